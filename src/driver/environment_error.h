@@ -1,0 +1,26 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace pellux {
+
+// A failure of the environment (a file that cannot be created, read or
+// written). The run ends with "pellux: FILE: WHAT: REASON" and status 2.
+class EnvironmentError : public std::runtime_error {
+public:
+    EnvironmentError(std::string file, std::string what, std::string reason)
+        : std::runtime_error(file + ": " + what + ": " + reason),
+          file_(std::move(file)) {}
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+};
+
+// Thrown to end the run early with an exit status (the keyboard abort, a
+// signal); files are closed with what they hold on the way out.
+struct RunStopped {
+    int exitStatus;
+};
+
+}  // namespace pellux
