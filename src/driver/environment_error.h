@@ -21,6 +21,7 @@ private:
 // signal); files are closed with what they hold on the way out.
 struct RunStopped {
     int exitStatus;
+    int signal;  // the signal that asked for the stop, or 0
 };
 
 }  // namespace pellux

@@ -1,0 +1,116 @@
+#include "driver/pass_driver.h"
+
+#include "driver/environment_error.h"
+#include "driver/status_line.h"
+#include "encoding/instruction_encoder.h"
+#include "output/diagnostics.h"
+#include "output/listing.h"
+#include "output/object_file.h"
+#include "source/statement_fields.h"
+#include "symbols/symbol_table.h"
+
+namespace pellux {
+
+namespace {
+
+constexpr int kErrorLimit = 10;
+
+// Tabs stop at columns 9, 17, 25, ...
+void expandTabs(std::string& line) {
+    std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) return;
+    std::string expanded;
+    expanded.reserve(line.size() + 64);
+    expanded.append(line, 0, tab);
+    for (std::size_t i = tab; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+            expanded.append(8 - expanded.size() % 8, ' ');
+        } else {
+            expanded.push_back(line[i]);
+        }
+    }
+    line.swap(expanded);
+}
+
+bool sourceHasMoreText(AssemblyState& state) { return !state.files.sourceFile->atEnd(); }
+
+}  // namespace
+
+void readSourceLine(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    if (!state.files.sourceFile->readLine(line.sourceLine))
+        throw EnvironmentError(state.files.sourcePath, "cannot read", "the file holds no line");
+    expandTabs(line.sourceLine);
+    ++state.run.lineNumber;
+    ++state.run.physicalLine;
+    line.lineHasError = false;
+    line.objectCount = 0;
+    line.objectBytes.clear();
+    line.listingMode = ListingMode::SourceOnly;
+    line.labelStored = false;
+}
+
+void runPass1(AssemblyState& state) {
+    PassControl& run = state.run;
+    run.pass = 1;
+    run.locationCounter = 0.0f;
+    run.lineNumber = 0;
+    run.physicalLine = 0;
+    run.passDone = false;
+    while (!run.passDone) {
+        checkKeyboardAbort(state);
+        readSourceLine(state);
+        splitStatement(state);
+        if (!state.line.labelField.empty()) {
+            if (state.line.labelField == "$CREF" && run.lineNumber == 1 && !state.files.crefEnabled) {
+                state.files.crefFile = std::make_unique<TextFile>(
+                    state.platform.files.createForWriting(state.files.crefPath), state.files.crefPath);
+                state.files.crefEnabled = true;
+            }
+            defineLabel(state);
+        }
+        if (!state.line.mnemonicField.empty()) encodeStatement(state);
+        showStatusLine(state);
+        if (state.line.mnemonicField != "END" && !sourceHasMoreText(state)) run.passDone = true;
+    }
+    // The source stays open: pass 2 reads the same file again from its start.
+}
+
+void runPass2(AssemblyState& state) {
+    PassControl& run = state.run;
+    state.files.sourceFile->rewind();
+    state.files.hexFile = std::make_unique<TextFile>(state.platform.files.createForWriting(state.files.hexPath),
+                                                     state.files.hexPath);
+    run.passDone = false;
+    run.pass = 2;
+    countListingLine(state);
+    run.locationCounter = 0.0f;
+    state.record.hexRecord.clear();
+    run.totalBytes = 0;
+    run.pass1LineCount = run.lineNumber;
+    run.lineNumber = 0;
+    run.physicalLine = 0;
+    run.startAddress = 0;
+    while (!run.passDone) {
+        checkKeyboardAbort(state);
+        readSourceLine(state);
+        splitStatement(state);
+        if (!state.line.labelField.empty()) checkLabelPhase(state);
+        if (!state.line.mnemonicField.empty()) encodeStatement(state);
+        listStatement(state);
+        showStatusLine(state);
+        if (state.line.mnemonicField != "END" && !sourceHasMoreText(state)) {
+            state.line.errorMessage = "END statement not found at end of source file";
+            reportError(state);
+            run.passDone = true;
+        }
+        if (run.errorCount > kErrorLimit) {
+            run.passDone = true;
+            state.line.errorMessage = "More than 10 errors encountered, assembly aborted";
+            reportError(state);
+        }
+    }
+    writeEndRecord(state);
+}
+
+}  // namespace pellux

@@ -1,0 +1,27 @@
+#pragma once
+// What the run needs from the world around it, behind small interfaces so the
+// whole assembler can run in memory (tests, the fuzzer) or on a real system.
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "driver/byte_stream.h"
+#include "driver/console.h"
+
+namespace pellux {
+
+struct Platform {
+    Console& console;
+    FileSystem& files;
+    // Standard error: one-line reports of failures of the environment.
+    std::function<void(const std::string&)> reportToStandardError;
+    // The date and time for a listing page header, read for every header.
+    std::function<std::tm()> now;
+    // 0, or the number of a signal that asks the run to stop; polled once per
+    // source line and while waiting for a key.
+    std::function<int()> pendingStopSignal = [] { return 0; };
+    // Extra: each error also goes to standard error as "SOURCE:LINE: error: MESSAGE".
+    bool gnuErrors = false;
+};
+
+}  // namespace pellux

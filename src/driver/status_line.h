@@ -1,0 +1,11 @@
+#pragma once
+#include "driver/assembly_state.h"
+
+namespace pellux {
+
+// Rewrites the status row (screen mode only): errors, pass and line.
+void showStatusLine(AssemblyState& state);
+// Before every line: ends the run on a pending Esc key or stop signal.
+void checkKeyboardAbort(AssemblyState& state);
+
+}  // namespace pellux

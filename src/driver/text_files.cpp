@@ -1,0 +1,137 @@
+#include "driver/text_files.h"
+
+#include "driver/environment_error.h"
+
+namespace pellux {
+
+namespace {
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kWriteChunk = 64 * 1024;
+constexpr int kEndOfText = -1;
+}  // namespace
+
+SourceFile::SourceFile(std::unique_ptr<ByteSource> source, std::string name)
+    : source_(std::move(source)), name_(std::move(name)), buffer_(kReadChunk) {}
+
+bool SourceFile::fill() {
+    if (ended_) return false;
+    position_ = 0;
+    filled_ = source_->read(buffer_.data(), buffer_.size());
+    if (filled_ == 0) ended_ = true;
+    return filled_ > 0;
+}
+
+int SourceFile::peekByte() {
+    for (;;) {
+        if (position_ == filled_ && !fill()) return kEndOfText;
+        unsigned char c = static_cast<unsigned char>(buffer_[position_]);
+        if (c == 0x00) {
+            ++position_;
+            continue;
+        }
+        if (c == 0x1A) {
+            // Nothing from here on is source text.
+            ended_ = true;
+            position_ = filled_ = 0;
+            return kEndOfText;
+        }
+        return c;
+    }
+}
+
+bool SourceFile::atEnd() { return peekByte() == kEndOfText; }
+
+bool SourceFile::readLine(std::string& line) {
+    line.clear();
+    if (peekByte() == kEndOfText) return false;
+    for (;;) {
+        if (position_ == filled_ && !fill()) return true;
+        // Copy a run of ordinary bytes at once.
+        const char* begin = buffer_.data() + position_;
+        const char* end = buffer_.data() + filled_;
+        const char* p = begin;
+        while (p != end && *p != '\r' && *p != '\n' && *p != '\0' && *p != '\x1A') ++p;
+        line.append(begin, p);
+        position_ += static_cast<std::size_t>(p - begin);
+        if (p == end) continue;
+        char c = *p;
+        if (c == '\0') {
+            ++position_;
+            continue;
+        }
+        if (c == '\x1A') {
+            peekByte();  // ends the text
+            return true;
+        }
+        ++position_;
+        if (c == '\r' && peekByte() == '\n') ++position_;
+        return true;
+    }
+}
+
+void SourceFile::rewind() {
+    source_->rewind();
+    position_ = filled_ = 0;
+    ended_ = false;
+}
+
+TextFile::TextFile(std::unique_ptr<ByteSink> sink, std::string name)
+    : sink_(std::move(sink)), name_(std::move(name)) {
+    buffer_.reserve(kWriteChunk + 256);
+}
+
+TextFile::~TextFile() { closeQuietly(); }
+
+void TextFile::flushBuffer() {
+    if (buffer_.empty()) return;
+    std::string pending;
+    pending.swap(buffer_);
+    buffer_.reserve(kWriteChunk + 256);
+    sink_->write(pending.data(), pending.size());
+}
+
+void TextFile::writeText(std::string_view text) {
+    buffer_.append(text);
+    column_ += static_cast<int>(text.size());
+    if (buffer_.size() >= kWriteChunk) flushBuffer();
+}
+
+void TextFile::writeChar(char c) {
+    buffer_.push_back(c);
+    ++column_;
+    if (buffer_.size() >= kWriteChunk) flushBuffer();
+}
+
+void TextFile::writeLineEnd() {
+    buffer_.append("\r\n");
+    column_ = 1;
+    if (buffer_.size() >= kWriteChunk) flushBuffer();
+}
+
+void TextFile::tabTo(int column) {
+    if (column < 1) column = 1;
+    if (column_ > column) writeLineEnd();
+    if (column > column_) {
+        buffer_.append(static_cast<std::size_t>(column - column_), ' ');
+        column_ = column;
+        if (buffer_.size() >= kWriteChunk) flushBuffer();
+    }
+}
+
+void TextFile::close() {
+    if (closed_) return;
+    closed_ = true;
+    flushBuffer();
+    sink_->close();
+}
+
+void TextFile::closeQuietly() {
+    if (closed_) return;
+    try {
+        close();
+    } catch (const EnvironmentError&) {
+        // Already failing: keep what could be written.
+    }
+}
+
+}  // namespace pellux

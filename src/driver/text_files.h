@@ -1,0 +1,69 @@
+#pragma once
+// Text files of the run: the source, read line by line, and the three
+// outputs, written as lines ended by CR LF with a current column each.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/byte_stream.h"
+
+namespace pellux {
+
+// Reads source lines. CR LF, a lone CR and a lone LF each end a line (CR LF
+// counts once); NUL bytes are dropped; a 1AH byte ends the source; a last
+// line without a line end is read like any other; lines have any length.
+class SourceFile {
+public:
+    SourceFile(std::unique_ptr<ByteSource> source, std::string name);
+
+    // The next line without its line end; false when no line is left.
+    bool readLine(std::string& line);
+    // True when nothing is left to read after the line just read.
+    bool atEnd();
+    // Reads again from the first byte.
+    void rewind();
+
+private:
+    int peekByte();  // next byte that is not NUL, or -1 at the end of the text
+    bool fill();
+
+    std::unique_ptr<ByteSource> source_;
+    std::string name_;
+    std::vector<char> buffer_;
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
+};
+
+// A text file being written, with its own current column (1-based).
+class TextFile {
+public:
+    TextFile(std::unique_ptr<ByteSink> sink, std::string name);
+    ~TextFile();
+
+    void writeText(std::string_view text);
+    void writeChar(char c);
+    void writeLineEnd();
+    // Blanks up to the column; a line end first when already past it.
+    void tabTo(int column);
+    int column() const { return column_; }
+    // Writes what is buffered and closes the file; throws on failure.
+    void close();
+    // Closes without throwing, keeping what was written (used on the way out
+    // after another failure).
+    void closeQuietly();
+    const std::string& name() const { return name_; }
+
+private:
+    void flushBuffer();
+
+    std::unique_ptr<ByteSink> sink_;
+    std::string name_;
+    std::string buffer_;
+    int column_ = 1;
+    bool closed_ = false;
+};
+
+}  // namespace pellux

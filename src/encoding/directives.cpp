@@ -1,0 +1,159 @@
+#include "encoding/directives.h"
+
+#include "driver/numeric.h"
+#include "encoding/instruction_encoder.h"
+#include "output/diagnostics.h"
+#include "output/listing.h"
+#include "source/statement_fields.h"
+#include "symbols/operand_evaluation.h"
+#include "symbols/symbol_table.h"
+
+namespace pellux {
+
+namespace {
+
+void report(AssemblyState& state, std::string message) {
+    state.line.errorMessage = std::move(message);
+    reportError(state);
+}
+
+void evaluateFirstOperand(AssemblyState& state) {
+    state.line.operandText = state.line.operand1Field;
+    evaluateOperand(state);
+}
+
+bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
+
+// Walks the operand list of DB or DW from just behind the mnemonic; calls
+// handle for every token after evaluating it.
+template <typename Handle>
+void forEachListOperand(AssemblyState& state, Handle handle) {
+    CurrentLine& line = state.line;
+    line.scanStart = line.scanEnd = line.operandListStart;
+    while (line.scanStart < line.statementEnd) {
+        scanToken(state);
+        if (!line.found) break;
+        line.operandText = line.token;
+        evaluateOperand(state);
+        handle();
+    }
+}
+
+}  // namespace
+
+void defineBytes(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    bool seen = false;
+    forEachListOperand(state, [&] {
+        seen = true;
+        switch (line.operandKind) {
+        case OperandKind::String:
+            for (std::size_t i = 1; i + 1 < line.operandText.size(); ++i)
+                appendObjectByte(state, static_cast<std::uint8_t>(line.operandText[i]));
+            break;
+        case OperandKind::Byte:
+            appendObjectByte(state, lowByte(line.operandValue));
+            break;
+        default:
+            report(state, "Invalid operand [ " + line.operandText + " ] for DB");
+            appendObjectByte(state, 0);
+            break;
+        }
+    });
+    if (!seen) report(state, "Missing operand for DB");
+    state.run.locationCounter += static_cast<float>(line.objectCount);
+}
+
+void defineWords(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    bool validSeen = false;
+    forEachListOperand(state, [&] {
+        if (isNumericKind(line.operandKind)) {
+            line.value1 = line.operandValue;
+            validSeen = true;
+        } else {
+            report(state, "Invalid operand [" + line.operandText + "] for DW");
+            line.value1 = 0.0f;
+        }
+        emitWordOperand(state);
+    });
+    if (!validSeen) report(state, "Missing operand for DW");
+    state.run.locationCounter += static_cast<float>(line.objectCount);
+}
+
+void defineStorage(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    evaluateFirstOperand(state);
+    if (!isNumericKind(line.operandKind)) {
+        report(state, "Invalid operand type");
+        return;
+    }
+    state.run.locationCounter += line.operandValue;
+    line.listingMode = ListingMode::AddressOnly;
+    // The count is kept modulo 2^32; the location counter moves the full amount.
+    line.objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+        static_cast<std::uint64_t>(roundToInteger(line.operandValue))));
+}
+
+void setOrigin(AssemblyState& state) {
+    evaluateFirstOperand(state);
+    state.run.locationCounter = state.line.operandValue;
+    state.line.listingMode = ListingMode::AddressOnly;
+}
+
+void endSource(AssemblyState& state) {
+    state.run.passDone = true;
+    if (state.run.pass == 2 && !state.line.operand1Field.empty()) {
+        evaluateFirstOperand(state);
+        state.run.startAddress = lowWord(state.line.operandValue);
+    }
+}
+
+void setSubtitle(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    --state.run.lineNumber;
+    if (state.run.pass == 2 || state.settings.subtitle == " ") {
+        std::size_t column = line.operand1Field.empty() ? 0 : line.sourceLine.find(line.operand1Field);
+        if (column == std::string::npos) column = 0;
+        state.settings.subtitle = line.sourceLine.substr(column);
+        line.listingMode = ListingMode::SourceOnly;
+    }
+}
+
+void ejectPage(AssemblyState& state) {
+    --state.run.lineNumber;
+    if (state.run.pass != 2) return;
+    state.page.lineOnPage = state.settings.pageLength;
+    state.line.listingMode = ListingMode::SourceOnly;
+    countListingLine(state);
+}
+
+void equateLabel(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    if (line.labelField.empty() && state.run.pass == 2) {
+        report(state, "EQU without a label");
+        return;
+    }
+    evaluateFirstOperand(state);
+    if (state.run.pass == 1) {
+        if (line.labelStored) setNewestSymbolValue(state, line.operandValue);
+        return;
+    }
+    line.listingMode = ListingMode::ValueLine;
+    line.value1 = line.operandValue;
+}
+
+void runDirective(AssemblyState& state, DirectiveCode code) {
+    switch (code) {
+    case DirectiveCode::DB: defineBytes(state); break;
+    case DirectiveCode::DW: defineWords(state); break;
+    case DirectiveCode::DS: defineStorage(state); break;
+    case DirectiveCode::ORG: setOrigin(state); break;
+    case DirectiveCode::END: endSource(state); break;
+    case DirectiveCode::TITLE: setSubtitle(state); break;
+    case DirectiveCode::EJECT: ejectPage(state); break;
+    case DirectiveCode::EQU: equateLabel(state); break;
+    }
+}
+
+}  // namespace pellux

@@ -1,0 +1,153 @@
+#include "output/listing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "driver/numeric.h"
+#include "output/object_file.h"
+#include "output/text_forms.h"
+
+namespace pellux {
+
+namespace {
+
+// Column at which a text is centred on a listing line: (lineWidth - length)
+// / 2 as a real number, rounded to the nearest integer with ties to even.
+int centreColumn(int lineWidth, std::size_t length) {
+    double centre = (static_cast<double>(lineWidth) - static_cast<double>(length)) / 2.0;
+    return static_cast<int>(std::nearbyint(centre));
+}
+
+std::string twoDigits(int a, int b, int c, char separator) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%c%02d%c%02d", a % 100, separator, b % 100, separator, c % 100);
+    return text;
+}
+
+void writeByte(TextFile& listing, std::uint8_t byte) {
+    char text[3];
+    text[0] = "0123456789ABCDEF"[byte >> 4];
+    text[1] = "0123456789ABCDEF"[byte & 0xF];
+    text[2] = ' ';
+    listing.writeText(std::string_view(text, 3));
+}
+
+}  // namespace
+
+void writePageHeader(AssemblyState& state) {
+    TextFile& listing = *state.files.listingFile;
+    const Settings& settings = state.settings;
+    std::tm now = state.platform.now();
+
+    listing.writeText(state.files.sourceName);
+    listing.tabTo(centreColumn(settings.lineWidth, settings.title.size()));
+    listing.writeText(settings.title);
+    listing.tabTo(settings.lineWidth - 8);
+    listing.writeText(twoDigits(now.tm_mon + 1, now.tm_mday, now.tm_year % 100, '/'));
+    listing.writeLineEnd();
+
+    listing.writeText("Page:");
+    listing.writeText(numberItem(state.page.pageNumber));
+    listing.tabTo(centreColumn(settings.lineWidth, settings.subtitle.size()));
+    listing.writeText(settings.subtitle);
+    listing.tabTo(settings.lineWidth - 8);
+    listing.writeText(twoDigits(now.tm_hour, now.tm_min, now.tm_sec, ':'));
+    listing.writeLineEnd();
+
+    listing.writeText("LOC  OBJECT");
+    listing.tabTo(15);
+    listing.writeText("LINE");
+    listing.tabTo(30);
+    listing.writeText("SOURCE STATEMENTS");
+    listing.writeLineEnd();
+    listing.writeLineEnd();
+
+    state.page.lineOnPage = 4;
+    ++state.page.pageNumber;
+}
+
+void countListingLine(AssemblyState& state) {
+    ListingPage& page = state.page;
+    ++page.lineOnPage;
+    if (page.lineOnPage < state.settings.pageLength) return;
+    if (page.firstPage) {
+        page.firstPage = false;
+    } else {
+        state.files.listingFile->writeChar('\f');
+        state.files.listingFile->writeLineEnd();
+    }
+    writePageHeader(state);
+}
+
+void listStatement(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    TextFile& listing = *state.files.listingFile;
+
+    if (line.lineHasError) {
+        state.console().writeText(line.sourceLine);
+        state.console().writeLineEnd();
+    }
+    state.run.totalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.run.totalBytes) +
+                                                     static_cast<std::uint32_t>(line.objectCount));
+
+    const float statementAddress = state.run.locationCounter - static_cast<float>(line.objectCount);
+    switch (line.listingMode) {
+    case ListingMode::SourceOnly:
+        if (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE") return;
+        listing.writeText("    ");
+        break;
+    case ListingMode::ValueLine:
+        listing.writeText(hex4(line.value1));
+        listing.writeText(" =");
+        break;
+    case ListingMode::AddressAndBytes:
+    case ListingMode::AddressOnly:
+        listing.writeText(hex4(statementAddress));
+        break;
+    }
+
+    const bool withBytes = line.listingMode == ListingMode::AddressAndBytes;
+    const std::size_t byteCount = withBytes ? line.objectBytes.size() : 0;
+    std::size_t next = 0;
+    if (withBytes) {
+        listing.tabTo(6);
+        for (; next < std::min<std::size_t>(3, byteCount); ++next) writeByte(listing, line.objectBytes[next]);
+    }
+
+    listing.tabTo(15);
+    listing.writeText(lineNumberField(state.run.lineNumber));
+    listing.writeText("  ");
+    const std::size_t shown = static_cast<std::size_t>(state.settings.lineWidth - 20);
+    listing.writeText(std::string_view(line.sourceLine).substr(0, shown));
+    listing.writeLineEnd();
+    countListingLine(state);
+
+    if (byteCount > 3) {
+        const std::size_t groupSize = byteCount <= 6 ? 3 : 20;
+        if (byteCount > 6) {
+            listing.writeLineEnd();
+            countListingLine(state);
+        }
+        for (; next < byteCount; ++next) {
+            // Byte numbers count from 1: a continuation line begins at byte
+            // 4, then every groupSize bytes.
+            std::size_t byteNumber = next + 1;
+            if ((byteNumber - 3) % groupSize == 1) {
+                countListingLine(state);
+                listing.tabTo(6);
+            }
+            writeByte(listing, line.objectBytes[next]);
+        }
+        listing.writeLineEnd();
+        countListingLine(state);
+        if (byteCount > 6) {
+            listing.writeLineEnd();
+            countListingLine(state);
+        }
+    }
+
+    emitObjectBytes(state);
+}
+
+}  // namespace pellux

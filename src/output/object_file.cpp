@@ -1,0 +1,76 @@
+#include "output/object_file.h"
+
+#include "driver/numeric.h"
+#include "output/text_forms.h"
+
+namespace pellux {
+
+void startHexRecord(AssemblyState& state) {
+    HexRecordState& record = state.record;
+    record.recordCount = 0;
+    record.recordSum = 0;
+    record.hexRecord = ":00";
+    appendHex4(record.hexRecord, lowWord(record.recordAddress));
+    record.hexRecord += "00";
+}
+
+void finishHexRecord(AssemblyState& state) {
+    HexRecordState& record = state.record;
+    if (record.hexRecord.empty()) return;
+    const std::uint16_t address = lowWord(record.recordAddress);
+    const unsigned sum = static_cast<unsigned>(record.recordCount) + (address >> 8) + (address & 0xFF) +
+                         static_cast<unsigned>(record.recordSum);
+    const unsigned checksum = (0x100 - (sum & 0xFF)) & 0xFF;
+    std::string count = hex2(static_cast<unsigned>(record.recordCount));
+    record.hexRecord[1] = count[0];
+    record.hexRecord[2] = count[1];
+    if (record.recordCount > 0 || record.recordSum > 0) {
+        TextFile& hexFile = *state.files.hexFile;
+        hexFile.writeText(record.hexRecord);
+        hexFile.writeText(hex2(checksum));
+        hexFile.writeLineEnd();
+    }
+    record.recordAddress += static_cast<float>(record.recordCount);
+}
+
+void emitObjectBytes(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    HexRecordState& record = state.record;
+    switch (line.listingMode) {
+    case ListingMode::AddressAndBytes:
+        if (record.hexRecord.empty()) {
+            record.recordAddress = state.run.locationCounter - static_cast<float>(line.objectCount);
+            startHexRecord(state);
+        }
+        for (std::uint8_t byte : line.objectBytes) {
+            if (record.recordCount == 16) {
+                finishHexRecord(state);
+                startHexRecord(state);
+            }
+            appendHex2(record.hexRecord, byte);
+            record.recordSum += byte;
+            ++record.recordCount;
+        }
+        break;
+    case ListingMode::AddressOnly:
+        finishHexRecord(state);
+        record.recordAddress = state.run.locationCounter;
+        startHexRecord(state);
+        break;
+    case ListingMode::SourceOnly:
+    case ListingMode::ValueLine:
+        break;
+    }
+}
+
+void writeEndRecord(AssemblyState& state) {
+    HexRecordState& record = state.record;
+    finishHexRecord(state);
+    record.recordAddress = static_cast<float>(state.run.startAddress);
+    startHexRecord(state);
+    record.hexRecord[8] = '1';
+    record.recordSum = 1;
+    finishHexRecord(state);
+}
+
+}  // namespace pellux

@@ -1,0 +1,66 @@
+#include "output/symbol_dump.h"
+
+#include <utility>
+
+#include "output/listing.h"
+#include "output/text_forms.h"
+
+namespace pellux {
+
+namespace {
+
+void sortByName(SymbolTable& table) {
+    auto& names = table.symbolNames;
+    auto& values = table.symbolValues;
+    const int n = table.symbolCount;
+    for (int gap = n / 2; gap > 0; gap /= 2) {
+        for (int i = gap; i <= n - 1; ++i) {
+            for (int j = i - gap + 1; j >= 1; j -= gap) {
+                const auto low = static_cast<std::size_t>(j);
+                const auto high = static_cast<std::size_t>(j + gap);
+                if (names[low].compare(names[high]) <= 0) break;
+                std::swap(names[low], names[high]);
+                std::swap(values[low], values[high]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void dumpSymbolTable(AssemblyState& state) {
+    TextFile& listing = *state.files.listingFile;
+    SymbolTable& table = state.symbols;
+
+    listing.writeLineEnd();
+    countListingLine(state);
+    listing.writeText("SYMBOL  TABLE  DUMP:");
+    listing.writeLineEnd();
+    countListingLine(state);
+    listing.writeLineEnd();
+    countListingLine(state);
+
+    sortByName(table);
+    const int n = table.symbolCount;
+    const int columns = state.settings.lineWidth / 15;
+    const int rows = (columns + n - 1) / columns;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) {
+            const int k = (c - 1) * rows + r;
+            if (k > n) break;
+            const auto row = static_cast<std::size_t>(k);
+            std::string entry = table.symbolNames[row].substr(0, 6);
+            entry.resize(6, ' ');
+            entry += ' ';
+            entry += hex4(table.symbolValues[row]);
+            entry += "    ";
+            listing.writeText(entry);
+        }
+        listing.writeLineEnd();
+        countListingLine(state);
+    }
+    listing.writeLineEnd();
+    countListingLine(state);
+}
+
+}  // namespace pellux

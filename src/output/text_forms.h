@@ -1,0 +1,20 @@
+#pragma once
+// Text forms shared by the listing, the cross-reference file and the console.
+#include <cstdint>
+#include <string>
+
+namespace pellux {
+
+// A blank or "-", the decimal digits, one blank: " 12 ", "-3 ".
+std::string numberItem(std::int64_t value);
+// Right-aligned in four columns; more digits in full behind a "%".
+std::string lineNumberField(std::int64_t value);
+// Four upper-case hex digits of the low 16 bits of the rounded value.
+std::string hex4(float value);
+std::string hex4(std::uint16_t value);
+// Two upper-case hex digits of a byte.
+std::string hex2(unsigned value);
+void appendHex2(std::string& out, unsigned value);
+void appendHex4(std::string& out, std::uint16_t value);
+
+}  // namespace pellux

@@ -1,0 +1,227 @@
+#include "symbols/operand_evaluation.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "driver/numeric.h"
+#include "output/diagnostics.h"
+#include "symbols/symbol_table.h"
+
+namespace pellux {
+
+namespace {
+
+bool isByteValue(float v) { return v >= 0.0f && v < 256.0f; }
+
+void applyByteRule(CurrentLine& line) {
+    line.operandKind = isByteValue(line.operandValue) ? OperandKind::Byte : OperandKind::Word;
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The exact unsigned value of a string of digits of a power-of-two radix,
+// correctly rounded to float32 (infinite beyond the float range).
+float roundDigitsToFloat(std::string_view digits, int bitsPerDigit) {
+    std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos) return 0.0f;
+    digits.remove_prefix(first);
+    const int leading = bitsPerDigit == 4 ? 32 - __builtin_clz(static_cast<unsigned>(digitValue(digits[0]))) : 1;
+    const long long bitLength = leading + static_cast<long long>(digits.size() - 1) * bitsPerDigit;
+    if (bitLength <= 64) {
+        std::uint64_t value = 0;
+        for (char c : digits) value = (value << bitsPerDigit) | static_cast<unsigned>(digitValue(c));
+        return static_cast<float>(value);
+    }
+    if (bitLength > 200) return INFINITY;
+    // Keep the top 63 bits and fold every lower bit into a sticky bit, which
+    // rounds exactly like the full value.
+    std::uint64_t top = 0;
+    long long taken = 0;
+    bool sticky = false;
+    for (char c : digits) {
+        unsigned d = static_cast<unsigned>(digitValue(c));
+        for (int bit = bitsPerDigit - 1; bit >= 0; --bit) {
+            if (taken == 0 && ((d >> bit) & 1u) == 0) continue;  // leading zero bits
+            if (taken < 63) {
+                top = (top << 1) | ((d >> bit) & 1u);
+                ++taken;
+            } else {
+                sticky = sticky || ((d >> bit) & 1u);
+            }
+        }
+    }
+    top = (top << 1) | (sticky ? 1u : 0u);
+    return std::ldexp(static_cast<float>(top), static_cast<int>(bitLength - 64));
+}
+
+// Value of a number written in hexadecimal.
+float hexadecimalValue(std::string_view digits) {
+    std::size_t first = digits.find_first_not_of('0');
+    std::size_t significant = first == std::string_view::npos ? 0 : digits.size() - first;
+    if (significant > 8) return roundDigitsToFloat(digits, 4);
+    std::uint32_t value = 0;
+    for (char c : digits) value = (value << 4) | static_cast<unsigned>(digitValue(c));
+    if (value <= 0xFFFFu) return static_cast<float>(static_cast<std::int16_t>(value));
+    return static_cast<float>(static_cast<std::int32_t>(value));
+}
+
+// The leading sign-and-digits part of a decimal number, correctly rounded.
+float decimalValue(std::string_view text) {
+    std::size_t end = 0;
+    if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
+    std::size_t digitsStart = end;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == digitsStart) return 0.0f;
+    std::string leading(text.substr(0, end));
+    return std::strtof(leading.c_str(), nullptr);
+}
+
+enum class TermResult { Evaluated, Unknown };
+
+TermResult evaluateTerm(AssemblyState& state, std::string_view term) {
+    CurrentLine& line = state.line;
+    line.operandText.assign(term);
+    findSymbol(state);
+    if (line.found) {
+        line.operandValue = state.symbols.symbolValues[static_cast<std::size_t>(line.symbolIndex)];
+        if (line.symbolIndex <= state.symbols.predefinedCount) {
+            line.operandKind = OperandKind::Register;
+        } else {
+            applyByteRule(line);
+        }
+        return TermResult::Evaluated;
+    }
+    parseNumber(state);
+    if (line.found) {
+        line.operandValue = line.numberValue;
+        applyByteRule(line);
+        return TermResult::Evaluated;
+    }
+    if (term == "$") {
+        const int length = state.opcodes.opcodeLengths[static_cast<std::size_t>(line.opcodeIndex)];
+        line.operandValue = state.run.locationCounter - static_cast<float>(length);
+        applyByteRule(line);
+        return TermResult::Evaluated;
+    }
+    if (!term.empty() && term.front() == '\'' && term.back() == '\'') {
+        if (term.size() == 3) {
+            line.operandValue = static_cast<float>(static_cast<unsigned char>(term[1]));
+            line.operandKind = OperandKind::Byte;
+        } else {
+            line.operandKind = OperandKind::String;
+        }
+        return TermResult::Evaluated;
+    }
+    line.operandKind = OperandKind::None;
+    line.errorMessage = "Unknown operand type [" + std::string(term) + "]";
+    reportError(state);
+    line.operandText.assign(term);
+    return TermResult::Unknown;
+}
+
+bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
+
+}  // namespace
+
+void parseNumber(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    const std::string& t = line.operandText;
+    line.found = false;
+    line.numberValue = 0.0f;
+    if (t.empty()) return;
+    if (std::strchr("0123456789-+", t[0]) == nullptr) return;
+
+    const char last = t.back();
+    const std::string_view body = std::string_view(t).substr(0, t.size() - 1);
+    if (last == 'H') {
+        for (char c : body)
+            if (digitValue(c) < 0) return;
+        line.numberValue = hexadecimalValue(body);
+    } else if (last >= '0' && last <= '9') {
+        for (char c : t)
+            if (std::strchr("0123456789-+", c) == nullptr) return;
+        line.numberValue = decimalValue(t);
+    } else if (last == 'B') {
+        for (char c : body)
+            if (c != '0' && c != '1') return;
+        if (body.empty()) return;
+        line.numberValue = roundDigitsToFloat(body, 1);
+    } else {
+        return;
+    }
+    line.found = true;
+    if (line.numberValue > 65535.0f || line.numberValue < -65536.0f) {
+        line.errorMessage = "Operand more than 16-bits in length";
+        reportError(state);
+    }
+}
+
+void evaluateOperand(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    line.operandKind = OperandKind::None;
+    if (line.operandText.empty()) return;
+
+    // The evaluation works on a copy: operandText is reused for each term.
+    const std::string whole = line.operandText;
+    if (whole[0] == '\'' && whole.size() > 3 && whole[2] != '\'') {
+        if (whole.back() == '\'') {
+            line.operandKind = OperandKind::String;
+        } else {
+            evaluateTerm(state, whole);  // reported as unknown
+        }
+        return;
+    }
+
+    const std::size_t searchFrom = whole[0] == '\'' ? 3 : 0;
+    const std::size_t operatorAt = whole.find_first_of("+-*/@", searchFrom);
+    if (operatorAt == std::string::npos) {
+        if (evaluateTerm(state, whole) == TermResult::Evaluated) line.operandText = whole;
+        return;
+    }
+
+    const std::string_view text(whole);
+    if (evaluateTerm(state, text.substr(0, operatorAt)) == TermResult::Unknown) return;
+    if (!isNumericKind(line.operandKind)) {
+        line.operandText = whole;
+        return;
+    }
+    const float left = line.operandValue;
+    if (evaluateTerm(state, text.substr(operatorAt + 1)) == TermResult::Unknown) return;
+    line.operandText = whole;
+    if (!isNumericKind(line.operandKind)) return;
+    const float right = line.operandValue;
+
+    float result = 0.0f;
+    const char op = whole[operatorAt];
+    if ((op == '/' || op == '@') && right == 0.0f) {
+        line.errorMessage = "Division by zero";
+        reportError(state);
+        line.operandValue = 0.0f;
+        line.operandKind = OperandKind::Byte;
+        return;
+    }
+    switch (op) {
+    case '+': result = left + right; break;
+    case '-': result = left - right; break;
+    case '*': result = left * right; break;
+    case '/': result = left / right; break;
+    case '@': {
+        const float quotient = left / right;
+        const float nearest = static_cast<float>(roundToInteger(quotient));
+        const float product = nearest * right;
+        result = left - product;
+        break;
+    }
+    }
+    line.operandValue = zeroIfNaN(result);
+    applyByteRule(line);
+}
+
+}  // namespace pellux

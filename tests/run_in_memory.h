@@ -1,0 +1,58 @@
+#pragma once
+// Runs the whole assembler in memory: sources and outputs in a map, the
+// console in batch mode into a string, a fixed listing date.
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "driver/batch_console.h"
+#include "driver/memory_files.h"
+#include "driver/startup.h"
+
+namespace pellux::testing {
+
+class StringSink : public ByteSink {
+public:
+    std::string text;
+    void write(const char* data, std::size_t n) override { text.append(data, n); }
+    void close() override {}
+};
+
+// 2026-12-22 12:34:56 UTC, as SOURCE_DATE_EPOCH would give it.
+inline std::tm fixedListingTime() {
+    std::time_t moment = 1797942896;
+    std::tm utc{};
+    gmtime_r(&moment, &utc);
+    return utc;
+}
+
+struct MemoryRun {
+    MemoryFileSystem files;
+    StringSink consoleText;
+    std::string standardError;
+    RunOutcome outcome;
+    bool gnuErrors = false;
+
+    RunOutcome run(const std::vector<std::string>& arguments) {
+        BatchConsole console(consoleText, nullptr);
+        Platform platform{console, files, [this](const std::string& line) { standardError += line + "\n"; },
+                          fixedListingTime};
+        platform.gnuErrors = gnuErrors;
+        outcome = runAssembler(arguments, platform);
+        console.flush();
+        return outcome;
+    }
+
+    // Assembles one source given as text under the name prog.asm.
+    static MemoryRun assemble(const std::string& source) {
+        MemoryRun run;
+        run.files.files["prog.asm"] = source;
+        run.run({"prog"});
+        return run;
+    }
+
+    const std::string& listing() { return files.files["prog.lst"]; }
+    const std::string& hex() { return files.files["prog.hex"]; }
+};
+
+}  // namespace pellux::testing
