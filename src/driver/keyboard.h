@@ -1,0 +1,60 @@
+#pragma once
+// The keyboard of a terminal: standard input switched to single keys without
+// echo. Ctrl-C still raises SIGINT (ISIG stays on). The terminal's settings
+// come back on restore() and on destruction.
+#include <termios.h>
+
+#include <functional>
+#include <string>
+
+namespace pellux {
+
+class Keyboard {
+public:
+    // Takes over the terminal on fd (standard input by default). stopRequested
+    // is asked while waiting for a key; when it answers true, waitKey returns
+    // with nothing read. On a descriptor that is not a terminal the settings
+    // are left alone and keys are still read from it.
+    explicit Keyboard(int fd = 0, std::function<bool()> stopRequested = {});
+    ~Keyboard();
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    // One waiting key without waiting for one, or kNoKey. A lone Esc is
+    // kEscKey; the escape sequences of cursor and function keys are taken
+    // whole and give kNoKey. Takes at most one key a call.
+    int pollKey();
+    // Waits for one key of any kind and takes it; returns early, taking
+    // nothing, once stopRequested answers true or the input has ended.
+    void waitKey();
+
+    // Puts the terminal settings back; idempotent.
+    void restore();
+
+    // The settings to put back, for a restore from a signal handler; false
+    // when the descriptor is not a terminal.
+    bool savedSettings(struct termios& settings) const;
+
+private:
+    enum class KeyKind { None, Esc, Plain, Sequence };
+    struct Key {
+        KeyKind kind = KeyKind::None;
+        int code = 0;
+    };
+
+    Key takeKey();
+    // Reads what is waiting into pending_, waiting at most timeoutMs for the
+    // first byte; false when nothing came.
+    bool readMore(int timeoutMs);
+    bool stopping() const { return stopRequested_ && stopRequested_(); }
+
+    int fd_;
+    std::function<bool()> stopRequested_;
+    struct termios saved_ {};
+    bool isTerminal_ = false;
+    bool modified_ = false;
+    bool closed_ = false;
+    std::string pending_;
+};
+
+}  // namespace pellux
