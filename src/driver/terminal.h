@@ -1,0 +1,51 @@
+#pragma once
+// Choosing and making the console for the process's standard streams, and
+// the stop signals.
+//
+// main's use:
+//   installSignalHandlers();
+//   auto console = makeConsole(detectConsoleSetup());
+//   ... the engine polls pendingStopSignal() once per source line ...
+//   console.reset();                       // the terminal back to normal
+//   if (int s = pendingStopSignal()) reraiseSignal(s);
+#include <memory>
+
+#include "driver/console.h"
+
+namespace pellux {
+
+struct ConsoleSetup {
+    bool screen = false;    // screen mode; batch mode otherwise
+    bool keyboard = false;  // keys are read from standard input
+    bool colour = true;     // false when NO_COLOR is set and not empty
+    int rows = 25;
+    int columns = 80;
+};
+
+// The setup for these facts: screen mode when standard output is a terminal
+// and TERM is set and not "dumb". Keys are read when standard input is a
+// terminal and standard output is one too (output into a file or a pager
+// leaves the terminal's settings to whoever has it). A window size of 0
+// counts as the PC's 80x25.
+ConsoleSetup chooseConsoleSetup(bool stdoutIsTerminal, bool stdinIsTerminal, const char* term,
+                                const char* noColor, int windowRows, int windowColumns);
+// The setup for the process's standard streams, TERM, NO_COLOR and window.
+ConsoleSetup detectConsoleSetup();
+
+// The console on standard output (and the keyboard on standard input). It
+// owns what it uses; destroying it restores the terminal. Until then a
+// second stop signal, or exit() without destroying it, restores the
+// terminal too.
+std::unique_ptr<Console> makeConsole(const ConsoleSetup& setup);
+
+// Handlers for SIGINT, SIGTERM and SIGHUP that only note the signal, so
+// that system calls they interrupt fail with EINTR. A second one while the
+// first is being dealt with restores the terminal and ends the process.
+void installSignalHandlers();
+// The stop signal that came, or 0.
+int pendingStopSignal();
+// Ends the process by the signal with its default action, so that the
+// parent sees it.
+[[noreturn]] void reraiseSignal(int signalNumber);
+
+}  // namespace pellux
