@@ -331,7 +331,7 @@ TEST(ScreenConsole, CursorBellAndMoves) {
 }
 
 TEST(ScreenConsole, RestoreOnceAndOnDestruction) {
-    const std::string restore25 = "\x1b[0m\x1b[r\x1b[?25h\x1b[25;1H\r\n";
+    const std::string restore25 = "\x1b[0m\x1b[r\x1b[?25h\x1b[25;80H ";
     RecordingSink sink;
     {
         ScreenConsole console(sink, 25, 80, true, nullptr);
@@ -345,10 +345,11 @@ TEST(ScreenConsole, RestoreOnceAndOnDestruction) {
     }
     EXPECT_EQ(sink.fresh(), "");  // already restored: nothing more
     {
-        ScreenConsole console(sink, 40, 80, false, nullptr);
+        ScreenConsole console(sink, 40, 132, false, nullptr);
         console.hideCursor();
     }
-    EXPECT_EQ(sink.fresh(), "\x1b[?25l\x1b[0m\x1b[r\x1b[?25h\x1b[40;1H\r\n");
+    // The last cell of a wider terminal: the column is the terminal's.
+    EXPECT_EQ(sink.fresh(), "\x1b[?25l\x1b[0m\x1b[r\x1b[?25h\x1b[40;132H ");
     {
         ScreenConsole untouched(sink, 25, 80, true, nullptr);
     }

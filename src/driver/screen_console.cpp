@@ -28,7 +28,8 @@ ScreenConsole::ScreenConsole(ByteSink& out, int terminalRows, int terminalColumn
     : out_(out),
       keyboard_(keyboard),
       rows_(std::max(terminalRows, 2)),
-      width_(std::clamp(terminalColumns, 2, 80)),
+      terminalColumns_(std::max(terminalColumns, 2)),
+      width_(std::min(terminalColumns_, 80)),
       statusWidth_(std::min(kLastStatusColumn, width_ - 1)),
       colour_(colour) {
     buffer_.reserve(kBufferSize + kBufferSize / 2);
@@ -179,9 +180,15 @@ void ScreenConsole::flush() {
 }
 
 std::string ScreenConsole::restoreSequence() const {
+    // A blank in the terminal's own colours in the very last cell leaves
+    // the terminal waiting to wrap: the screen stays as it is, and whatever
+    // comes next (the shell's prompt) starts on a new row below the status
+    // row instead of over it.
     std::string s = "\x1b[0m\x1b[r\x1b[?25h\x1b[";
     appendNumber(s, rows_);
-    s += ";1H\r\n";
+    s += ';';
+    appendNumber(s, terminalColumns_);
+    s += "H ";
     return s;
 }
 

@@ -55,8 +55,9 @@ public:
     void flush() override;
 
     // Puts the terminal back to normal: whole-screen scrolling, its own
-    // colours, the cursor shown and on the last row with the shell's prompt
-    // to come below; then the keyboard's settings. Idempotent.
+    // colours, the cursor shown and at the end of the last row, so that the
+    // shell's prompt comes on a new row below everything; then the
+    // keyboard's settings. The screen stays as it is. Idempotent.
     void restore();
     // The bytes restore() sends, for a restore from a signal handler.
     std::string restoreSequence() const;
@@ -79,6 +80,7 @@ private:
     ByteSink& out_;
     Keyboard* keyboard_;
     const int rows_;
+    const int terminalColumns_;
     const int width_;
     const int statusWidth_;
     const bool colour_;
