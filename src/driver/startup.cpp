@@ -164,6 +164,7 @@ void reportMissingSource(AssemblyState& state) {
     console.writeText(state.files.sourceName + " not found.  Press <Esc> to exit...");
     console.flush();
     console.waitKey();
+    if (int signal = state.platform.pendingStopSignal()) throw RunStopped{128 + signal, signal};
     console.moveCursorInRow(1);
     console.setColours(settings.normalForeground, settings.normalBackground);
     console.tabTo(80);

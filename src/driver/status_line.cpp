@@ -76,6 +76,8 @@ void checkKeyboardAbort(AssemblyState& state) {
         console.setColours(settings.normalForeground, settings.normalBackground);
     }
     console.flush();
+    // A signal that ended the wait for the key ends the run as that signal.
+    if (int signal = state.platform.pendingStopSignal()) throw RunStopped{128 + signal, signal};
     throw RunStopped{kAbortStatus, 0};
 }
 

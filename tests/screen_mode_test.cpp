@@ -1,0 +1,145 @@
+// Screen mode in a real terminal (tmux, 80x25): the banner and names, the
+// scrolling rows, the status row, the Esc abort and the missing-source alert,
+// and a terminal in its normal state afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+using pellux::testing::shellQuoted;
+using pellux::testing::TmuxSession;
+
+namespace {
+
+class ScreenMode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        dir_ = fs::temp_directory_path() / ("pellux-screen-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void writeSource(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    std::string pellux(const std::string& arguments) const {
+        return "SOURCE_DATE_EPOCH=0 " + shellQuoted(PELLUX_BINARY) + " " + arguments;
+    }
+    // A source long enough that a pass takes a while.
+    void writeLongSource(const std::string& name, int lines) {
+        std::ofstream out(dir_ / name, std::ios::binary);
+        for (int i = 0; i < lines; ++i) out << "        MVI     A,1     ; filler\r\n";
+        out << "        END\r\n";
+    }
+
+    fs::path dir_;
+};
+
+const std::string kFaults = "        MOV     A,5\r\n        END\r\n";
+
+TEST_F(ScreenMode, ShowsBannerNamesStatusAndSummary) {
+    writeSource("prog.asm", "        ORG     100H\r\n        NOP\r\n        END\r\n");
+    TmuxSession session(dir_, pellux("prog"));
+    ASSERT_EQ(session.waitForExit(), 0);
+    const auto rows = session.screen();
+    EXPECT_EQ(rows[0].find("           ╔═"), 0u) << rows[0];
+    EXPECT_NE(rows[0].find("═╗"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[1].find("           ║           8080/8085 Assembler version 2.0"), 0u) << rows[1];
+    EXPECT_EQ(rows[3].find("           ║            Cross-Assembler for the IBM PC"), 0u) << rows[3];
+    EXPECT_EQ(rows[11].find("           ╚═"), 0u) << rows[11];
+    EXPECT_EQ(rows[12], "");
+    EXPECT_EQ(rows[13], "           Name of the listing file is *PROG.LST*");
+    EXPECT_EQ(rows[14], "           Name of the object file is *PROG.HEX*");
+    EXPECT_EQ(rows[15], "           Name of cross-ref file is *PROG.CRF* (if selected)");
+    EXPECT_EQ(rows[17], "            0 Error(s) detected");
+    EXPECT_EQ(rows[18], "            1 (1H) Bytes of object code generated");
+    EXPECT_EQ(rows[19], "           Assembly completed!");
+    EXPECT_EQ(rows[24],
+              "Errors: 0      <<Esc aborts>>     Pass TWO in progress.     Line: 3 of 3");
+
+    const auto coloured = session.screen(true);
+    EXPECT_NE(coloured[24].find("\x1b[93m"), std::string::npos) << coloured[24];
+    EXPECT_NE(coloured[24].find("\x1b[40m"), std::string::npos) << coloured[24];
+    EXPECT_NE(coloured[0].find("\x1b[44m"), std::string::npos) << coloured[0];
+}
+
+TEST_F(ScreenMode, ErrorLinesScrollInsideTheUpperRowsOnly) {
+    std::string source = "        ORG     100H\r\n";
+    for (int i = 0; i < 8; ++i) source += "        FOO\r\n        NOP\r\n";
+    writeSource("prog.asm", source + "        END\r\n");
+    TmuxSession session(dir_, pellux("prog"));
+    ASSERT_EQ(session.waitForExit(), 1);
+    const auto rows = session.screen();
+    // 16 error and echo lines push the banner out of rows 1 to 24; the
+    // cursor waits on row 24 below the last line.
+    EXPECT_EQ(rows[0], "           Name of the listing file is *PROG.LST*");
+    EXPECT_EQ(rows[17], "****Syntax Error: FOO unknown op-code in 16");
+    EXPECT_EQ(rows[18], "        FOO");
+    EXPECT_EQ(rows[22], "           Assembly completed!");
+    EXPECT_EQ(rows[23], "");
+    EXPECT_EQ(rows[24].find("Errors: 8      <<Esc aborts>>     Pass TWO in progress."), 0u) << rows[24];
+}
+
+TEST_F(ScreenMode, LeavesTheTerminalInItsNormalState) {
+    writeSource("prog.asm", kFaults);
+    TmuxSession session(dir_, pellux("prog") + "; printf 'AFTER\\n'");
+    ASSERT_NE(session.waitForExit(), -1);
+    EXPECT_EQ(session.display("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}"), "1 0 24");
+    for (const std::string& row : session.screen(true)) {
+        if (row.find("AFTER") == std::string::npos) continue;
+        EXPECT_EQ(row, "AFTER");  // no colour left behind
+    }
+}
+
+TEST_F(ScreenMode, EscAbortsThePassAndLeavesTheFilesAsTheyStand) {
+    writeLongSource("prog.asm", 400000);
+    TmuxSession session(dir_, pellux("prog"));
+    ASSERT_TRUE(session.waitForText("Pass ONE"));
+    session.sendKeys("Escape");
+    ASSERT_TRUE(session.waitForText("Press any key to exit!"));
+    EXPECT_TRUE(session.waitForText("Assembly aborted from keyboard!!."));
+    EXPECT_EQ(session.waitForExit(0.5), -1) << "must wait for a key";
+    session.sendKeys("x");
+    EXPECT_EQ(session.waitForExit(), 130);
+    EXPECT_TRUE(fs::exists(dir_ / "prog.lst"));
+    EXPECT_EQ(fs::file_size(dir_ / "prog.lst"), 0u);
+    EXPECT_FALSE(fs::exists(dir_ / "prog.hex"));
+    EXPECT_EQ(session.display("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}"), "1 0 24");
+}
+
+TEST_F(ScreenMode, ArrowKeysDoNotAbort) {
+    writeLongSource("prog.asm", 100000);
+    TmuxSession session(dir_, pellux("prog"));
+    ASSERT_TRUE(session.waitForText("Pass ONE"));
+    session.sendKeys("Up Down Left Right");
+    EXPECT_EQ(session.waitForExit(60), 0);
+    EXPECT_FALSE(session.waitForText("aborted", 0.2));
+}
+
+TEST_F(ScreenMode, MissingSourceAlertWaitsForAKey) {
+    TmuxSession session(dir_, pellux("nothere"));
+    ASSERT_TRUE(session.waitForText("NOTHERE.ASM not found.  Press <Esc> to exit..."));
+    const auto rows = session.screen();
+    EXPECT_EQ(rows[12].find("NOTHERE.ASM not found."), 0u);
+    EXPECT_EQ(session.waitForExit(0.5), -1);
+    session.sendKeys("a");
+    EXPECT_EQ(session.waitForExit(), 2);
+    EXPECT_FALSE(fs::exists(dir_ / "nothere.lst"));
+}
+
+TEST_F(ScreenMode, MissingSourceInBatchModeDoesNotWait) {
+    TmuxSession session(dir_, pellux("nothere") + " > out.txt 2> err.txt");
+    EXPECT_EQ(session.waitForExit(5), 2);
+    std::ifstream err(dir_ / "err.txt");
+    std::string line;
+    std::getline(err, line);
+    EXPECT_EQ(line, "NOTHERE.ASM not found.");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// A real terminal for screen-mode tests: a detached tmux session of 80x25
+// on its own server socket, running one shell command.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pellux::testing {
+
+inline std::string runCommand(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+inline std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+class TmuxSession {
+public:
+    // Starts `command` in directory `dir`; its exit status lands in dir/rc.
+    TmuxSession(const std::filesystem::path& dir, const std::string& command)
+        : dir_(dir), socket_("pellux-test-" + std::to_string(getpid()) + "-" + dir.filename().string()) {
+        const std::string script = "cd " + shellQuoted(dir.string()) + " && " + command + "; echo $? > rc.tmp && mv rc.tmp rc; sleep 600";
+        runCommand(tmux() + " new-session -d -x 80 -y 25 " + shellQuoted(script));
+    }
+    ~TmuxSession() { runCommand(tmux() + " kill-server 2>/dev/null"); }
+
+    static bool available() { return runCommand("command -v tmux").find("tmux") != std::string::npos; }
+
+    // The 25 rows of the screen; with escapes, the SGR sequences as well.
+    std::vector<std::string> screen(bool withEscapes = false) const {
+        std::string text = runCommand(tmux() + " capture-pane -p" + (withEscapes ? " -e" : "") + " -t 0");
+        std::vector<std::string> rows;
+        std::istringstream lines(text);
+        for (std::string row; std::getline(lines, row);) rows.push_back(row);
+        rows.resize(25);
+        return rows;
+    }
+    std::string display(const std::string& format) const {
+        std::string text = runCommand(tmux() + " display -p -t 0 " + shellQuoted(format));
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+    void sendKeys(const std::string& keys) const { runCommand(tmux() + " send-keys -t 0 " + keys); }
+
+    // Waits until the screen holds the text; false after the timeout.
+    bool waitForText(const std::string& text, double seconds = 20) const {
+        for (auto end = deadline(seconds); std::chrono::steady_clock::now() < end; pause())
+            for (const std::string& row : screen())
+                if (row.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // The command's exit status, or -1 after the timeout.
+    int waitForExit(double seconds = 30) const {
+        for (auto end = deadline(seconds); std::chrono::steady_clock::now() < end; pause()) {
+            std::ifstream rc(dir_ / "rc");
+            int status;
+            if (rc >> status) return status;
+        }
+        return -1;
+    }
+
+private:
+    static std::chrono::steady_clock::time_point deadline(double seconds) {
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    }
+    static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+    std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+
+    std::filesystem::path dir_;
+    std::string socket_;
+};
+
+}  // namespace pellux::testing
