@@ -1,6 +1,7 @@
 ; long statements, continuation lines and page breaks
         ORG     0
         DB      1,2,3
+ DW 9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9
         DB      1,2,3,4
         DB      1,2,3,4,5,6
         DB      1,2,3,4,5,6,7
