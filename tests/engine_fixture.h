@@ -6,6 +6,7 @@
 // is tested through MemoryRun instead.
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,17 @@
 #include "source/statement_fields.h"
 #include "symbols/operand_evaluation.h"
 #include "symbols/symbol_table.h"
+
+namespace pellux {
+inline std::ostream& operator<<(std::ostream& out, OperandKind kind) {
+    static const char* const kNames[] = {"None", "Register", "Byte", "Word", "String"};
+    return out << kNames[static_cast<int>(kind)];
+}
+inline std::ostream& operator<<(std::ostream& out, ListingMode mode) {
+    static const char* const kNames[] = {"SourceOnly", "ValueLine", "AddressAndBytes", "AddressOnly"};
+    return out << kNames[static_cast<int>(mode)];
+}
+}  // namespace pellux
 
 namespace pellux::testing {
 
