@@ -85,6 +85,15 @@ float decimalValue(std::string_view text) {
 
 enum class TermResult { Evaluated, Unknown };
 
+TermResult reportUnknown(AssemblyState& state, std::string_view term) {
+    CurrentLine& line = state.line;
+    line.operandKind = OperandKind::None;
+    line.errorMessage = "Unknown operand type [" + std::string(term) + "]";
+    reportError(state);
+    line.operandText.assign(term);
+    return TermResult::Unknown;
+}
+
 TermResult evaluateTerm(AssemblyState& state, std::string_view term) {
     CurrentLine& line = state.line;
     line.operandText.assign(term);
@@ -119,11 +128,7 @@ TermResult evaluateTerm(AssemblyState& state, std::string_view term) {
         }
         return TermResult::Evaluated;
     }
-    line.operandKind = OperandKind::None;
-    line.errorMessage = "Unknown operand type [" + std::string(term) + "]";
-    reportError(state);
-    line.operandText.assign(term);
-    return TermResult::Unknown;
+    return reportUnknown(state, term);
 }
 
 bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
@@ -174,7 +179,7 @@ void evaluateOperand(AssemblyState& state) {
         if (whole.back() == '\'') {
             line.operandKind = OperandKind::String;
         } else {
-            evaluateTerm(state, whole);  // reported as unknown
+            reportUnknown(state, whole);  // not looked up: it cannot be a name
         }
         return;
     }
