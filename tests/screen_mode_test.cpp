@@ -86,6 +86,24 @@ TEST_F(ScreenMode, ErrorLinesScrollInsideTheUpperRowsOnly) {
     EXPECT_EQ(rows[24].find("Errors: 8      <<Esc aborts>>     Pass TWO in progress."), 0u) << rows[24];
 }
 
+TEST_F(ScreenMode, NoColorDropsOnlyTheColours) {
+    writeSource("prog.asm", "        NOP\r\n        END\r\n");
+    TmuxSession session(dir_, "NO_COLOR=1 " + pellux("prog"));
+    ASSERT_EQ(session.waitForExit(), 0);
+    const auto rows = session.screen(true);
+    EXPECT_NE(rows[24].find("Errors: 0"), std::string::npos) << rows[24];
+    for (const std::string& row : rows) EXPECT_EQ(row.find("\x1b["), std::string::npos) << row;
+}
+
+TEST_F(ScreenMode, DumbTerminalGetsBatchText) {
+    writeSource("prog.asm", "        NOP\r\n        END\r\n");
+    TmuxSession session(dir_, "TERM=dumb " + pellux("prog"));
+    ASSERT_EQ(session.waitForExit(), 0);
+    const auto rows = session.screen();
+    EXPECT_EQ(rows[0].find("           ╔"), 0u) << rows[0];
+    for (const std::string& row : rows) EXPECT_EQ(row.find("Errors:"), std::string::npos) << row;
+}
+
 TEST_F(ScreenMode, LeavesTheTerminalInItsNormalState) {
     writeSource("prog.asm", kFaults);
     TmuxSession session(dir_, pellux("prog") + "; printf 'AFTER\\n'");
