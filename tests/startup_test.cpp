@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "SUB.DIR/PROG.LST"},
                       NameCase{"../x.asm", "../x.asm", "../x.lst", "../x.hex", "../X.LST"},
                       NameCase{".hidden", ".hidden.asm", ".hidden.lst", ".hidden.hex", ".HIDDEN.LST"},
-                      NameCase{"  prog", "prog.asm", "prog.lst", "prog.hex", "PROG.LST"}));
+                      NameCase{"  prog", "prog.asm", "prog.lst", "prog.hex", "PROG.LST"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Usage, NoSingleNonBlankArgumentShowsTheUsageLineAndCreatesNothing) {
     for (const std::vector<std::string>& arguments :
