@@ -1,0 +1,55 @@
+// The listing line and the HEX records of each pass-2 statement.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "micro_support.h"
+#include "output/listing.h"
+#include "output/object_file.h"
+
+namespace pellux::bench {
+namespace {
+
+// A statement of pass 2 whose bytes are ready, as encodeStatement leaves it.
+void prepareStatement(Bench& b, const char* source, const std::vector<std::uint8_t>& bytes) {
+    CurrentLine& line = b.state.line;
+    line.sourceLine = source;
+    line.objectBytes = bytes;
+    line.objectCount = static_cast<std::int32_t>(bytes.size());
+    line.listingMode = ListingMode::AddressAndBytes;
+    b.state.run.locationCounter += static_cast<float>(bytes.size());
+    if (b.state.run.locationCounter >= 65536.0f) b.state.run.locationCounter = static_cast<float>(bytes.size());
+    ++b.state.run.lineNumber;
+}
+
+void listLine(benchmark::State& st, const char* source, std::vector<std::uint8_t> bytes) {
+    Bench b;
+    b.openOutputs();
+    b.state.run.pass = 2;
+    for (auto _ : st) {
+        prepareStatement(b, source, bytes);
+        listStatement(b.state);
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK_CAPTURE(listLine, threeBytes, "LOOP12: JNZ     LOOP7           ; again", {0xC2, 0x07, 0x01});
+BENCHMARK_CAPTURE(listLine, oneByte, "        MOV     A,M", {0x7E});
+BENCHMARK_CAPTURE(listLine, dbContinued, "        DB      'Hello',0DH,0AH,0", {'H', 'e', 'l', 'l', 'o', 0x0D, 0x0A, 0});
+
+void hexRecords(benchmark::State& st) {
+    Bench b;
+    b.openOutputs();
+    b.state.run.pass = 2;
+    const std::vector<std::uint8_t> bytes = {0xCD, 0x34, 0x12};
+    for (auto _ : st) {
+        prepareStatement(b, "        CALL    1234H", bytes);
+        emitObjectBytes(b.state);
+    }
+    finishHexRecord(b.state);
+    st.SetItemsProcessed(st.iterations());
+    st.SetBytesProcessed(st.iterations() * 3);
+}
+BENCHMARK(hexRecords);
+
+}  // namespace
+}  // namespace pellux::bench
