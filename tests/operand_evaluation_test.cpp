@@ -72,6 +72,8 @@ const Case kCases[] = {
     {"80000000H", OperandKind::Word, -2147483648.0f, "=", {kRange}},
     {"123456789H", OperandKind::Word, 4886718464.0f, "=", {kRange}},
     {"0FFFFFFFFFFFFFFFFFFFFH", OperandKind::Word, 1208925819614629174706176.0f, "=", {kRange}},  // 2^80
+    {"10000010000000000H", OperandKind::Word, 18446744073709551616.0f, "=", {kRange}},  // 2^64 + 2^40: a tie
+    {"10000010000000001H", OperandKind::Word, 18446746272732807168.0f, "=", {kRange}},  // just above it
     {"1" + std::string(32, '0') + "H", OperandKind::Word, kInfinity, "=", {kRange}},
     // binary: up to 24 digits exact, longer ones rounded once
     {"1010B", OperandKind::Byte, 10, "=", {}},
