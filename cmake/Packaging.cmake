@@ -1,0 +1,28 @@
+# The Debian package: `cpack -G DEB` in the build directory writes
+# pellux_VERSION_ARCH.deb with /usr/bin/pellux and its man page.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pellux)
+set(CPACK_PACKAGE_VENDOR "pellux developers")
+set(CPACK_PACKAGE_CONTACT "pellux developers <pellux@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-pass cross-assembler for the Intel 8080 and 8085")
+set(CPACK_PACKAGE_DESCRIPTION
+  "pellux assembles one 8080/8085 source file into a paged listing, Intel HEX
+object records and, on request, a cross-reference file, keeping the columns,
+messages and arithmetic of a classic MS-DOS assembler. It draws a full-screen
+console on a terminal and writes plain text in pipelines and build systems.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+# The shared-library dependencies come from dpkg-shlibdeps (dpkg-dev) when it
+# is there; without it the package names the libraries a g++ build links.
+find_program(PELLUX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(PELLUX_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+
+include(CPack)
