@@ -1,0 +1,29 @@
+#!/bin/sh
+# The make rule of the README and the man page: a clean source gives an up
+# to date HEX file; a faulty one fails the build, and .DELETE_ON_ERROR takes
+# its HEX file away, so the next make tries again instead of taking the
+# faulty object for up to date.
+#
+# usage: make_rule.sh PELLUX
+set -eu
+command -v make >/dev/null 2>&1 || { echo "SKIP: make is not installed"; exit 77; }
+pellux=$(realpath "$1")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/pellux-make.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT INT TERM
+cd "$scratch"
+fail() { echo "FAIL: $*"; exit 1; }
+
+printf '.DELETE_ON_ERROR:\n%%.hex: %%.asm\n\t%s $*\n' "$pellux" >Makefile
+mkdir src
+printf '        ORG     100H\nSTART:  JMP     START\n        END     START\n' >src/good.asm
+printf '        ORG     100H\nSTART:  JMP     NOWHERE\n        END     START\n' >src/bad.asm
+
+make -s src/good.hex >log 2>&1 || { cat log; fail "make did not build src/good.hex"; }
+[ -f src/good.hex ] || fail "no src/good.hex"
+make -q src/good.hex || fail "src/good.hex is not up to date after the build"
+
+if make -s src/bad.hex >log 2>&1; then fail "make succeeded on a faulty source"; fi
+[ ! -e src/bad.hex ] || fail "the HEX file of the failed run is still there"
+[ -f src/bad.lst ] || fail "the listing of the failed run is gone"
+if make -q src/bad.hex; then fail "the failed target looks up to date"; fi
+echo "ok"
