@@ -2,6 +2,8 @@
 // two listing directives that give their line number back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "encoding/directives.h"
 #include "engine_fixture.h"
 
@@ -130,6 +132,15 @@ TEST(StorageDirectives, MoveOrSetTheCounter) {
         EXPECT_EQ(result.messages, c.messages) << c.statement;
         EXPECT_EQ(result.bytes, Bytes{}) << c.statement;
     }
+}
+
+TEST(StorageDirectives, ACounterThatWouldBeNaNIsZero) {
+    Engine engine;
+    auto lines = engine.assemble("HUGE EQU 1" + std::string(40, '0') + "H\n DS HUGE\n DS 0-HUGE\nX: NOP\n");
+    EXPECT_EQ(lines[1].locationCounter, INFINITY);
+    EXPECT_EQ(lines[2].locationCounter, 0.0f);
+    EXPECT_EQ(lines[3].messages, Messages{});  // no phase error
+    EXPECT_EQ(engine.state.symbols.symbolValues[12], 0.0f);
 }
 
 TEST(StorageDirectives, AnEmptyOrgKeepsTheLastValue) {

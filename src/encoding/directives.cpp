@@ -88,7 +88,9 @@ void defineStorage(AssemblyState& state) {
         report(state, "Invalid operand type");
         return;
     }
-    state.run.locationCounter += line.operandValue;
+    // Infinite sizes of opposite signs would give NaN, which counts as 0: a
+    // NaN counter would set every later label apart from itself.
+    state.run.locationCounter = zeroIfNaN(state.run.locationCounter + line.operandValue);
     line.listingMode = ListingMode::AddressOnly;
     // The count is kept modulo 2^32; the location counter moves the full amount.
     line.objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(
