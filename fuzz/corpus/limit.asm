@@ -1,0 +1,12 @@
+        BAD1
+        BAD2
+        BAD3
+        BAD4
+        BAD5
+        BAD6
+        BAD7
+        BAD8
+        BAD9
+        BAD10
+        BAD11
+        BAD12
