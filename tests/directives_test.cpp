@@ -182,9 +182,11 @@ TEST(Equate, ListsTheValueAndStoresItInPass1Only) {
     Engine engine;
     auto lines = engine.assemble(" DB 5\nX EQU\nY EQU Z\n NOP\nZ: NOP\n EQU 7\n");
     EXPECT_EQ(lines[1].mode, ListingMode::ValueLine);
+    EXPECT_EQ(lines[1].value1, 5.0f);
     EXPECT_EQ(engine.state.symbols.symbolValues[11], 5.0f);  // the value DB left
     // Z is unknown in pass 1; pass 2 lists the value Z has by then.
     EXPECT_EQ(lines[2].messages, Messages{});
+    EXPECT_EQ(lines[2].value1, 2.0f);
     EXPECT_EQ(engine.state.symbols.symbolValues[12], 5.0f);
     EXPECT_EQ(lines[5].messages, Messages{"EQU without a label"});
     EXPECT_EQ(lines[5].mode, ListingMode::AddressAndBytes);

@@ -43,6 +43,7 @@ struct LineResult {
     float locationCounter = 0.0f;
     std::int32_t objectCount = 0;
     ListingMode mode = ListingMode::SourceOnly;
+    float value1 = 0.0f;  // what a ValueLine lists
 };
 
 class Engine {
@@ -128,6 +129,7 @@ private:
                 result.locationCounter = run.locationCounter;
                 result.objectCount = state.line.objectCount;
                 result.mode = state.line.listingMode;
+                result.value1 = state.line.value1;
                 results.push_back(result);
             }
         }
