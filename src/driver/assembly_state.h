@@ -132,7 +132,6 @@ struct SymbolTable {
     // First row of each name, so a lookup finds the earliest entry at once.
     std::unordered_map<std::string, int> firstRowOfName;
     std::deque<LabelFault> labelFaults;
-    std::uint64_t labelFaultsDropped = 0;
 };
 
 struct OpcodeTable {
