@@ -25,7 +25,9 @@ public:
             ssize_t got = ::read(fd_, buffer, n);
             if (got >= 0) return static_cast<std::size_t>(got);
             if (errno == EINTR) {
-                if (stopRequested_ && stopRequested_()) return 0;
+                // A stop, not the end of the text: taking it for the end
+                // would list a false missing END and fail the second pass.
+                if (int signal = stopRequested_ ? stopRequested_() : 0) throw RunStopped{128 + signal, signal};
                 continue;
             }
             throw EnvironmentError(name_, "cannot read", systemReason(errno));

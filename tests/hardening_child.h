@@ -1,0 +1,175 @@
+#pragma once
+// The real pellux binary as a child process, for the hardening tests: in a
+// scratch directory of its own, optionally as another user, with its exit
+// status, signal, peak memory and standard streams.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace pellux::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string readWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeWholeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh directory under the system's temporary one, removed with all it
+// holds (write bits put back first, for a test that took them away).
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "pellux-harden-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored))
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+struct ChildOptions {
+    fs::path directory;
+    std::vector<std::string> arguments;          // after the program name
+    std::vector<std::string> environment = {"SOURCE_DATE_EPOCH=1797942896"};  // added to ours
+    fs::path standardInput = "/dev/null";
+    int userId = -1;  // run as this user (and group) when >= 0
+};
+
+inline constexpr int kCannotBecomeUser = 125;
+
+class Child {
+public:
+    explicit Child(const ChildOptions& options) : streams_(new ScratchDir) {
+        std::vector<std::string> argv = {PELLUX_BINARY};
+        argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+        env.insert(env.end(), options.environment.begin(), options.environment.end());
+        const std::string out = (streams_->path() / "stdout").string();
+        const std::string err = (streams_->path() / "stderr").string();
+
+        std::vector<char*> args, vars;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& v : env) vars.push_back(v.data());
+        vars.push_back(nullptr);
+
+        pid_ = fork();
+        if (pid_ != 0) return;
+        // The child: nothing but system calls up to the exec.
+        int in = open(options.standardInput.c_str(), O_RDONLY);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (in < 0 || o < 0 || e < 0 || chdir(options.directory.c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        if (options.userId >= 0) {
+            const gid_t none[1] = {static_cast<gid_t>(options.userId)};
+            if (setgroups(1, none) != 0 || setgid(static_cast<gid_t>(options.userId)) != 0 ||
+                setuid(static_cast<uid_t>(options.userId)) != 0)
+                _exit(kCannotBecomeUser);
+        }
+        execve(args[0], args.data(), vars.data());
+        _exit(127);
+    }
+    ~Child() {
+        if (pid_ > 0 && !waited_) {
+            kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void signal(int number) const { kill(pid_, number); }
+
+    // Waits for the end; the status as waitpid gives it.
+    int wait() {
+        if (!waited_) {
+            struct rusage usage {};
+            while (wait4(pid_, &status_, 0, &usage) < 0 && errno == EINTR) {
+            }
+            maxRssKb_ = usage.ru_maxrss;
+            waited_ = true;
+        }
+        return status_;
+    }
+    // Waits at most that long; false when the child still runs.
+    bool waitFor(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!waited_) {
+            struct rusage usage {};
+            const pid_t done = wait4(pid_, &status_, WNOHANG, &usage);
+            if (done == pid_) {
+                maxRssKb_ = usage.ru_maxrss;
+                waited_ = true;
+            } else if (std::chrono::steady_clock::now() > end) {
+                return false;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        return true;
+    }
+    bool exited() { return WIFEXITED(wait()); }
+    int exitStatus() { return WIFEXITED(wait()) ? WEXITSTATUS(status_) : -1; }
+    int killedBy() { return WIFSIGNALED(wait()) ? WTERMSIG(status_) : 0; }
+    long maxRssKb() {
+        wait();
+        return maxRssKb_;
+    }
+    std::string standardOutput() { return (wait(), readWholeFile(streams_->path() / "stdout")); }
+    std::string standardError() { return (wait(), readWholeFile(streams_->path() / "stderr")); }
+
+private:
+    std::unique_ptr<ScratchDir> streams_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    long maxRssKb_ = 0;
+    bool waited_ = false;
+};
+
+}  // namespace pellux::testing

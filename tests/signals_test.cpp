@@ -1,0 +1,113 @@
+// SIGINT, SIGTERM and SIGHUP stop a run of the real binary between two source
+// lines: the files keep exactly what was written up to there, and the process
+// then dies by the signal, as a shell expects.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "hardening_child.h"
+
+namespace {
+
+using pellux::testing::Child;
+using pellux::testing::ChildOptions;
+using pellux::testing::ScratchDir;
+using pellux::testing::readWholeFile;
+using pellux::testing::writeWholeFile;
+namespace fs = std::filesystem;
+
+// Long enough that pass 2 runs for a good while after its first listing
+// chunk reaches the disk, even in an optimised build.
+std::string longProgram() {
+    std::string text;
+    for (int i = 0; i < 400000; ++i) text += "        MVI     A,1\r\n        NOP\r\n";
+    return text + "        END\r\n";
+}
+
+struct Complete {
+    std::string listing;
+    std::string hex;
+};
+
+const Complete& completeRun() {
+    static const Complete complete = [] {
+        ScratchDir dir;
+        writeWholeFile(dir / "prog.asm", longProgram());
+        Child child(ChildOptions{dir.path(), {"prog"}});
+        EXPECT_EQ(child.exitStatus(), 0);
+        return Complete{readWholeFile(dir / "prog.lst"), readWholeFile(dir / "prog.hex")};
+    }();
+    return complete;
+}
+
+std::uintmax_t sizeOf(const fs::path& path) {
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(path, missing);
+    return missing ? 0 : size;
+}
+
+bool endsWithLineEnd(const std::string& text) { return text.size() >= 2 && text.substr(text.size() - 2) == "\r\n"; }
+
+class SignalDuringRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalDuringRun, InPass2KeepsAWholePrefixOfEachFile) {
+    const int signal = GetParam();
+    const Complete& complete = completeRun();
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", longProgram());
+    Child child(ChildOptions{dir.path(), {"prog"}});
+    // Pass 2 has begun once the listing holds anything.
+    while (sizeOf(dir / "prog.lst") == 0 && !child.waitFor(0.001)) {
+    }
+    ASSERT_FALSE(child.waitFor(0)) << "the run ended before the signal";
+    child.signal(signal);
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.killedBy(), signal);
+    EXPECT_EQ(child.standardError(), "");
+
+    const std::string listing = readWholeFile(dir / "prog.lst");
+    const std::string hex = readWholeFile(dir / "prog.hex");
+    EXPECT_GT(listing.size(), 0u);
+    EXPECT_LT(listing.size(), complete.listing.size());
+    EXPECT_TRUE(endsWithLineEnd(listing)) << "the listing ends inside a line";
+    EXPECT_EQ(complete.listing.compare(0, listing.size(), listing), 0) << "the listing differs from a whole run's";
+    EXPECT_TRUE(hex.empty() || endsWithLineEnd(hex)) << "the HEX file ends inside a record";
+    EXPECT_LT(hex.size(), complete.hex.size());
+    EXPECT_EQ(complete.hex.compare(0, hex.size(), hex), 0) << "the HEX file differs from a whole run's";
+    EXPECT_EQ(readWholeFile(dir / "prog.asm"), longProgram());
+}
+
+// Pass 1 of a source that arrives slowly through a pipe: the signal cuts
+// the wait for more text, and the run stops rather than taking the cut for
+// the end of the source.
+TEST_P(SignalDuringRun, WhileWaitingForSourceTextEndsTheRunAtOnce) {
+    const int signal = GetParam();
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "prog.asm").c_str(), 0644), 0);
+    Child child(ChildOptions{dir.path(), {"prog"}});
+    const int feed = open((dir / "prog.asm").c_str(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    const std::string firstLines = "        NOP\r\n        NOP\r\n";
+    ASSERT_EQ(write(feed, firstLines.data(), firstLines.size()), static_cast<ssize_t>(firstLines.size()));
+    // The listing is created once the source has shown it holds a line.
+    while (!fs::exists(dir / "prog.lst") && !child.waitFor(0.001)) {
+    }
+    ASSERT_FALSE(child.waitFor(0.2)) << child.standardError();
+    child.signal(signal);
+    const bool ended = child.waitFor(30);
+    close(feed);
+    ASSERT_TRUE(ended) << "the signal did not stop the run";
+    EXPECT_EQ(child.killedBy(), signal) << child.standardError();
+    EXPECT_EQ(child.standardError(), "");
+    EXPECT_EQ(readWholeFile(dir / "prog.lst"), "");
+    EXPECT_FALSE(fs::exists(dir / "prog.hex"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGINT ? "INT" : info.param == SIGTERM ? "TERM" : "HUP");
+                         });
+
+}  // namespace
