@@ -31,6 +31,8 @@ struct FailureCase {
     bool asOtherUser = false;  // permission bits do not stop root
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 void checkFailure(const FailureCase& c) {
     ScratchDir dir;
     if (!c.sourceName.empty()) writeWholeFile(dir / c.sourceName, c.source);

@@ -71,7 +71,7 @@ private:
 struct ChildOptions {
     fs::path directory;
     std::vector<std::string> arguments;          // after the program name
-    std::vector<std::string> environment = {"SOURCE_DATE_EPOCH=1797942896"};  // added to ours
+    std::vector<std::string> environment = {"SOURCE_DATE_EPOCH=1797942896"};  // set over ours
     fs::path standardInput = "/dev/null";
     int userId = -1;  // run as this user (and group) when >= 0
 };
@@ -83,9 +83,15 @@ public:
     explicit Child(const ChildOptions& options) : streams_(new ScratchDir) {
         std::vector<std::string> argv = {PELLUX_BINARY};
         argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        env.insert(env.end(), options.environment.begin(), options.environment.end());
+        // Ours, with the options' variables in place of any of the same name.
+        std::vector<std::string> env = options.environment;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string var = *e;
+            bool replaced = false;
+            for (const std::string& mine : options.environment)
+                replaced = replaced || mine.substr(0, mine.find('=') + 1) == var.substr(0, var.find('=') + 1);
+            if (!replaced) env.push_back(var);
+        }
         const std::string out = (streams_->path() / "stdout").string();
         const std::string err = (streams_->path() / "stderr").string();
 
