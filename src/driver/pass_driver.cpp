@@ -15,23 +15,6 @@ namespace {
 
 constexpr int kErrorLimit = 10;
 
-// Tabs stop at columns 9, 17, 25, ...
-void expandTabs(std::string& line) {
-    std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) return;
-    std::string expanded;
-    expanded.reserve(line.size() + 64);
-    expanded.append(line, 0, tab);
-    for (std::size_t i = tab; i < line.size(); ++i) {
-        if (line[i] == '\t') {
-            expanded.append(8 - expanded.size() % 8, ' ');
-        } else {
-            expanded.push_back(line[i]);
-        }
-    }
-    line.swap(expanded);
-}
-
 bool sourceHasMoreText(AssemblyState& state) { return !state.files.sourceFile->atEnd(); }
 
 }  // namespace
@@ -40,7 +23,6 @@ void readSourceLine(AssemblyState& state) {
     CurrentLine& line = state.line;
     if (!state.files.sourceFile->readLine(line.sourceLine))
         throw EnvironmentError(state.files.sourcePath, "cannot read", "the file holds no line");
-    expandTabs(line.sourceLine);
     ++state.run.lineNumber;
     ++state.run.physicalLine;
     line.lineHasError = false;

@@ -1,5 +1,8 @@
 #include "driver/text_files.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "driver/environment_error.h"
 
 namespace pellux {
@@ -41,20 +44,50 @@ int SourceFile::peekByte() {
 
 bool SourceFile::atEnd() { return peekByte() == kEndOfText; }
 
+namespace {
+
+// Bytes that end a run of ordinary text: line ends, NUL, 1AH and the tab.
+struct StopBytes {
+    bool stops[256] = {};
+    constexpr StopBytes() { stops['\r'] = stops['\n'] = stops['\0'] = stops[0x1A] = stops['\t'] = true; }
+};
+constexpr StopBytes kStopBytes;
+
+// The first stop byte in [p, end), or end. Every stop byte is below 20H, so
+// eight bytes with none below 20H are skipped at once.
+const char* endOfRun(const char* p, const char* end) {
+    for (;;) {
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) break;
+            p += 8;
+        }
+        if (p == end || kStopBytes.stops[static_cast<unsigned char>(*p)]) return p;
+        ++p;
+    }
+}
+
+}  // namespace
+
 bool SourceFile::readLine(std::string& line) {
     line.clear();
     if (peekByte() == kEndOfText) return false;
     for (;;) {
         if (position_ == filled_ && !fill()) return true;
-        // Copy a run of ordinary bytes at once.
         const char* begin = buffer_.data() + position_;
         const char* end = buffer_.data() + filled_;
-        const char* p = begin;
-        while (p != end && *p != '\r' && *p != '\n' && *p != '\0' && *p != '\x1A') ++p;
+        const char* p = endOfRun(begin, end);
         line.append(begin, p);
         position_ += static_cast<std::size_t>(p - begin);
         if (p == end) continue;
         char c = *p;
+        if (c == '\t') {
+            // Tabs stop at columns 9, 17, 25, ... of the line without NULs.
+            line.append(8 - line.size() % 8, ' ');
+            ++position_;
+            continue;
+        }
         if (c == '\0') {
             ++position_;
             continue;

@@ -14,6 +14,7 @@ namespace pellux {
 // Reads source lines. CR LF, a lone CR and a lone LF each end a line (CR LF
 // counts once); NUL bytes are dropped; a 1AH byte ends the source; a last
 // line without a line end is read like any other; lines have any length.
+// Tabs become blanks up to columns 9, 17, 25, ... (NULs count no column).
 class SourceFile {
 public:
     SourceFile(std::unique_ptr<ByteSource> source, std::string name);
