@@ -57,6 +57,24 @@ TEST(OpcodeTable, EveryMnemonicIsFoundAtItsOwnSlot) {
     EXPECT_EQ(names[43], "JZ");
 }
 
+// The hash behind lookupOpcode must answer exactly as the probe search:
+// "$" reads the length of the slot a miss stops at.
+TEST(OpcodeTable, LookupAgreesWithTheProbeSearch) {
+    Engine engine;
+    std::vector<std::string> texts = mnemonicsInSlotOrder();
+    for (const char* miss : {"AAA", "ZZZ", "JNE", "MO", "MOVE", "***", "mov", "", "A", "CALLS", "EJECTS", "TITLES",
+                             "LONGMNEMONIC", "DB\x01", "J", "XTHLX"})
+        texts.push_back(miss);
+    for (const std::string& text : texts) {
+        const Lookup hashed = lookup(engine, text);
+        engine.state.line.found = !hashed.found;
+        engine.state.line.opcodeIndex = -1;
+        pellux::searchOpcodeByProbes(engine.state);
+        EXPECT_EQ(hashed.found, engine.state.line.found) << text;
+        EXPECT_EQ(hashed.index, engine.state.line.opcodeIndex) << text;
+    }
+}
+
 TEST(OpcodeTable, DirectivesHaveLengthZeroAndTheirCode) {
     const std::pair<const char*, pellux::DirectiveCode> directives[] = {
         {"DB", pellux::DirectiveCode::DB},       {"DW", pellux::DirectiveCode::DW},

@@ -1,5 +1,8 @@
 #include "encoding/opcode_table.h"
 
+#include <cstdint>
+#include <string_view>
+
 namespace pellux {
 
 namespace {
@@ -128,7 +131,63 @@ void loadOpcodeTable(AssemblyState& state) {
     table.opcodeCount = slot - 1;
 }
 
+namespace {
+
+constexpr std::size_t kKeySlots = 128;
+
+// Up to seven characters and the length in one integer, so that equal keys
+// mean equal texts; 0 for a longer text.
+constexpr std::uint64_t packedKey(std::string_view text) {
+    if (text.size() > 7) return 0;
+    std::uint64_t key = text.size();
+    for (char c : text) key = (key << 8) | static_cast<unsigned char>(c);
+    return key;
+}
+
+constexpr std::size_t keySlot(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 57); }
+
+// The slot of every mnemonic of the built-in table, by open addressing. The
+// probe search finds each of them at its own slot, so a hit needs no probes.
+struct SlotOfMnemonic {
+    std::uint64_t keys[kKeySlots] = {};
+    int slots[kKeySlots] = {};
+
+    constexpr SlotOfMnemonic() {
+        int slot = 0;
+        for (const OpcodeRow& row : kOpcodeRows) {
+            ++slot;
+            if (row.instructionClass == 0) break;  // the terminator
+            const std::uint64_t key = packedKey(row.mnemonic);
+            std::size_t at = keySlot(key);
+            while (keys[at] != 0) at = (at + 1) % kKeySlots;
+            keys[at] = key;
+            slots[at] = slot;
+        }
+    }
+    // The slot of the mnemonic with this key, or 0.
+    constexpr int find(std::uint64_t key) const {
+        for (std::size_t at = keySlot(key);; at = (at + 1) % kKeySlots) {
+            if (keys[at] == key) return slots[at];
+            if (keys[at] == 0) return 0;
+        }
+    }
+};
+constexpr SlotOfMnemonic kSlotOfMnemonic;
+
+}  // namespace
+
 void lookupOpcode(AssemblyState& state) {
+    if (const std::uint64_t key = packedKey(state.line.mnemonicField); key != 0) {
+        if (const int slot = kSlotOfMnemonic.find(key); slot != 0) {
+            state.line.found = true;
+            state.line.opcodeIndex = slot;
+            return;
+        }
+    }
+    searchOpcodeByProbes(state);
+}
+
+void searchOpcodeByProbes(AssemblyState& state) {
     const OpcodeTable& table = state.opcodes;
     const std::string& wanted = state.line.mnemonicField;
     const int count = table.opcodeCount;

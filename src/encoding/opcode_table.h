@@ -5,7 +5,11 @@ namespace pellux {
 
 // Fills slots 1 to 89 (88 rows and the "***" terminator) in ascending order.
 void loadOpcodeTable(AssemblyState& state);
-// Finds mnemonicField: seven probes of shrinking step, then an upward scan.
+// Finds mnemonicField: found and opcodeIndex as searchOpcodeByProbes leaves
+// them, through a hash for the table's own mnemonics.
 void lookupOpcode(AssemblyState& state);
+// Seven probes of shrinking step, then an upward scan. On a miss opcodeIndex
+// is the slot the scan stopped at, which "$" reads.
+void searchOpcodeByProbes(AssemblyState& state);
 
 }  // namespace pellux
