@@ -1,5 +1,6 @@
 #include "source/statement_fields.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "output/diagnostics.h"
@@ -25,40 +26,51 @@ int nextApostrophe(const std::string& line, int from) {
 
 void foldToUpperCase(AssemblyState& state) {
     std::string& line = state.line.sourceLine;
-    const int end = state.line.statementEnd;
-    for (int i = 1; i <= end; ++i) {
-        char& c = line[static_cast<std::size_t>(i - 1)];
-        if (c == '\'') {
-            int closing = nextApostrophe(line, i + 1);
-            if (closing != 0) {
-                i = closing;  // the loop goes on behind the closing quote
-                continue;
-            }
-        } else if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 32);
+    char* s = line.data();
+    const std::size_t end = static_cast<std::size_t>(state.line.statementEnd);
+    std::size_t i = 0;
+    while (i < end) {
+        // Fold up to the next apostrophe of the statement part.
+        const void* quote = std::memchr(s + i, '\'', end - i);
+        const std::size_t stop = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - s) : end;
+        for (; i < stop; ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            s[i] = static_cast<char>(c - ((static_cast<unsigned>(c - 'a') < 26u) ? 32 : 0));
         }
+        if (stop == end) break;
+        // Skip the quoted text; its closing quote may lie beyond the statement.
+        const void* closing = std::memchr(s + stop + 1, '\'', line.size() - stop - 1);
+        i = closing ? static_cast<std::size_t>(static_cast<const char*>(closing) - s) + 1 : stop + 1;
     }
 }
 
 void scanToken(AssemblyState& state) {
     CurrentLine& line = state.line;
     const std::string& text = line.sourceLine;
-    auto at = [&text](int column) { return text[static_cast<std::size_t>(column - 1)]; };
-
-    while (line.scanStart <= line.statementEnd && isSeparator(at(line.scanStart))) ++line.scanStart;
-    if (line.scanStart > line.statementEnd) {
+    const char* t = text.data();  // t[column - 1]
+    const int last = line.statementEnd;
+    int start = line.scanStart;
+    // Runs of blanks (indentation, padding before a comment) eight at a time.
+    while (start + 7 <= last) {
+        std::uint64_t w;
+        std::memcpy(&w, t + start - 1, 8);
+        if (w != 0x2020202020202020ull) break;
+        start += 8;
+    }
+    while (start <= last && isSeparator(t[start - 1])) ++start;
+    line.scanStart = start;
+    if (start > last) {
         line.found = false;
         return;
     }
-    line.scanEnd = line.scanStart;
-    if (at(line.scanStart) == '\'') {
-        int closing = nextApostrophe(text, line.scanStart + 1);
-        if (closing != 0) line.scanEnd = closing + 1;
+    int end = start;
+    if (t[start - 1] == '\'') {
+        int closing = nextApostrophe(text, start + 1);
+        if (closing != 0) end = closing + 1;
     }
-    while (line.scanEnd <= line.statementEnd && !isSeparator(at(line.scanEnd))) ++line.scanEnd;
-    line.token.assign(text, static_cast<std::size_t>(line.scanStart - 1),
-                      static_cast<std::size_t>(line.scanEnd - line.scanStart));
-    line.scanStart = line.scanEnd;
+    while (end <= last && !isSeparator(t[end - 1])) ++end;
+    line.token.assign(text.data() + start - 1, static_cast<std::size_t>(end - start));
+    line.scanStart = line.scanEnd = end;
     line.found = true;
 }
 
