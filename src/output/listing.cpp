@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "driver/numeric.h"
 #include "output/object_file.h"
@@ -20,6 +21,12 @@ int centreColumn(int lineWidth, std::size_t length) {
 }
 
 std::string twoDigits(int a, int b, int c, char separator) {
+    if (a >= 0 && b >= 0 && c >= 0) {
+        const char text[8] = {static_cast<char>('0' + a % 100 / 10), static_cast<char>('0' + a % 10), separator,
+                              static_cast<char>('0' + b % 100 / 10), static_cast<char>('0' + b % 10), separator,
+                              static_cast<char>('0' + c % 100 / 10), static_cast<char>('0' + c % 10)};
+        return std::string(text, 8);
+    }
     char text[16];
     std::snprintf(text, sizeof text, "%02d%c%02d%c%02d", a % 100, separator, b % 100, separator, c % 100);
     return text;
@@ -92,18 +99,31 @@ void listStatement(AssemblyState& state) {
                                                      static_cast<std::uint32_t>(line.objectCount));
 
     const float statementAddress = state.run.locationCounter - static_cast<float>(line.objectCount);
+    // The statement line in one buffer: columns 1-14, the line number, the text.
+    char text[48];
+    char* p = text;
+    auto putHex4 = [&p](std::uint16_t v) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        p[0] = kDigits[v >> 12];
+        p[1] = kDigits[(v >> 8) & 0xF];
+        p[2] = kDigits[(v >> 4) & 0xF];
+        p[3] = kDigits[v & 0xF];
+        p += 4;
+    };
     switch (line.listingMode) {
     case ListingMode::SourceOnly:
         if (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE") return;
-        listing.writeText("    ");
+        std::memcpy(p, "    ", 4);
+        p += 4;
         break;
     case ListingMode::ValueLine:
-        listing.writeText(hex4(line.value1));
-        listing.writeText(" =");
+        putHex4(lowWord(line.value1));
+        *p++ = ' ';
+        *p++ = '=';
         break;
     case ListingMode::AddressAndBytes:
     case ListingMode::AddressOnly:
-        listing.writeText(hex4(statementAddress));
+        putHex4(lowWord(statementAddress));
         break;
     }
 
@@ -111,13 +131,34 @@ void listStatement(AssemblyState& state) {
     const std::size_t byteCount = withBytes ? line.objectBytes.size() : 0;
     std::size_t next = 0;
     if (withBytes) {
-        listing.tabTo(6);
-        for (; next < std::min<std::size_t>(3, byteCount); ++next) writeByte(listing, line.objectBytes[next]);
+        *p++ = ' ';
+        for (; next < std::min<std::size_t>(3, byteCount); ++next) {
+            const std::uint8_t byte = line.objectBytes[next];
+            p[0] = "0123456789ABCDEF"[byte >> 4];
+            p[1] = "0123456789ABCDEF"[byte & 0xF];
+            p[2] = ' ';
+            p += 3;
+        }
     }
-
-    listing.tabTo(15);
-    listing.writeText(lineNumberField(state.run.lineNumber));
-    listing.writeText("  ");
+    while (p < text + 14) *p++ = ' ';
+    // The line number right-aligned in four columns, or in full behind a "%".
+    {
+        char digits[24];
+        std::int64_t value = state.run.lineNumber;
+        std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) digits[n++] = '-';
+        if (n > 4) *p++ = '%';
+        for (int pad = n; pad < 4; ++pad) *p++ = ' ';
+        while (n > 0) *p++ = digits[--n];
+    }
+    *p++ = ' ';
+    *p++ = ' ';
+    listing.writeText(std::string_view(text, static_cast<std::size_t>(p - text)));
     const std::size_t shown = static_cast<std::size_t>(state.settings.lineWidth - 20);
     listing.writeText(std::string_view(line.sourceLine).substr(0, shown));
     listing.writeLineEnd();
