@@ -79,6 +79,13 @@ float decimalValue(std::string_view text) {
     std::size_t digitsStart = end;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
     if (end == digitsStart) return 0.0f;
+    if (end - digitsStart <= 9) {
+        // An integer of nine digits at most converts with one rounding, as strtof's.
+        std::int32_t n = 0;
+        for (std::size_t i = digitsStart; i < end; ++i) n = n * 10 + (text[i] - '0');
+        const float value = static_cast<float>(n);
+        return text[0] == '-' ? -value : value;
+    }
     std::string leading(text.substr(0, end));
     return std::strtof(leading.c_str(), nullptr);
 }
@@ -185,7 +192,15 @@ void evaluateOperand(AssemblyState& state) {
     }
 
     const std::size_t searchFrom = whole[0] == '\'' ? 3 : 0;
-    const std::size_t operatorAt = whole.find_first_of("+-*/@", searchFrom);
+    // find_first_of calls memchr for every character: one pass instead.
+    std::size_t operatorAt = std::string::npos;
+    for (std::size_t i = searchFrom; i < whole.size(); ++i) {
+        const char c = whole[i];
+        if (c == '+' || c == '-' || c == '*' || c == '/' || c == '@') {
+            operatorAt = i;
+            break;
+        }
+    }
     if (operatorAt == std::string::npos) {
         if (evaluateTerm(state, whole) == TermResult::Evaluated) line.operandText = whole;
         return;
