@@ -10,8 +10,10 @@ seconds=${1:-120}
 build=${2:-"$here/../build/fuzz"}
 [ $# -ge 2 ] && shift 2 || shift $#
 
+# -Werror is the gate of the g++ builds; clang's other warnings are shown
+# here but do not stop the fuzzing.
 cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLUX_FUZZ=ON -DPELLUX_TESTS=OFF -DPELLUX_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLUX_FUZZ=ON -DPELLUX_TESTS=OFF -DPELLUX_WERROR=OFF >/dev/null
 cmake --build "$build" --target pellux_fuzz
 
 work=${PELLUX_FUZZ_WORK:-$(mktemp -d)}

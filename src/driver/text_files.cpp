@@ -49,7 +49,7 @@ namespace {
 // Bytes that end a run of ordinary text: line ends, NUL, 1AH and the tab.
 struct StopBytes {
     bool stops[256] = {};
-    constexpr StopBytes() { stops['\r'] = stops['\n'] = stops['\0'] = stops[0x1A] = stops['\t'] = true; }
+    constexpr StopBytes() { stops[0x0D] = stops[0x0A] = stops[0x00] = stops[0x1A] = stops[0x09] = true; }
 };
 constexpr StopBytes kStopBytes;
 
