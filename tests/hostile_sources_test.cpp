@@ -242,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"65535*65535", "\x00\x00"s, ""}, ValueCase{"65535*65535/65535", "\x00\x00"s, "Unknown operand type [65535/65535]"},
         ValueCase{"1/0", "\x00\x00"s, "Division by zero"}, ValueCase{"0/0", "\x00\x00"s, "Division by zero"},
         ValueCase{"5@0", "\x00\x00"s, "Division by zero"}, ValueCase{"0*-1", "\x00\x00"s, ""},
+        // A leading sign is an operator with nothing on its left.
+        ValueCase{"-0", "\x00\x00"s, "Unknown operand type []"},
         ValueCase{"0--0", "\x00\x00"s, ""}, ValueCase{"7/2", "\x04\x00"s, ""}, ValueCase{"5/2", "\x02\x00"s, ""},
         ValueCase{"7@2", "\xFF\xFF"s, ""}, ValueCase{"65535+1", "\x00\x00"s, ""}, ValueCase{"0-1", "\xFF\xFF"s, ""},
         ValueCase{"8000H", "\x00\x80"s, ""}, ValueCase{"1/3", "\x00\x00"s, ""},
