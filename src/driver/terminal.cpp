@@ -70,7 +70,7 @@ extern "C" void restoreAtExit() { emergencyRestore(); }
 void arm(std::string_view bytes, const Keyboard* keyboard) {
     gRestoreLength = 0;
     gRestoreSettingsArmed = 0;
-    if (bytes.size() <= sizeof gRestoreBytes) {
+    if (!bytes.empty() && bytes.size() <= sizeof gRestoreBytes) {
         std::memcpy(gRestoreBytes, bytes.data(), bytes.size());
         gRestoreLength = static_cast<std::sig_atomic_t>(bytes.size());
     }
