@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // chunk reaches the disk, even in an optimised build.
 std::string longProgram() {
     std::string text;
-    for (int i = 0; i < 400000; ++i) text += "        MVI     A,1\r\n        NOP\r\n";
+    for (int i = 0; i < 600000; ++i) text += "        MVI     A,1\r\n        NOP\r\n";
     return text + "        END\r\n";
 }
 
