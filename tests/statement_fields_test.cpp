@@ -3,6 +3,8 @@
 // DB and DW walk their lists with.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine_fixture.h"
 
 using pellux::testing::Engine;
@@ -128,6 +130,89 @@ TEST(StatementFields, TheScannerWalksTheListFromBehindTheMnemonic) {
     pellux::scanToken(engine.state);
     EXPECT_FALSE(line.found);
     EXPECT_EQ(line.token, "'a;b'");
+}
+
+// The fields as four scans of scanToken cut them, one after the other.
+void splitByScans(pellux::AssemblyState& state) {
+    auto& line = state.line;
+    line.scanStart = line.scanEnd = 1;
+    line.labelField.clear();
+    line.mnemonicField.clear();
+    line.operand1Field.clear();
+    line.operand2Field.clear();
+    std::size_t length = std::min<std::size_t>(line.sourceLine.find(';'), line.sourceLine.size());
+    line.statementEnd = static_cast<int>(std::min<std::size_t>(length, 80));
+    if (line.statementEnd == 0) return;
+    pellux::foldToUpperCase(state);
+    if (line.sourceLine[0] != ' ') {
+        pellux::scanToken(state);
+        if (line.found) {
+            line.labelField = line.token;
+            if (line.labelField.back() == ':') line.labelField.pop_back();
+        }
+    }
+    pellux::scanToken(state);
+    if (!line.found) return;
+    line.mnemonicField = line.token;
+    line.operandListStart = line.scanStart;
+    pellux::scanToken(state);
+    if (!line.found) return;
+    line.operand1Field = line.token;
+    pellux::scanToken(state);
+    if (line.found) line.operand2Field = line.token;
+}
+
+struct Fields {
+    std::string sourceLine, label, mnemonic, operand1, operand2, token;
+    int statementEnd, operandListStart, scanStart, scanEnd;
+    bool found;
+    bool operator==(const Fields&) const = default;
+};
+
+void PrintTo(const Fields& f, std::ostream* out) {
+    *out << "[" << f.sourceLine << "] " << f.label << "|" << f.mnemonic << "|" << f.operand1 << "|" << f.operand2
+         << " token " << f.token << " end " << f.statementEnd << " list " << f.operandListStart << " scan "
+         << f.scanStart << "-" << f.scanEnd << (f.found ? " found" : "");
+}
+
+Fields fieldsOf(const pellux::CurrentLine& line) {
+    return {line.sourceLine, line.labelField,  line.mnemonicField,    line.operand1Field, line.operand2Field,
+            line.token,      line.statementEnd, line.operandListStart, line.scanStart,     line.scanEnd,
+            line.found};
+}
+
+TEST(StatementFields, OnePassCutsWhatTheScansCut) {
+    std::mt19937 random(1);
+    const std::string pieces[] = {" ", " ", "  ", "        ", ",", ",", "'", "'", ";", ":", "a", "b", "Z", "9",
+                                  "mov", "DB", "x'y", "\xe9", "lab:", std::string(40, ' '), std::string(30, 'q')};
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        Engine byScans, inOnePass, inTwoSteps;
+        for (Engine* engine : {&byScans, &inOnePass, &inTwoSteps}) {
+            engine->state.run.pass = 1;
+            engine->state.line.sourceLine = text;
+            // What the line before left behind stays where no scan finds a token.
+            engine->state.line.token = "before";
+            engine->state.line.found = true;
+            engine->state.line.operandListStart = 99;
+        }
+        splitByScans(byScans.state);
+        pellux::splitStatement(inOnePass.state);
+        EXPECT_EQ(fieldsOf(byScans.state.line), fieldsOf(inOnePass.state.line)) << text;
+        // Pass 1: the mnemonic first, the operands when a directive wants them.
+        pellux::splitLabelAndMnemonic(inTwoSteps.state);
+        Fields firstStep = fieldsOf(inTwoSteps.state.line);
+        EXPECT_EQ(firstStep.operand1, "") << text;
+        EXPECT_EQ(firstStep.mnemonic, fieldsOf(byScans.state.line).mnemonic) << text;
+        EXPECT_EQ(firstStep.label, fieldsOf(byScans.state.line).label) << text;
+        if (!firstStep.mnemonic.empty()) {
+            inTwoSteps.state.line.found = false;  // a lookup in between
+            pellux::cutOperandFields(inTwoSteps.state);
+            EXPECT_EQ(fieldsOf(byScans.state.line), fieldsOf(inTwoSteps.state.line)) << text;
+        }
+    }
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ void runPass1(AssemblyState& state) {
     while (!run.passDone) {
         checkKeyboardAbort(state);
         readSourceLine(state);
-        splitStatement(state);
+        // Pass 1 cuts the operand fields of directives only (see encodeStatement).
+        splitLabelAndMnemonic(state);
         if (!state.line.labelField.empty()) {
             if (state.line.labelField == "$CREF" && run.lineNumber == 1 && !state.files.crefEnabled) {
                 state.files.crefFile = std::make_unique<TextFile>(

@@ -4,6 +4,7 @@
 #include "encoding/directives.h"
 #include "encoding/opcode_table.h"
 #include "output/diagnostics.h"
+#include "source/statement_fields.h"
 #include "symbols/operand_evaluation.h"
 
 namespace pellux {
@@ -180,6 +181,8 @@ void encodeStatement(AssemblyState& state) {
     const int length = state.opcodes.opcodeLengths[slot];
     const int base = state.opcodes.opcodeValues[slot];
     if (length == 0) {
+        // An instruction's operands wait for pass 2; a directive's are read now.
+        if (state.run.pass == 1) cutOperandFields(state);
         runDirective(state, static_cast<DirectiveCode>(base));
         return;
     }

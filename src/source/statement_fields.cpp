@@ -1,9 +1,11 @@
 #include "source/statement_fields.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "output/diagnostics.h"
+#include "source/statement_columns.h"
 
 namespace pellux {
 
@@ -22,59 +24,63 @@ int nextApostrophe(const std::string& line, int from) {
     return static_cast<int>(static_cast<const char*>(hit) - line.data()) + 1;
 }
 
-}  // namespace
+// Columns [start, end) of a token.
+struct Span {
+    int start = 0;
+    int end = 0;
+};
 
-void foldToUpperCase(AssemblyState& state) {
-    std::string& line = state.line.sourceLine;
-    char* s = line.data();
-    const std::size_t end = static_cast<std::size_t>(state.line.statementEnd);
-    std::size_t i = 0;
-    while (i < end) {
-        // Fold up to the next apostrophe of the statement part.
-        const void* quote = std::memchr(s + i, '\'', end - i);
-        const std::size_t stop = quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - s) : end;
-        for (; i < stop; ++i) {
-            const unsigned char c = static_cast<unsigned char>(s[i]);
-            s[i] = static_cast<char>(c - ((static_cast<unsigned>(c - 'a') < 26u) ? 32 : 0));
-        }
-        if (stop == end) break;
-        // Skip the quoted text; its closing quote may lie beyond the statement.
-        const void* closing = std::memchr(s + stop + 1, '\'', line.size() - stop - 1);
-        i = closing ? static_cast<std::size_t>(static_cast<const char*>(closing) - s) + 1 : stop + 1;
-    }
-}
-
-void scanToken(AssemblyState& state) {
-    CurrentLine& line = state.line;
-    const std::string& text = line.sourceLine;
+// The scan of scanToken on a local column: skips the separators from
+// scanStart and takes the token there; false when the statement part
+// holds none.
+bool nextToken(const std::string& text, int last, int& scanStart, Span& token) {
     const char* t = text.data();  // t[column - 1]
-    const int last = line.statementEnd;
-    int start = line.scanStart;
+    int start = scanStart;
     // Runs of blanks (indentation, padding before a comment) eight at a time.
     while (start + 7 <= last) {
-        std::uint64_t w;
-        std::memcpy(&w, t + start - 1, 8);
-        if (w != 0x2020202020202020ull) break;
+        std::uint64_t word;
+        std::memcpy(&word, t + start - 1, 8);
+        if (word != 0x2020202020202020ull) break;
         start += 8;
     }
     while (start <= last && isSeparator(t[start - 1])) ++start;
-    line.scanStart = start;
-    if (start > last) {
-        line.found = false;
-        return;
-    }
+    scanStart = start;
+    if (start > last) return false;
     int end = start;
     if (t[start - 1] == '\'') {
-        int closing = nextApostrophe(text, start + 1);
+        const int closing = nextApostrophe(text, start + 1);
         if (closing != 0) end = closing + 1;
     }
     while (end <= last && !isSeparator(t[end - 1])) ++end;
-    line.token.assign(text.data() + start - 1, static_cast<std::size_t>(end - start));
-    line.scanStart = line.scanEnd = end;
-    line.found = true;
+    scanStart = end;
+    token = {start, end};
+    return true;
 }
 
-void splitStatement(AssemblyState& state) {
+// nextToken with the separators read from columns.
+bool nextToken(const std::string& text, const StatementColumns& columns, int last, int& scanStart, Span& token) {
+    const int start = columns.firstTokenColumn(scanStart);
+    scanStart = start;
+    if (start > last) return false;
+    int end = start;
+    if (text[start - 1] == '\'') {
+        const int closing = nextApostrophe(text, start + 1);
+        if (closing != 0) end = closing + 1;
+    }
+    end = columns.firstSeparatorColumn(end);
+    scanStart = end;
+    token = {start, end};
+    return true;
+}
+
+std::string_view textOf(const std::string& line, Span span) {
+    return std::string_view(line).substr(static_cast<std::size_t>(span.start - 1),
+                                         static_cast<std::size_t>(span.end - span.start));
+}
+
+// The statement part: up to the first semicolon, at most 80 columns (a
+// fault in pass 2 beyond that). Clears the fields; false when it is empty.
+bool findStatementPart(AssemblyState& state) {
     CurrentLine& line = state.line;
     line.scanStart = line.scanEnd = 1;
     line.labelField.clear();
@@ -82,12 +88,12 @@ void splitStatement(AssemblyState& state) {
     line.operand1Field.clear();
     line.operand2Field.clear();
 
-    std::size_t semicolon = line.sourceLine.find(';');
-    std::size_t statementLength = semicolon == std::string::npos ? line.sourceLine.size() : semicolon;
-    if (statementLength == 0) {
-        line.statementEnd = 0;
-        return;
-    }
+    // A semicolon beyond column 81 makes a statement part too long either way.
+    const std::size_t searched = std::min<std::size_t>(line.sourceLine.size(), kStatementColumns + 1);
+    const void* semicolon = std::memchr(line.sourceLine.data(), ';', searched);
+    std::size_t statementLength =
+        semicolon ? static_cast<std::size_t>(static_cast<const char*>(semicolon) - line.sourceLine.data())
+                  : line.sourceLine.size();
     if (statementLength > kStatementColumns) {
         if (state.run.pass == 2) {
             line.errorMessage = "Source line truncated";
@@ -96,25 +102,87 @@ void splitStatement(AssemblyState& state) {
         statementLength = kStatementColumns;
     }
     line.statementEnd = static_cast<int>(statementLength);
+    return statementLength != 0;
+}
 
-    foldToUpperCase(state);
-
-    if (line.sourceLine[0] != ' ') {
-        scanToken(state);
-        if (line.found) {
-            line.labelField = line.token;
-            if (!line.labelField.empty() && line.labelField.back() == ':') line.labelField.pop_back();
-        }
+// Label and mnemonic as the first scans of splitStatement leave them.
+// Returns the last token found (start 0 for none).
+Span cutLabelAndMnemonic(AssemblyState& state, const StatementColumns& columns) {
+    CurrentLine& line = state.line;
+    const std::string& text = line.sourceLine;
+    const int last = line.statementEnd;
+    Span label, mnemonic;
+    const bool hasLabel = text[0] != ' ' && nextToken(text, columns, last, line.scanStart, label);
+    line.found = nextToken(text, columns, last, line.scanStart, mnemonic);
+    if (hasLabel) {
+        std::string_view labelText = textOf(text, label);
+        if (labelText.back() == ':') labelText.remove_suffix(1);
+        line.labelField.assign(labelText);
+        line.scanEnd = label.end;
     }
-    scanToken(state);
-    if (!line.found) return;
-    line.mnemonicField = line.token;
+    if (!line.found) return label;
+    line.mnemonicField.assign(textOf(text, mnemonic));
+    line.scanEnd = mnemonic.end;
     line.operandListStart = line.scanStart;
-    scanToken(state);
+    return mnemonic;
+}
+
+// The two operand fields, scanned on from behind the mnemonic.
+Span cutOperands(AssemblyState& state, const StatementColumns& columns, Span lastFound) {
+    CurrentLine& line = state.line;
+    std::string* fields[] = {&line.operand1Field, &line.operand2Field};
+    for (std::string* field : fields) {
+        Span operand;
+        line.found = nextToken(line.sourceLine, columns, line.statementEnd, line.scanStart, operand);
+        if (!line.found) break;
+        field->assign(textOf(line.sourceLine, operand));
+        line.scanEnd = operand.end;
+        lastFound = operand;
+    }
+    return lastFound;
+}
+
+// token holds the last token found, as after the scans of scanToken.
+void keepLastToken(CurrentLine& line, Span lastFound) {
+    if (lastFound.start != 0) line.token.assign(textOf(line.sourceLine, lastFound));
+}
+
+}  // namespace
+
+void foldToUpperCase(AssemblyState& state) {
+    foldOutsideQuotes(state.line.sourceLine, static_cast<std::size_t>(state.line.statementEnd));
+}
+
+void scanToken(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    Span token;
+    line.found = nextToken(line.sourceLine, line.statementEnd, line.scanStart, token);
     if (!line.found) return;
-    line.operand1Field = line.token;
-    scanToken(state);
-    if (line.found) line.operand2Field = line.token;
+    line.token.assign(textOf(line.sourceLine, token));
+    line.scanEnd = token.end;
+}
+
+void splitStatement(AssemblyState& state) {
+    if (!findStatementPart(state)) return;
+    CurrentLine& line = state.line;
+    const StatementColumns columns(line.sourceLine, line.statementEnd);
+    Span lastFound = cutLabelAndMnemonic(state, columns);
+    if (line.found) lastFound = cutOperands(state, columns, lastFound);
+    keepLastToken(line, lastFound);
+}
+
+void splitLabelAndMnemonic(AssemblyState& state) {
+    if (!findStatementPart(state)) return;
+    const StatementColumns columns(state.line.sourceLine, state.line.statementEnd);
+    keepLastToken(state.line, cutLabelAndMnemonic(state, columns));
+}
+
+void cutOperandFields(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    // Folding the folded statement again changes nothing.
+    const StatementColumns columns(line.sourceLine, line.statementEnd);
+    line.scanStart = line.operandListStart;
+    keepLastToken(line, cutOperands(state, columns, Span{}));
 }
 
 }  // namespace pellux
