@@ -100,7 +100,7 @@ void listStatement(AssemblyState& state) {
 
     const float statementAddress = state.run.locationCounter - static_cast<float>(line.objectCount);
     // The statement line in one buffer: columns 1-14, the line number, the text.
-    char text[48];
+    char text[14 + kLineNumberFieldSize + 2];
     char* p = text;
     auto putHex4 = [&p](std::uint16_t v) {
         static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -141,21 +141,7 @@ void listStatement(AssemblyState& state) {
         }
     }
     while (p < text + 14) *p++ = ' ';
-    // The line number right-aligned in four columns, or in full behind a "%".
-    {
-        char digits[24];
-        std::int64_t value = state.run.lineNumber;
-        std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (value < 0) digits[n++] = '-';
-        if (n > 4) *p++ = '%';
-        for (int pad = n; pad < 4; ++pad) *p++ = ' ';
-        while (n > 0) *p++ = digits[--n];
-    }
+    p = putLineNumberField(p, state.run.lineNumber);
     *p++ = ' ';
     *p++ = ' ';
     listing.writeText(std::string_view(text, static_cast<std::size_t>(p - text)));

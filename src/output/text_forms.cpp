@@ -7,34 +7,43 @@ namespace pellux {
 namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string decimalDigits(std::uint64_t magnitude) {
-    char digits[24];
-    int n = 0;
+// The decimal digits of value with its sign ("-" or none) into the end of
+// a buffer; returns where they start.
+char* signedDigits(std::int64_t value, char* end) {
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    char* p = end;
     do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    std::string text;
-    while (n > 0) text.push_back(digits[--n]);
-    return text;
-}
-
-std::uint64_t magnitudeOf(std::int64_t value) {
-    return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    if (value < 0) *--p = '-';
+    return p;
 }
 }  // namespace
 
 std::string numberItem(std::int64_t value) {
-    std::string text(1, value < 0 ? '-' : ' ');
-    text += decimalDigits(magnitudeOf(value));
-    text.push_back(' ');
-    return text;
+    char text[24];
+    char* end = text + sizeof text;
+    *--end = ' ';
+    char* p = signedDigits(value, end);
+    if (value >= 0) *--p = ' ';
+    return std::string(p, text + sizeof text);
+}
+
+char* putLineNumberField(char* out, std::int64_t value) {
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    const char* p = signedDigits(value, end);
+    const std::ptrdiff_t length = end - p;
+    if (length > 4) *out++ = '%';
+    for (std::ptrdiff_t pad = length; pad < 4; ++pad) *out++ = ' ';
+    while (p != end) *out++ = *p++;
+    return out;
 }
 
 std::string lineNumberField(std::int64_t value) {
-    std::string digits = (value < 0 ? "-" : "") + decimalDigits(magnitudeOf(value));
-    if (digits.size() > 4) return "%" + digits;
-    return std::string(4 - digits.size(), ' ') + digits;
+    char text[kLineNumberFieldSize];
+    return std::string(text, putLineNumberField(text, value));
 }
 
 void appendHex2(std::string& out, unsigned value) {

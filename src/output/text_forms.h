@@ -9,6 +9,10 @@ namespace pellux {
 std::string numberItem(std::int64_t value);
 // Right-aligned in four columns; more digits in full behind a "%".
 std::string lineNumberField(std::int64_t value);
+// lineNumberField into out, which has room for kLineNumberFieldSize
+// characters; returns the end.
+inline constexpr int kLineNumberFieldSize = 24;
+char* putLineNumberField(char* out, std::int64_t value);
 // Four upper-case hex digits of the low 16 bits of the rounded value.
 std::string hex4(float value);
 std::string hex4(std::uint16_t value);
