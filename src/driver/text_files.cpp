@@ -141,6 +141,12 @@ void TextFile::writeLineEnd() {
     if (buffer_.size() >= kWriteChunk) flushBuffer();
 }
 
+void TextFile::writeLine(std::string_view first, std::string_view second) {
+    buffer_.append(first).append(second).append("\r\n", 2);
+    column_ = 1;
+    if (buffer_.size() >= kWriteChunk) flushBuffer();
+}
+
 void TextFile::tabTo(int column) {
     if (column < 1) column = 1;
     if (column_ > column) writeLineEnd();

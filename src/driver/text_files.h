@@ -47,6 +47,8 @@ public:
     void writeText(std::string_view text);
     void writeChar(char c);
     void writeLineEnd();
+    // writeText(first), writeText(second), writeLineEnd() in one step.
+    void writeLine(std::string_view first, std::string_view second);
     // Blanks up to the column; a line end first when already past it.
     void tabTo(int column);
     int column() const { return column_; }

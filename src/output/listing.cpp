@@ -102,14 +102,6 @@ void listStatement(AssemblyState& state) {
     // The statement line in one buffer: columns 1-14, the line number, the text.
     char text[14 + kLineNumberFieldSize + 2];
     char* p = text;
-    auto putHex4 = [&p](std::uint16_t v) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        p[0] = kDigits[v >> 12];
-        p[1] = kDigits[(v >> 8) & 0xF];
-        p[2] = kDigits[(v >> 4) & 0xF];
-        p[3] = kDigits[v & 0xF];
-        p += 4;
-    };
     switch (line.listingMode) {
     case ListingMode::SourceOnly:
         if (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE") return;
@@ -117,13 +109,13 @@ void listStatement(AssemblyState& state) {
         p += 4;
         break;
     case ListingMode::ValueLine:
-        putHex4(lowWord(line.value1));
+        p = putHex4(p, lowWord(line.value1));
         *p++ = ' ';
         *p++ = '=';
         break;
     case ListingMode::AddressAndBytes:
     case ListingMode::AddressOnly:
-        putHex4(lowWord(statementAddress));
+        p = putHex4(p, lowWord(statementAddress));
         break;
     }
 
@@ -133,21 +125,17 @@ void listStatement(AssemblyState& state) {
     if (withBytes) {
         *p++ = ' ';
         for (; next < std::min<std::size_t>(3, byteCount); ++next) {
-            const std::uint8_t byte = line.objectBytes[next];
-            p[0] = "0123456789ABCDEF"[byte >> 4];
-            p[1] = "0123456789ABCDEF"[byte & 0xF];
-            p[2] = ' ';
-            p += 3;
+            p = putHex2(p, line.objectBytes[next]);
+            *p++ = ' ';
         }
     }
     while (p < text + 14) *p++ = ' ';
     p = putLineNumberField(p, state.run.lineNumber);
     *p++ = ' ';
     *p++ = ' ';
-    listing.writeText(std::string_view(text, static_cast<std::size_t>(p - text)));
     const std::size_t shown = static_cast<std::size_t>(state.settings.lineWidth - 20);
-    listing.writeText(std::string_view(line.sourceLine).substr(0, shown));
-    listing.writeLineEnd();
+    listing.writeLine(std::string_view(text, static_cast<std::size_t>(p - text)),
+                      std::string_view(line.sourceLine).substr(0, shown));
     countListingLine(state);
 
     if (byteCount > 3) {

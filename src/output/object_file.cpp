@@ -9,9 +9,10 @@ void startHexRecord(AssemblyState& state) {
     HexRecordState& record = state.record;
     record.recordCount = 0;
     record.recordSum = 0;
-    record.hexRecord = ":00";
-    appendHex4(record.hexRecord, lowWord(record.recordAddress));
-    record.hexRecord += "00";
+    char start[9] = {':', '0', '0'};
+    putHex4(start + 3, lowWord(record.recordAddress));
+    start[7] = start[8] = '0';
+    record.hexRecord.assign(start, sizeof start);
 }
 
 void finishHexRecord(AssemblyState& state) {
@@ -21,14 +22,10 @@ void finishHexRecord(AssemblyState& state) {
     const unsigned sum = static_cast<unsigned>(record.recordCount) + (address >> 8) + (address & 0xFF) +
                          static_cast<unsigned>(record.recordSum);
     const unsigned checksum = (0x100 - (sum & 0xFF)) & 0xFF;
-    std::string count = hex2(static_cast<unsigned>(record.recordCount));
-    record.hexRecord[1] = count[0];
-    record.hexRecord[2] = count[1];
+    putHex2(record.hexRecord.data() + 1, static_cast<unsigned>(record.recordCount));
     if (record.recordCount > 0 || record.recordSum > 0) {
-        TextFile& hexFile = *state.files.hexFile;
-        hexFile.writeText(record.hexRecord);
-        hexFile.writeText(hex2(checksum));
-        hexFile.writeLineEnd();
+        char digits[2];
+        state.files.hexFile->writeLine(record.hexRecord, std::string_view(digits, putHex2(digits, checksum) - digits));
     }
     record.recordAddress += static_cast<float>(record.recordCount);
 }

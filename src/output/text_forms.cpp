@@ -46,26 +46,32 @@ std::string lineNumberField(std::int64_t value) {
     return std::string(text, putLineNumberField(text, value));
 }
 
+char* putHex2(char* out, unsigned value) {
+    out[0] = kHexDigits[(value >> 4) & 0xF];
+    out[1] = kHexDigits[value & 0xF];
+    return out + 2;
+}
+
+char* putHex4(char* out, std::uint16_t value) { return putHex2(putHex2(out, value >> 8), value & 0xFF); }
+
 void appendHex2(std::string& out, unsigned value) {
-    out.push_back(kHexDigits[(value >> 4) & 0xF]);
-    out.push_back(kHexDigits[value & 0xF]);
+    char digits[2];
+    out.append(digits, putHex2(digits, value));
 }
 
 void appendHex4(std::string& out, std::uint16_t value) {
-    appendHex2(out, value >> 8);
-    appendHex2(out, value & 0xFF);
+    char digits[4];
+    out.append(digits, putHex4(digits, value));
 }
 
 std::string hex2(unsigned value) {
-    std::string text;
-    appendHex2(text, value);
-    return text;
+    char digits[2];
+    return std::string(digits, putHex2(digits, value));
 }
 
 std::string hex4(std::uint16_t value) {
-    std::string text;
-    appendHex4(text, value);
-    return text;
+    char digits[4];
+    return std::string(digits, putHex4(digits, value));
 }
 
 std::string hex4(float value) { return hex4(lowWord(value)); }

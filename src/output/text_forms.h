@@ -19,6 +19,9 @@ std::string hex4(std::uint16_t value);
 // Two upper-case hex digits of a byte.
 std::string hex2(unsigned value);
 void appendHex2(std::string& out, unsigned value);
+// Two or four hex digits into out; returns the end.
+char* putHex2(char* out, unsigned value);
+char* putHex4(char* out, std::uint16_t value);
 void appendHex4(std::string& out, std::uint16_t value);
 
 }  // namespace pellux
