@@ -17,6 +17,19 @@ constexpr int kErrorLimit = 10;
 
 bool sourceHasMoreText(AssemblyState& state) { return !state.files.sourceFile->atEnd(); }
 
+// What the console answers here cannot change during a run, so a pass asks
+// once: batch mode has no status line, and without a keyboard no key.
+struct ConsolePolling {
+    explicit ConsolePolling(Console& console) : statusLine(console.screenMode()), keys(console.hasKeyboard()) {}
+    const bool statusLine;
+    const bool keys;
+};
+
+void checkAbortRequests(AssemblyState& state, const ConsolePolling& polling) {
+    checkStopSignal(state);
+    if (polling.keys) checkKeyboardAbort(state);
+}
+
 }  // namespace
 
 void readSourceLine(AssemblyState& state) {
@@ -39,8 +52,9 @@ void runPass1(AssemblyState& state) {
     run.lineNumber = 0;
     run.physicalLine = 0;
     run.passDone = false;
+    const ConsolePolling polling(state.console());
     while (!run.passDone) {
-        checkKeyboardAbort(state);
+        checkAbortRequests(state, polling);
         readSourceLine(state);
         // Pass 1 cuts the operand fields of directives only (see encodeStatement).
         splitLabelAndMnemonic(state);
@@ -53,7 +67,7 @@ void runPass1(AssemblyState& state) {
             defineLabel(state);
         }
         if (!state.line.mnemonicField.empty()) encodeStatement(state);
-        showStatusLine(state);
+        if (polling.statusLine) showStatusLine(state);
         if (state.line.mnemonicField != "END" && !sourceHasMoreText(state)) run.passDone = true;
     }
     // The source stays open: pass 2 reads the same file again from its start.
@@ -74,14 +88,15 @@ void runPass2(AssemblyState& state) {
     run.lineNumber = 0;
     run.physicalLine = 0;
     run.startAddress = 0;
+    const ConsolePolling polling(state.console());
     while (!run.passDone) {
-        checkKeyboardAbort(state);
+        checkAbortRequests(state, polling);
         readSourceLine(state);
         splitStatement(state);
         if (!state.line.labelField.empty()) checkLabelPhase(state);
         if (!state.line.mnemonicField.empty()) encodeStatement(state);
         listStatement(state);
-        showStatusLine(state);
+        if (polling.statusLine) showStatusLine(state);
         if (state.line.mnemonicField != "END" && !sourceHasMoreText(state)) {
             state.line.errorMessage = "END statement not found at end of source file";
             reportError(state);

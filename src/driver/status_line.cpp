@@ -49,11 +49,14 @@ void showStatusLine(AssemblyState& state) {
     console.flush();
 }
 
-void checkKeyboardAbort(AssemblyState& state) {
+void checkStopSignal(AssemblyState& state) {
     if (int signal = state.platform.pendingStopSignal()) {
         closeAllFiles(state);
         throw RunStopped{128 + signal, signal};
     }
+}
+
+void checkKeyboardAbort(AssemblyState& state) {
     Console& console = state.console();
     if (console.pollKey() != kEscKey) return;
     const Settings& settings = state.settings;
