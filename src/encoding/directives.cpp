@@ -55,7 +55,7 @@ void defineBytes(AssemblyState& state) {
             appendObjectByte(state, lowByte(line.operandValue));
             break;
         default:
-            report(state, "Invalid operand [ " + line.operandText + " ] for DB");
+            reportError(state, [&line] { return "Invalid operand [ " + line.operandText + " ] for DB"; });
             appendObjectByte(state, 0);
             break;
         }
@@ -72,7 +72,7 @@ void defineWords(AssemblyState& state) {
             line.value1 = line.operandValue;
             validSeen = true;
         } else {
-            report(state, "Invalid operand [" + line.operandText + "] for DW");
+            reportError(state, [&line] { return "Invalid operand [" + line.operandText + "] for DW"; });
             line.value1 = 0.0f;
         }
         emitWordOperand(state);

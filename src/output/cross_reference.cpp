@@ -5,7 +5,7 @@
 namespace pellux {
 
 namespace {
-void writeRecord(AssemblyState& state, char kind, const std::string& name) {
+void writeRecord(AssemblyState& state, char kind, std::string_view name) {
     TextFile& cref = *state.files.crefFile;
     cref.writeChar(kind);
     cref.writeText(name);
@@ -17,6 +17,6 @@ void writeRecord(AssemblyState& state, char kind, const std::string& name) {
 
 void writeLabelRecord(AssemblyState& state) { writeRecord(state, 'L', state.line.labelField); }
 
-void writeOccurrenceRecord(AssemblyState& state) { writeRecord(state, 'O', state.line.operandText); }
+void writeOccurrenceRecord(AssemblyState& state, std::string_view name) { writeRecord(state, 'O', name); }
 
 }  // namespace pellux

@@ -93,18 +93,17 @@ float decimalValue(std::string_view text) {
 enum class TermResult { Evaluated, Unknown };
 
 TermResult reportUnknown(AssemblyState& state, std::string_view term) {
-    CurrentLine& line = state.line;
-    line.operandKind = OperandKind::None;
-    line.errorMessage = "Unknown operand type [" + std::string(term) + "]";
-    reportError(state);
-    line.operandText.assign(term);
+    state.line.operandKind = OperandKind::None;
+    reportError(state, [term] { return "Unknown operand type [" + std::string(term) + "]"; });
     return TermResult::Unknown;
 }
 
+void parseNumberText(AssemblyState& state, std::string_view t);
+
+// A term of operandText; operandText itself stays as it is.
 TermResult evaluateTerm(AssemblyState& state, std::string_view term) {
     CurrentLine& line = state.line;
-    line.operandText.assign(term);
-    findSymbol(state);
+    findSymbolNamed(state, term);
     if (line.found) {
         line.operandValue = state.symbols.symbolValues[static_cast<std::size_t>(line.symbolIndex)];
         if (line.symbolIndex <= state.symbols.predefinedCount) {
@@ -114,7 +113,7 @@ TermResult evaluateTerm(AssemblyState& state, std::string_view term) {
         }
         return TermResult::Evaluated;
     }
-    parseNumber(state);
+    parseNumberText(state, term);
     if (line.found) {
         line.operandValue = line.numberValue;
         applyByteRule(line);
@@ -138,20 +137,28 @@ TermResult evaluateTerm(AssemblyState& state, std::string_view term) {
     return reportUnknown(state, term);
 }
 
+// operandText becomes the term of it that could not be evaluated.
+void keepOnlyTerm(std::string& operandText, std::size_t start, std::size_t length) {
+    operandText.erase(start + length).erase(0, start);
+}
+
 bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
 
 }  // namespace
 
-void parseNumber(AssemblyState& state) {
+void parseNumber(AssemblyState& state) { parseNumberText(state, state.line.operandText); }
+
+namespace {
+
+void parseNumberText(AssemblyState& state, std::string_view t) {
     CurrentLine& line = state.line;
-    const std::string& t = line.operandText;
     line.found = false;
     line.numberValue = 0.0f;
     if (t.empty()) return;
     if (std::strchr("0123456789-+", t[0]) == nullptr) return;
 
     const char last = t.back();
-    const std::string_view body = std::string_view(t).substr(0, t.size() - 1);
+    const std::string_view body = t.substr(0, t.size() - 1);
     if (last == 'H') {
         for (char c : body)
             if (digitValue(c) < 0) return;
@@ -175,13 +182,15 @@ void parseNumber(AssemblyState& state) {
     }
 }
 
+}  // namespace
+
 void evaluateOperand(AssemblyState& state) {
     CurrentLine& line = state.line;
     line.operandKind = OperandKind::None;
     if (line.operandText.empty()) return;
 
-    // The evaluation works on a copy: operandText is reused for each term.
-    const std::string whole = line.operandText;
+    // The terms are views of operandText, which changes only at the end.
+    const std::string_view whole(line.operandText);
     if (whole[0] == '\'' && whole.size() > 3 && whole[2] != '\'') {
         if (whole.back() == '\'') {
             line.operandKind = OperandKind::String;
@@ -191,30 +200,29 @@ void evaluateOperand(AssemblyState& state) {
         return;
     }
 
-    const std::size_t searchFrom = whole[0] == '\'' ? 3 : 0;
-    // find_first_of calls memchr for every character: one pass instead.
-    std::size_t operatorAt = std::string::npos;
-    for (std::size_t i = searchFrom; i < whole.size(); ++i) {
+    std::size_t operatorAt = std::string_view::npos;
+    for (std::size_t i = whole[0] == '\'' ? 3 : 0; i < whole.size(); ++i) {
         const char c = whole[i];
         if (c == '+' || c == '-' || c == '*' || c == '/' || c == '@') {
             operatorAt = i;
             break;
         }
     }
-    if (operatorAt == std::string::npos) {
-        if (evaluateTerm(state, whole) == TermResult::Evaluated) line.operandText = whole;
+    if (operatorAt == std::string_view::npos) {
+        evaluateTerm(state, whole);
         return;
     }
 
-    const std::string_view text(whole);
-    if (evaluateTerm(state, text.substr(0, operatorAt)) == TermResult::Unknown) return;
-    if (!isNumericKind(line.operandKind)) {
-        line.operandText = whole;
+    if (evaluateTerm(state, whole.substr(0, operatorAt)) == TermResult::Unknown) {
+        keepOnlyTerm(line.operandText, 0, operatorAt);
         return;
     }
+    if (!isNumericKind(line.operandKind)) return;
     const float left = line.operandValue;
-    if (evaluateTerm(state, text.substr(operatorAt + 1)) == TermResult::Unknown) return;
-    line.operandText = whole;
+    if (evaluateTerm(state, whole.substr(operatorAt + 1)) == TermResult::Unknown) {
+        keepOnlyTerm(line.operandText, operatorAt + 1, whole.size() - operatorAt - 1);
+        return;
+    }
     if (!isNumericKind(line.operandKind)) return;
     const float right = line.operandValue;
 

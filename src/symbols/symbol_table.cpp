@@ -45,15 +45,17 @@ void loadRegisterSymbols(AssemblyState& state) {
     table.predefinedCount = table.symbolCount;
 }
 
-void findSymbol(AssemblyState& state) {
+void findSymbol(AssemblyState& state) { findSymbolNamed(state, state.line.operandText); }
+
+void findSymbolNamed(AssemblyState& state, std::string_view name) {
     SymbolTable& table = state.symbols;
     CurrentLine& line = state.line;
     line.found = false;
-    auto it = table.firstRowOfName.find(line.operandText);
+    auto it = table.firstRowOfName.find(name);
     if (it == table.firstRowOfName.end() || it->second > table.symbolCount) return;
     line.symbolIndex = it->second;
     if (state.run.pass == 2 && line.symbolIndex > table.predefinedCount && state.files.crefEnabled)
-        writeOccurrenceRecord(state);
+        writeOccurrenceRecord(state, name);
     line.found = true;
 }
 

@@ -9,6 +9,8 @@ void loadRegisterSymbols(AssemblyState& state);
 void defineLabel(AssemblyState& state);
 // Looks operandText up; the first entry of a name wins.
 void findSymbol(AssemblyState& state);
+// findSymbol for a name that need not be in operandText.
+void findSymbolNamed(AssemblyState& state, std::string_view name);
 // Pass 2: reports the faults noted for this line and checks the address.
 void checkLabelPhase(AssemblyState& state);
 void setNewestSymbolValue(AssemblyState& state, float value);
