@@ -1,5 +1,7 @@
 #include "driver/text_files.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -24,7 +26,7 @@ bool SourceFile::fill() {
     return filled_ > 0;
 }
 
-int SourceFile::peekByte() {
+int SourceFile::peekByteSlowly() {
     for (;;) {
         if (position_ == filled_ && !fill()) return kEndOfText;
         unsigned char c = static_cast<unsigned char>(buffer_[position_]);
@@ -53,53 +55,71 @@ struct StopBytes {
 };
 constexpr StopBytes kStopBytes;
 
-// The first stop byte in [p, end), or end. Every stop byte is below 20H, so
-// eight bytes with none below 20H are skipped at once.
-const char* endOfRun(const char* p, const char* end) {
-    for (;;) {
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) break;
-            p += 8;
-        }
-        if (p == end || kStopBytes.stops[static_cast<unsigned char>(*p)]) return p;
-        ++p;
-    }
+// The high bit of the first byte below 20H in word (every stop byte is one)
+// is the lowest set bit in memory order; later bits may be false alarms.
+std::uint64_t bytesBelowBlank(std::uint64_t word) { return (word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull; }
+
+std::size_t firstFlaggedByte(std::uint64_t flags) {
+    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(flags) / 8);
+    return static_cast<std::size_t>(std::countl_zero(flags) / 8);
 }
 
 }  // namespace
 
+void SourceFile::growLine(std::size_t needed) { expanded_.resize(std::max(needed, 2 * expanded_.size())); }
+
 bool SourceFile::readLine(std::string& line) {
-    line.clear();
-    if (peekByte() == kEndOfText) return false;
+    if (peekByte() == kEndOfText) {
+        line.clear();
+        return false;
+    }
+    // The line is formed in expanded_, then copied once.
+    std::size_t length = 0;
     for (;;) {
-        if (position_ == filled_ && !fill()) return true;
-        const char* begin = buffer_.data() + position_;
-        const char* end = buffer_.data() + filled_;
-        const char* p = endOfRun(begin, end);
-        line.append(begin, p);
-        position_ += static_cast<std::size_t>(p - begin);
+        if (position_ == filled_ && !fill()) break;
+        const char* p = buffer_.data() + position_;
+        const char* const end = buffer_.data() + filled_;
+        // Room for the rest of the buffer and one word written past it.
+        char* out = roomInLine(length, static_cast<std::size_t>(end - p) + 8);
+        char* const first = out;
+        for (;;) {
+            if (end - p >= 8) {
+                // Eight bytes at a time up to the first byte below 20H.
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                std::memcpy(out, &word, 8);
+                const std::uint64_t flags = bytesBelowBlank(word);
+                const std::size_t ordinary = flags == 0 ? 8 : firstFlaggedByte(flags);
+                p += ordinary;
+                out += ordinary;
+                if (flags == 0) continue;
+            } else if (p == end) {
+                break;
+            }
+            if (kStopBytes.stops[static_cast<unsigned char>(*p)]) break;
+            *out++ = *p++;  // a control byte that is plain text
+        }
+        length += static_cast<std::size_t>(out - first);
+        position_ = static_cast<std::size_t>(p - buffer_.data());
         if (p == end) continue;
-        char c = *p;
-        if (c == '\t') {
-            // Tabs stop at columns 9, 17, 25, ... of the line without NULs.
-            line.append(8 - line.size() % 8, ' ');
-            ++position_;
-            continue;
-        }
-        if (c == '\0') {
-            ++position_;
-            continue;
-        }
+        const char c = *p;
         if (c == '\x1A') {
             peekByte();  // ends the text
-            return true;
+            break;
         }
         ++position_;
+        if (c == '\t') {
+            // Tabs stop at columns 9, 17, 25, ... of the line without NULs.
+            std::memcpy(roomInLine(length, 8), "        ", 8);
+            length += 8 - length % 8;
+            continue;
+        }
+        if (c == '\0') continue;
         if (c == '\r' && peekByte() == '\n') ++position_;
-        return true;
+        break;
     }
+    line.assign(expanded_.data(), length);
+    return true;
 }
 
 void SourceFile::rewind() {

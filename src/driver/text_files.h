@@ -27,12 +27,27 @@ public:
     void rewind();
 
 private:
-    int peekByte();  // next byte that is not NUL, or -1 at the end of the text
+    // The next byte that is not NUL, or -1 at the end of the text.
+    int peekByte() {
+        if (position_ < filled_) {
+            const unsigned char c = static_cast<unsigned char>(buffer_[position_]);
+            if (c != 0x00 && c != 0x1A) return c;
+        }
+        return peekByteSlowly();
+    }
+    int peekByteSlowly();
     bool fill();
+    // Where the line being read goes on in expanded_, with room for `more` bytes.
+    char* roomInLine(std::size_t length, std::size_t more) {
+        if (expanded_.size() < length + more) growLine(length + more);
+        return expanded_.data() + length;
+    }
+    void growLine(std::size_t needed);
 
     std::unique_ptr<ByteSource> source_;
     std::string name_;
     std::vector<char> buffer_;
+    std::vector<char> expanded_;  // the line being read, tabs expanded
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
     bool ended_ = false;
