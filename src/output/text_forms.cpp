@@ -1,5 +1,7 @@
 #include "output/text_forms.h"
 
+#include <cstring>
+
 #include "driver/numeric.h"
 
 namespace pellux {
@@ -7,15 +9,41 @@ namespace pellux {
 namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// "00" to "99", two characters each.
+struct DigitPairs {
+    char text[200] = {};
+    constexpr DigitPairs() {
+        for (int n = 0; n < 100; ++n) {
+            text[2 * n] = static_cast<char>('0' + n / 10);
+            text[2 * n + 1] = static_cast<char>('0' + n % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+// The two digits of n (< 100) in front of p; returns where they start.
+char* putTwoDigits(char* p, std::uint32_t n) {
+    p -= 2;
+    p[0] = kDigitPairs.text[2 * n];
+    p[1] = kDigitPairs.text[2 * n + 1];
+    return p;
+}
+
 // The decimal digits of value with its sign ("-" or none) into the end of
 // a buffer; returns where they start.
 char* signedDigits(std::int64_t value, char* end) {
     std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     char* p = end;
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    // Two digits at a time, in 32 bits once the value fits.
+    for (; magnitude > 0xFFFFFFFFu; magnitude /= 100) p = putTwoDigits(p, static_cast<std::uint32_t>(magnitude % 100));
+    for (auto small = static_cast<std::uint32_t>(magnitude); ; small /= 100) {
+        if (small < 10) {
+            *--p = static_cast<char>('0' + small);
+            break;
+        }
+        p = putTwoDigits(p, small % 100);
+        if (small < 100) break;
+    }
     if (value < 0) *--p = '-';
     return p;
 }
@@ -31,14 +59,15 @@ std::string numberItem(std::int64_t value) {
 }
 
 char* putLineNumberField(char* out, std::int64_t value) {
-    char digits[24];
-    char* const end = digits + sizeof digits;
+    char digits[32] = {};  // 24 for the digits, 8 read past them
+    char* const end = digits + 24;
     const char* p = signedDigits(value, end);
     const std::ptrdiff_t length = end - p;
     if (length > 4) *out++ = '%';
     for (std::ptrdiff_t pad = length; pad < 4; ++pad) *out++ = ' ';
-    while (p != end) *out++ = *p++;
-    return out;
+    std::memcpy(out, p, 8);  // up to 8 digits at once, the rest after
+    if (length > 8) std::memcpy(out + 8, p + 8, static_cast<std::size_t>(length - 8));
+    return out + length;
 }
 
 std::string lineNumberField(std::int64_t value) {

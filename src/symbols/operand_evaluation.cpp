@@ -150,12 +150,16 @@ void parseNumber(AssemblyState& state) { parseNumberText(state, state.line.opera
 
 namespace {
 
+// A character of "0123456789-+" as strchr finds it there: NUL too, as the
+// string's end.
+bool isDecimalCharacter(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '\0'; }
+
 void parseNumberText(AssemblyState& state, std::string_view t) {
     CurrentLine& line = state.line;
     line.found = false;
     line.numberValue = 0.0f;
     if (t.empty()) return;
-    if (std::strchr("0123456789-+", t[0]) == nullptr) return;
+    if (!isDecimalCharacter(t[0])) return;
 
     const char last = t.back();
     const std::string_view body = t.substr(0, t.size() - 1);
@@ -165,7 +169,7 @@ void parseNumberText(AssemblyState& state, std::string_view t) {
         line.numberValue = hexadecimalValue(body);
     } else if (last >= '0' && last <= '9') {
         for (char c : t)
-            if (std::strchr("0123456789-+", c) == nullptr) return;
+            if (!isDecimalCharacter(c)) return;
         line.numberValue = decimalValue(t);
     } else if (last == 'B') {
         for (char c : body)

@@ -1,0 +1,34 @@
+// The number forms of the listing, the console and the cross-reference
+// file, at the edges of their widths and of 64 bits.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "output/text_forms.h"
+
+namespace {
+
+TEST(TextForms, NumberItemIsSignDigitsBlank) {
+    const std::int64_t values[] = {0, 9, 10, 99, 100, 12345, -1, -100, 4294967295, 4294967296, 10000000000,
+                                   std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
+    for (std::int64_t v : values) {
+        const std::string digits = std::to_string(v);
+        EXPECT_EQ(pellux::numberItem(v), (v < 0 ? "" : " ") + digits + " ") << v;
+    }
+}
+
+TEST(TextForms, LineNumberFieldIsFourColumnsOrAPercentSign) {
+    EXPECT_EQ(pellux::lineNumberField(0), "   0");
+    EXPECT_EQ(pellux::lineNumberField(7), "   7");
+    EXPECT_EQ(pellux::lineNumberField(100), " 100");
+    EXPECT_EQ(pellux::lineNumberField(9999), "9999");
+    EXPECT_EQ(pellux::lineNumberField(10000), "%10000");
+    EXPECT_EQ(pellux::lineNumberField(-999), "-999");
+    EXPECT_EQ(pellux::lineNumberField(-1000), "%-1000");
+    EXPECT_EQ(pellux::lineNumberField(2147483647), "%2147483647");
+    EXPECT_EQ(pellux::lineNumberField(std::numeric_limits<std::int64_t>::min()), "%-9223372036854775808");
+}
+
+}  // namespace
