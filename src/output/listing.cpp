@@ -32,12 +32,15 @@ std::string twoDigits(int a, int b, int c, char separator) {
     return text;
 }
 
-void writeByte(TextFile& listing, std::uint8_t byte) {
-    char text[3];
-    text[0] = "0123456789ABCDEF"[byte >> 4];
-    text[1] = "0123456789ABCDEF"[byte & 0xF];
-    text[2] = ' ';
-    listing.writeText(std::string_view(text, 3));
+// The bytes as "XX " each, in one write.
+void writeBytes(TextFile& listing, const std::uint8_t* bytes, std::size_t count) {
+    char text[3 * 20];
+    char* p = text;
+    for (std::size_t i = 0; i < count; ++i) {
+        p = putHex2(p, bytes[i]);
+        *p++ = ' ';
+    }
+    listing.writeText(std::string_view(text, static_cast<std::size_t>(p - text)));
 }
 
 }  // namespace
@@ -144,15 +147,12 @@ void listStatement(AssemblyState& state) {
             listing.writeLineEnd();
             countListingLine(state);
         }
-        for (; next < byteCount; ++next) {
-            // Byte numbers count from 1: a continuation line begins at byte
-            // 4, then every groupSize bytes.
-            std::size_t byteNumber = next + 1;
-            if ((byteNumber - 3) % groupSize == 1) {
-                countListingLine(state);
-                listing.tabTo(6);
-            }
-            writeByte(listing, line.objectBytes[next]);
+        // Continuation lines of groupSize bytes from byte 4 on; each starts
+        // with countListingLine, which may put a page header before it.
+        for (; next < byteCount; next += groupSize) {
+            countListingLine(state);
+            listing.tabTo(6);
+            writeBytes(listing, line.objectBytes.data() + next, std::min(groupSize, byteCount - next));
         }
         listing.writeLineEnd();
         countListingLine(state);

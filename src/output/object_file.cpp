@@ -1,5 +1,7 @@
 #include "output/object_file.h"
 
+#include <algorithm>
+
 #include "driver/numeric.h"
 #include "output/text_forms.h"
 
@@ -39,14 +41,23 @@ void emitObjectBytes(AssemblyState& state) {
             record.recordAddress = state.run.locationCounter - static_cast<float>(line.objectCount);
             startHexRecord(state);
         }
-        for (std::uint8_t byte : line.objectBytes) {
+        for (std::size_t next = 0; next < line.objectBytes.size();) {
             if (record.recordCount == 16) {
                 finishHexRecord(state);
                 startHexRecord(state);
             }
-            appendHex2(record.hexRecord, byte);
-            record.recordSum += byte;
-            ++record.recordCount;
+            // As many bytes as the record takes, in one append.
+            const std::size_t taken =
+                std::min(line.objectBytes.size() - next, static_cast<std::size_t>(16 - record.recordCount));
+            char digits[32];
+            char* end = digits;
+            for (std::size_t i = next; i < next + taken; ++i) {
+                end = putHex2(end, line.objectBytes[i]);
+                record.recordSum += line.objectBytes[i];
+            }
+            record.hexRecord.append(digits, end);
+            record.recordCount += static_cast<int>(taken);
+            next += taken;
         }
         break;
     case ListingMode::AddressOnly:
