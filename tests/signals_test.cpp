@@ -3,6 +3,7 @@
 // then dies by the signal, as a shell expects.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,8 +88,12 @@ TEST_P(SignalDuringRun, WhileWaitingForSourceTextEndsTheRunAtOnce) {
     ScratchDir dir;
     ASSERT_EQ(mkfifo((dir / "prog.asm").c_str(), 0644), 0);
     Child child(ChildOptions{dir.path(), {"prog"}});
-    const int feed = open((dir / "prog.asm").c_str(), O_WRONLY);
-    ASSERT_GE(feed, 0);
+    // Not blocking: a run that dies before it opens the pipe must not hang us.
+    int feed = -1;
+    while ((feed = open((dir / "prog.asm").c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           !child.waitFor(0.001)) {
+    }
+    ASSERT_GE(feed, 0) << "pellux did not open its source: " << child.standardError();
     const std::string firstLines = "        NOP\r\n        NOP\r\n";
     ASSERT_EQ(write(feed, firstLines.data(), firstLines.size()), static_cast<ssize_t>(firstLines.size()));
     // The listing is created once the source has shown it holds a line.
