@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kWriteChunk = 64 * 1024;
 constexpr int kEndOfText = -1;
+constexpr char kBlanks[] = "                                ";
 }  // namespace
 
 SourceFile::SourceFile(std::unique_ptr<ByteSource> source, std::string name)
@@ -129,51 +130,68 @@ void SourceFile::rewind() {
 }
 
 TextFile::TextFile(std::unique_ptr<ByteSink> sink, std::string name)
-    : sink_(std::move(sink)), name_(std::move(name)) {
-    buffer_.reserve(kWriteChunk + 256);
-}
+    : sink_(std::move(sink)), name_(std::move(name)), buffer_(std::make_unique<char[]>(kWriteChunk)) {}
 
 TextFile::~TextFile() { closeQuietly(); }
 
 void TextFile::flushBuffer() {
-    if (buffer_.empty()) return;
-    std::string pending;
-    pending.swap(buffer_);
-    buffer_.reserve(kWriteChunk + 256);
-    sink_->write(pending.data(), pending.size());
+    if (used_ == 0) return;
+    // Emptied before the write, so that nothing goes out twice if it fails.
+    const std::size_t pending = used_;
+    used_ = 0;
+    sink_->write(buffer_.get(), pending);
+}
+
+void TextFile::append(const char* data, std::size_t n) {
+    if (n > kWriteChunk - used_) {
+        flushBuffer();
+        if (n > kWriteChunk) {
+            sink_->write(data, n);
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += n;
 }
 
 void TextFile::writeText(std::string_view text) {
-    buffer_.append(text);
+    append(text.data(), text.size());
     column_ += static_cast<int>(text.size());
-    if (buffer_.size() >= kWriteChunk) flushBuffer();
 }
 
 void TextFile::writeChar(char c) {
-    buffer_.push_back(c);
+    append(&c, 1);
     ++column_;
-    if (buffer_.size() >= kWriteChunk) flushBuffer();
 }
 
 void TextFile::writeLineEnd() {
-    buffer_.append("\r\n");
+    append("\r\n", 2);
     column_ = 1;
-    if (buffer_.size() >= kWriteChunk) flushBuffer();
 }
 
 void TextFile::writeLine(std::string_view first, std::string_view second) {
-    buffer_.append(first).append(second).append("\r\n", 2);
+    if (first.size() + second.size() + 2 <= kWriteChunk - used_) {
+        // The common case: one room check for the whole line.
+        char* out = buffer_.get() + used_;
+        std::memcpy(out, first.data(), first.size());
+        std::memcpy(out + first.size(), second.data(), second.size());
+        std::memcpy(out + first.size() + second.size(), "\r\n", 2);
+        used_ += first.size() + second.size() + 2;
+    } else {
+        append(first.data(), first.size());
+        append(second.data(), second.size());
+        append("\r\n", 2);
+    }
     column_ = 1;
-    if (buffer_.size() >= kWriteChunk) flushBuffer();
 }
 
 void TextFile::tabTo(int column) {
     if (column < 1) column = 1;
     if (column_ > column) writeLineEnd();
-    if (column > column_) {
-        buffer_.append(static_cast<std::size_t>(column - column_), ' ');
-        column_ = column;
-        if (buffer_.size() >= kWriteChunk) flushBuffer();
+    while (column_ < column) {
+        const int n = std::min(column - column_, static_cast<int>(sizeof kBlanks - 1));
+        append(kBlanks, static_cast<std::size_t>(n));
+        column_ += n;
     }
 }
 

@@ -76,10 +76,12 @@ public:
 
 private:
     void flushBuffer();
+    void append(const char* data, std::size_t n);
 
     std::unique_ptr<ByteSink> sink_;
     std::string name_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;  // kWriteChunk bytes, used_ of them in use
+    std::size_t used_ = 0;
     int column_ = 1;
     bool closed_ = false;
 };
