@@ -7,8 +7,6 @@
 namespace pellux {
 
 namespace {
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 // "00" to "99", two characters each.
 struct DigitPairs {
     char text[200] = {};
@@ -74,14 +72,6 @@ std::string lineNumberField(std::int64_t value) {
     char text[kLineNumberFieldSize];
     return std::string(text, putLineNumberField(text, value));
 }
-
-char* putHex2(char* out, unsigned value) {
-    out[0] = kHexDigits[(value >> 4) & 0xF];
-    out[1] = kHexDigits[value & 0xF];
-    return out + 2;
-}
-
-char* putHex4(char* out, std::uint16_t value) { return putHex2(putHex2(out, value >> 8), value & 0xFF); }
 
 void appendHex2(std::string& out, unsigned value) {
     char digits[2];

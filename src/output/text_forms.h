@@ -19,9 +19,14 @@ std::string hex4(std::uint16_t value);
 // Two upper-case hex digits of a byte.
 std::string hex2(unsigned value);
 void appendHex2(std::string& out, unsigned value);
-// Two or four hex digits into out; returns the end.
-char* putHex2(char* out, unsigned value);
-char* putHex4(char* out, std::uint16_t value);
+// Two or four upper-case hex digits into out; returns the end.
+inline char* putHex2(char* out, unsigned value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    out[0] = kDigits[(value >> 4) & 0xF];
+    out[1] = kDigits[value & 0xF];
+    return out + 2;
+}
+inline char* putHex4(char* out, std::uint16_t value) { return putHex2(putHex2(out, value >> 8), value & 0xFF); }
 void appendHex4(std::string& out, std::uint16_t value);
 
 }  // namespace pellux

@@ -95,15 +95,6 @@ void foldRange(char* s, std::size_t from, std::size_t to) {
     }
 }
 
-// The index of the first bit from `bit` on that is set in bits, or 128.
-int firstSetBit(const std::uint64_t (&bits)[2], int bit) {
-    for (int word = bit / 64; word < 2; ++word, bit = word * 64) {
-        const std::uint64_t rest = bits[word] >> (bit % 64);
-        if (rest != 0) return bit + std::countr_zero(rest);
-    }
-    return 128;
-}
-
 // foldOutsideQuotes from byte `from` on, where no quoted text is open.
 void foldOutsideQuotesFrom(std::string& line, std::size_t from, std::size_t end) {
     char* s = line.data();
@@ -157,17 +148,6 @@ StatementColumns::StatementColumns(std::string& line, int last) : last_(last) {
         separators_[1] |= all << (last - 64);
     }
     if (unfolded != end) foldOutsideQuotesFrom(line, unfolded, end);
-}
-
-int StatementColumns::firstTokenColumn(int column) const {
-    if (column > last_) return column;
-    const std::uint64_t tokens[2] = {~separators_[0], ~separators_[1]};
-    return std::min(firstSetBit(tokens, column - 1), last_) + 1;
-}
-
-int StatementColumns::firstSeparatorColumn(int column) const {
-    if (column > last_) return column;
-    return firstSetBit(separators_, column - 1) + 1;
 }
 
 }  // namespace pellux
