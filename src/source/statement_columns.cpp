@@ -120,21 +120,31 @@ StatementColumns::StatementColumns(std::string& line, int last) : last_(last) {
     // by foldOutsideQuotesFrom.
     std::size_t unfolded = end;
     for (std::size_t at = 0; at < end; at += 16) {
-        char tail[16] = {};
-        const char* bytes = s + at;
-        if (at + 16 > line.size()) {
-            std::memcpy(tail, s + at, line.size() - at);
-            bytes = tail;
-        }
         char folded[16];
-        const Block block = readBlock(bytes, folded);
+        Block block;
+        const char* foldedHere = folded;
+        if (at + 16 <= line.size()) {
+            block = readBlock(s + at, folded);
+        } else if (line.size() >= 16) {
+            // The last 16 bytes of the line, shifted so that bit 0 is byte at.
+            const std::size_t shift = at + 16 - line.size();
+            block = readBlock(s + line.size() - 16, folded);
+            block.separators >>= shift;
+            block.quotes >>= shift;
+            block.lowerCase >>= shift;
+            foldedHere += shift;
+        } else {
+            char tail[16] = {};
+            std::memcpy(tail, s + at, line.size() - at);
+            block = readBlock(tail, folded);
+        }
         const std::size_t n = std::min<std::size_t>(16, end - at);
         const unsigned inStatement = (1u << n) - 1;
         if (unfolded == end) {
             const unsigned quotes = block.quotes & inStatement;
             const std::size_t foldable = quotes != 0 ? static_cast<std::size_t>(std::countr_zero(quotes)) : n;
             if (quotes != 0) unfolded = at + foldable;
-            if ((block.lowerCase & ((1u << foldable) - 1)) != 0) std::memcpy(s + at, folded, foldable);
+            if ((block.lowerCase & ((1u << foldable) - 1)) != 0) std::memcpy(s + at, foldedHere, foldable);
         }
         separators_[at / 64] |= static_cast<std::uint64_t>(block.separators & inStatement) << (at % 64);
     }
