@@ -17,12 +17,14 @@ cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 cmake --build "$build" --target pellux_fuzz
 
 work=${PELLUX_FUZZ_WORK:-$(mktemp -d)}
-mkdir -p "$work/corpus" "$work/findings"
+mkdir -p "$work/corpus" "$work/findings" "$work/seeds"
+# Seeds: the corpus of fuzz/ and the sources of the golden runs and examples.
+cp "$here"/../tests/golden/*.asm "$here"/../examples/*.asm "$work/seeds/"
 echo "fuzzing for ${seconds}s; corpus and findings in $work"
 status=0
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-"$build/fuzz/pellux_fuzz" "$work/corpus" "$here/corpus" \
+"$build/fuzz/pellux_fuzz" "$work/corpus" "$here/corpus" "$work/seeds" \
   -dict="$here/pellux.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -malloc_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
   -artifact_prefix="$work/findings/" "$@" >"$work/fuzz.log" 2>&1 || status=$?
