@@ -29,6 +29,22 @@ TEST(SymbolTable, StartsWithTheTenRegisters) {
     }
 }
 
+TEST(SymbolTable, EachRegisterIsFoundAtItsOwnRow) {
+    Engine engine;
+    auto& state = engine.state;
+    for (int row = 1; row <= 10; ++row) {
+        state.line.operandText = state.symbols.symbolNames[static_cast<std::size_t>(row)];
+        pellux::findSymbol(state);
+        EXPECT_TRUE(state.line.found) << row;
+        EXPECT_EQ(state.line.symbolIndex, row);
+    }
+    for (const char* other : {"a", "S", "SPP", "PS", "AB", ""}) {
+        state.line.operandText = other;
+        pellux::findSymbol(state);
+        EXPECT_FALSE(state.line.found) << other;
+    }
+}
+
 struct FaultCase {
     std::string source;
     std::vector<Messages> messages;  // per line of pass 2

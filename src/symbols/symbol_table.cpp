@@ -14,6 +14,27 @@ struct Register {
 constexpr Register kRegisters[] = {{"A", 7}, {"B", 0}, {"C", 1}, {"D", 2},  {"E", 3},
                                    {"H", 4}, {"L", 5}, {"M", 6}, {"SP", 3}, {"PSW", 3}};
 
+// The row of a register name: the first row of that name, whatever labels
+// of the same name come later.
+int registerRow(std::string_view name) {
+    if (name.size() == 1) {
+        switch (name[0]) {
+        case 'A': return 1;
+        case 'B': return 2;
+        case 'C': return 3;
+        case 'D': return 4;
+        case 'E': return 5;
+        case 'H': return 6;
+        case 'L': return 7;
+        case 'M': return 8;
+        default: return 0;
+        }
+    }
+    if (name == "SP") return 9;
+    if (name == "PSW") return 10;
+    return 0;
+}
+
 // At most ten errors are reported before pass 2 stops, and a line carries at
 // most two label faults, so keeping the first few faults of pass 1 is enough
 // and memory stays bounded on sources with a fault on every line.
@@ -50,6 +71,11 @@ void findSymbol(AssemblyState& state) { findSymbolNamed(state, state.line.operan
 void findSymbolNamed(AssemblyState& state, std::string_view name) {
     SymbolTable& table = state.symbols;
     CurrentLine& line = state.line;
+    if (const int row = registerRow(name); row != 0 && row <= table.predefinedCount) {
+        line.symbolIndex = row;  // no cross-reference record for a register
+        line.found = true;
+        return;
+    }
     line.found = false;
     auto it = table.firstRowOfName.find(name);
     if (it == table.firstRowOfName.end() || it->second > table.symbolCount) return;
