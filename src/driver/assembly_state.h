@@ -168,6 +168,12 @@ struct HexRecordState {
     int recordSum = 0;
 };
 
+// Screen mode: the status row as last sent to the terminal, so that an
+// update sends only the cells that changed (empty: nothing sent yet).
+struct StatusRowShown {
+    std::string text;
+};
+
 struct AssemblyState {
     explicit AssemblyState(Platform& platform) : platform(platform) {}
 
@@ -180,6 +186,7 @@ struct AssemblyState {
     OpcodeTable opcodes;
     ListingPage page;
     HexRecordState record;
+    StatusRowShown statusRow;
 
     Console& console() { return platform.console; }
 };

@@ -39,14 +39,28 @@ void showStatusLine(AssemblyState& state) {
     padTo(row, kStatusWidth + 1);
     row.resize(kStatusWidth);
 
+    // The row is rewritten in full, but only the cells that changed since it
+    // was last sent go to the terminal, in one write.
+    std::string& shown = state.statusRow.text;
+    std::size_t first = 0;
+    std::size_t last = kStatusWidth;
+    if (shown.size() == kStatusWidth) {
+        while (first < kStatusWidth && row[first] == shown[first]) ++first;
+        if (first == kStatusWidth) {
+            console.flush();  // what else was written goes out as before
+            return;
+        }
+        while (row[last - 1] == shown[last - 1]) --last;
+    }
     const int savedRow = console.cursorRow();
     const int savedColumn = console.cursorColumn();
-    console.moveCursor(console.statusRow(), 1);
+    console.moveCursor(console.statusRow(), static_cast<int>(first) + 1);
     console.setColours(settings.statusForeground, settings.statusBackground);
-    console.writeText(row);
+    console.writeText(std::string_view(row).substr(first, last - first));
     console.setColours(settings.normalForeground, settings.normalBackground);
     console.moveCursor(savedRow, savedColumn);
     console.flush();
+    shown.swap(row);
 }
 
 void checkStopSignal(AssemblyState& state) {
@@ -69,6 +83,7 @@ void checkKeyboardAbort(AssemblyState& state) {
         console.beep();
         console.setColours(settings.statusForeground, settings.statusBackground);
         console.writeText(std::string(kStatusWidth, ' '));
+        state.statusRow.text.clear();
     }
     closeAllFiles(state);
     if (console.screenMode()) {
