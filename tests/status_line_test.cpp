@@ -1,0 +1,65 @@
+// The status row in screen mode: rewritten after every line, but only the
+// cells that changed go to the terminal, each update in one write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/assembly_state.h"
+#include "driver/memory_files.h"
+#include "driver/screen_console.h"
+#include "driver/status_line.h"
+#include "run_in_memory.h"
+
+namespace {
+
+class WriteLog : public pellux::ByteSink {
+public:
+    void write(const char* data, std::size_t n) override { writes.emplace_back(data, n); }
+    void close() override {}
+    std::vector<std::string> writes;
+};
+
+struct ScreenRun {
+    WriteLog terminal;
+    pellux::ScreenConsole console{terminal, 25, 80, true, nullptr};
+    pellux::MemoryFileSystem files;
+    pellux::Platform platform{console, files, [](const std::string&) {}, pellux::testing::fixedListingTime};
+    pellux::AssemblyState state{platform};
+
+    std::string update(int pass, int lineNumber, int errors = 0) {
+        state.run.pass = pass;
+        state.run.lineNumber = lineNumber;
+        state.run.pass1LineCount = 12345;
+        state.run.errorCount = errors;
+        const std::size_t before = terminal.writes.size();
+        pellux::showStatusLine(state);
+        EXPECT_LE(terminal.writes.size(), before + 1) << "one write per update";
+        return terminal.writes.size() > before ? terminal.writes.back() : std::string();
+    }
+};
+
+TEST(StatusLine, TheFirstUpdateSendsTheWholeRow) {
+    ScreenRun run;
+    run.console.moveCursor(7, 3);
+    const std::string first = run.update(1, 9);
+    const std::string row = "Errors: 0      <<Esc aborts>>     Pass ONE in progress." + std::string(13, ' ') +
+                            "Line: 9" + std::string(4, ' ');
+    ASSERT_EQ(row.size(), 79u);  // column 80 stays free
+    EXPECT_EQ(first, "\x1b[7;3H\x1b[25;1H\x1b[93;40m" + row + "\x1b[37;44m\x1b[7;3H");
+}
+
+TEST(StatusLine, LaterUpdatesSendOnlyTheChangedCells) {
+    ScreenRun run;
+    run.update(1, 9);
+    EXPECT_EQ(run.update(1, 10), "\x1b[25;75H\x1b[93;40m10\x1b[37;44m\x1b[1;1H");
+    EXPECT_EQ(run.update(1, 11), "\x1b[25;76H\x1b[93;40m1\x1b[37;44m\x1b[1;1H");
+    EXPECT_EQ(run.update(1, 11), "");  // nothing changed, nothing to send
+    EXPECT_EQ(run.update(1, 11, 3), "\x1b[25;9H\x1b[93;40m3\x1b[37;44m\x1b[1;1H");
+    // Pass 2 changes the pass and the place of the line number.
+    const std::string pass2 = run.update(2, 1, 3);
+    EXPECT_EQ(pass2.substr(0, 8), "\x1b[25;40H");
+    EXPECT_NE(pass2.find("TWO in progress.     Line: 1 of 12345"), std::string::npos) << pass2;
+}
+
+}  // namespace
