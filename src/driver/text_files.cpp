@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kWriteChunk = 64 * 1024;
 constexpr int kEndOfText = -1;
+// The most source bytes copied between two checks of the room for them.
+constexpr std::size_t kStretch = 4096;
 constexpr char kBlanks[] = "                                ";
 }  // namespace
 
@@ -79,10 +81,11 @@ bool SourceFile::readLine(std::string& line) {
     for (;;) {
         if (position_ == filled_ && !fill()) break;
         const char* p = buffer_.data() + position_;
-        const char* const end = buffer_.data() + filled_;
-        // Room for the rest of the buffer and one word written past it.
-        char* out = roomInLine(length, static_cast<std::size_t>(end - p) + 8);
-        char* const first = out;
+        // A stretch of the buffer at a time, with room for it all in tabs
+        // and for one word written past it.
+        const char* const end = p + std::min(filled_ - position_, kStretch);
+        char* const base = roomInLine(length, 8 * static_cast<std::size_t>(end - p) + 8) - length;
+        char* out = base + length;
         for (;;) {
             if (end - p >= 8) {
                 // Eight bytes at a time up to the first byte below 20H.
@@ -97,10 +100,21 @@ bool SourceFile::readLine(std::string& line) {
             } else if (p == end) {
                 break;
             }
-            if (kStopBytes.stops[static_cast<unsigned char>(*p)]) break;
-            *out++ = *p++;  // a control byte that is plain text
+            const char c = *p;
+            if (c == '\t') {
+                // Tabs stop at columns 9, 17, 25, ... of the line without NULs.
+                std::memcpy(out, "        ", 8);
+                out += 8 - static_cast<std::size_t>(out - base) % 8;
+                ++p;
+            } else if (c == '\0') {
+                ++p;
+            } else if (kStopBytes.stops[static_cast<unsigned char>(c)]) {
+                break;
+            } else {
+                *out++ = *p++;  // a control byte that is plain text
+            }
         }
-        length += static_cast<std::size_t>(out - first);
+        length = static_cast<std::size_t>(out - base);
         position_ = static_cast<std::size_t>(p - buffer_.data());
         if (p == end) continue;
         const char c = *p;
@@ -109,13 +123,6 @@ bool SourceFile::readLine(std::string& line) {
             break;
         }
         ++position_;
-        if (c == '\t') {
-            // Tabs stop at columns 9, 17, 25, ... of the line without NULs.
-            std::memcpy(roomInLine(length, 8), "        ", 8);
-            length += 8 - length % 8;
-            continue;
-        }
-        if (c == '\0') continue;
         if (c == '\r' && peekByte() == '\n') ++position_;
         break;
     }
