@@ -90,6 +90,10 @@ float decimalValue(std::string_view text) {
     return std::strtof(leading.c_str(), nullptr);
 }
 
+// A character of "0123456789-+" as strchr finds it there: NUL too, as the
+// string's end.
+bool isDecimalCharacter(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '\0'; }
+
 enum class TermResult { Evaluated, Unknown };
 
 TermResult reportUnknown(AssemblyState& state, std::string_view term) {
@@ -103,7 +107,10 @@ void parseNumberText(AssemblyState& state, std::string_view t);
 // A term of operandText; operandText itself stays as it is.
 TermResult evaluateTerm(AssemblyState& state, std::string_view term) {
     CurrentLine& line = state.line;
-    findSymbolNamed(state, term);
+    // No name starts with a digit or a sign: defineLabel refuses them.
+    const bool mayBeName = term.empty() || !isDecimalCharacter(term[0]) || term[0] == '\0';
+    line.found = false;
+    if (mayBeName) findSymbolNamed(state, term);
     if (line.found) {
         line.operandValue = state.symbols.symbolValues[static_cast<std::size_t>(line.symbolIndex)];
         if (line.symbolIndex <= state.symbols.predefinedCount) {
@@ -149,10 +156,6 @@ bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind 
 void parseNumber(AssemblyState& state) { parseNumberText(state, state.line.operandText); }
 
 namespace {
-
-// A character of "0123456789-+" as strchr finds it there: NUL too, as the
-// string's end.
-bool isDecimalCharacter(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '\0'; }
 
 void parseNumberText(AssemblyState& state, std::string_view t) {
     CurrentLine& line = state.line;
