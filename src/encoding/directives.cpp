@@ -48,8 +48,12 @@ void defineBytes(AssemblyState& state) {
         seen = true;
         switch (line.operandKind) {
         case OperandKind::String:
-            for (std::size_t i = 1; i + 1 < line.operandText.size(); ++i)
-                appendObjectByte(state, static_cast<std::uint8_t>(line.operandText[i]));
+            // The characters between the quotes, at once.
+            if (line.operandText.size() > 2) {
+                const auto* text = reinterpret_cast<const std::uint8_t*>(line.operandText.data());
+                line.objectBytes.insert(line.objectBytes.end(), text + 1, text + line.operandText.size() - 1);
+                line.objectCount = static_cast<std::int32_t>(line.objectBytes.size());
+            }
             break;
         case OperandKind::Byte:
             appendObjectByte(state, lowByte(line.operandValue));
