@@ -11,7 +11,6 @@ namespace pellux {
 
 namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kWriteChunk = 64 * 1024;
 constexpr int kEndOfText = -1;
 // The most source bytes copied between two checks of the room for them.
 constexpr std::size_t kStretch = 4096;

@@ -64,6 +64,24 @@ public:
     void writeLineEnd();
     // writeText(first), writeText(second), writeLineEnd() in one step.
     void writeLine(std::string_view first, std::string_view second);
+    // A line formed in place: fill(out) writes at most maxSize bytes from
+    // out and returns their end; the line end follows.
+    template <typename Fill>
+    void writeLineFormed(std::size_t maxSize, Fill fill) {
+        if (maxSize + 2 > kWriteChunk - used_) flushBuffer();
+        if (maxSize + 2 > kWriteChunk) {
+            std::string text(maxSize, '\0');
+            text.resize(static_cast<std::size_t>(fill(text.data()) - text.data()));
+            writeLine(text, {});
+            return;
+        }
+        char* const start = buffer_.get() + used_;
+        char* end = fill(start);
+        end[0] = '\r';
+        end[1] = '\n';
+        used_ += static_cast<std::size_t>(end + 2 - start);
+        column_ = 1;
+    }
     // Blanks up to the column; a line end first when already past it.
     void tabTo(int column);
     int column() const { return column_; }
@@ -75,6 +93,8 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    static constexpr std::size_t kWriteChunk = 64 * 1024;
+
     void flushBuffer();
     void append(const char* data, std::size_t n);
 

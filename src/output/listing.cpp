@@ -101,44 +101,47 @@ void listStatement(AssemblyState& state) {
     state.run.totalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.run.totalBytes) +
                                                      static_cast<std::uint32_t>(line.objectCount));
 
-    const float statementAddress = state.run.locationCounter - static_cast<float>(line.objectCount);
-    // The statement line in one buffer: columns 1-14, the line number, the text.
-    char text[14 + kLineNumberFieldSize + 2];
-    char* p = text;
-    switch (line.listingMode) {
-    case ListingMode::SourceOnly:
-        if (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE") return;
-        std::memcpy(p, "    ", 4);
-        p += 4;
-        break;
-    case ListingMode::ValueLine:
-        p = putHex4(p, lowWord(line.value1));
-        *p++ = ' ';
-        *p++ = '=';
-        break;
-    case ListingMode::AddressAndBytes:
-    case ListingMode::AddressOnly:
-        p = putHex4(p, lowWord(statementAddress));
-        break;
-    }
-
+    if (line.listingMode == ListingMode::SourceOnly && (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE"))
+        return;
     const bool withBytes = line.listingMode == ListingMode::AddressAndBytes;
     const std::size_t byteCount = withBytes ? line.objectBytes.size() : 0;
-    std::size_t next = 0;
-    if (withBytes) {
-        *p++ = ' ';
-        for (; next < std::min<std::size_t>(3, byteCount); ++next) {
-            p = putHex2(p, line.objectBytes[next]);
+    const std::size_t firstBytes = std::min<std::size_t>(3, byteCount);
+    const std::string_view shown =
+        std::string_view(line.sourceLine).substr(0, static_cast<std::size_t>(state.settings.lineWidth - 20));
+    // The statement line formed in the listing's buffer: columns 1-14, the
+    // line number, the text.
+    listing.writeLineFormed(14 + kLineNumberFieldSize + 2 + shown.size(), [&](char* p) {
+        char* const start = p;
+        switch (line.listingMode) {
+        case ListingMode::SourceOnly:
+            std::memcpy(p, "    ", 4);
+            p += 4;
+            break;
+        case ListingMode::ValueLine:
+            p = putHex4(p, lowWord(line.value1));
             *p++ = ' ';
+            *p++ = '=';
+            break;
+        case ListingMode::AddressAndBytes:
+        case ListingMode::AddressOnly:
+            p = putHex4(p, lowWord(state.run.locationCounter - static_cast<float>(line.objectCount)));
+            break;
         }
-    }
-    while (p < text + 14) *p++ = ' ';
-    p = putLineNumberField(p, state.run.lineNumber);
-    *p++ = ' ';
-    *p++ = ' ';
-    const std::size_t shown = static_cast<std::size_t>(state.settings.lineWidth - 20);
-    listing.writeLine(std::string_view(text, static_cast<std::size_t>(p - text)),
-                      std::string_view(line.sourceLine).substr(0, shown));
+        if (withBytes) {
+            *p++ = ' ';
+            for (std::size_t i = 0; i < firstBytes; ++i) {
+                p = putHex2(p, line.objectBytes[i]);
+                *p++ = ' ';
+            }
+        }
+        while (p < start + 14) *p++ = ' ';
+        p = putLineNumberField(p, state.run.lineNumber);
+        *p++ = ' ';
+        *p++ = ' ';
+        std::memcpy(p, shown.data(), shown.size());
+        return p + shown.size();
+    });
+    std::size_t next = firstBytes;
     countListingLine(state);
 
     if (byteCount > 3) {
