@@ -70,7 +70,7 @@ TEST(DataDirectives, BytesAndMessagesOfEachList) {
 TEST(DataDirectives, LongListsKeepEveryByte) {
     // 38 one-character words fill the 80 columns: 76 bytes.
     std::string words = " DW 1";
-    for (int i = 2; i <= 38; ++i) words += "," + std::to_string(i % 10);
+    for (int i = 2; i <= 38; ++i) words.append(",").append(std::to_string(i % 10));
     ASSERT_EQ(words.size(), 79u);
     // A quoted text may close beyond column 80; the line is still cut there.
     const std::string text = " DB '" + std::string(100, 'x') + "'";

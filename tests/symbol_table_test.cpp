@@ -101,7 +101,7 @@ TEST(SymbolTable, EquateGivesTheValueAndADuplicateNeverReplacesTheFirst) {
 
 TEST(SymbolTable, The290thLabelIsStoredAndLaterOnesAreRefused) {
     std::string source;
-    for (int i = 1; i <= 291; ++i) source += "L" + std::to_string(i) + ": NOP\n";
+    for (int i = 1; i <= 291; ++i) source.append("L").append(std::to_string(i)).append(": NOP\n");
     source += "L1: NOP\nL999 EQU 7\n JMP L290\n JMP L291\n";
     Engine engine;
     auto lines = engine.assemble(source);
