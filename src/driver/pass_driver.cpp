@@ -3,6 +3,7 @@
 #include "driver/environment_error.h"
 #include "driver/status_line.h"
 #include "encoding/instruction_encoder.h"
+#include "encoding/opcode_table.h"
 #include "output/diagnostics.h"
 #include "output/listing.h"
 #include "output/object_file.h"
@@ -32,6 +33,52 @@ void checkAbortRequests(AssemblyState& state, const ConsolePolling& polling) {
 
 }  // namespace
 
+bool passQuickLine(AssemblyState& state) {
+    std::string_view text;
+    std::size_t lineEnd = 0;
+    if (!state.files.sourceFile->peekWholeLine(text, lineEnd)) return false;
+    int instructionLength = 0;  // 0: a line without a statement
+    // A line that starts with a semicolon, a blank or a tab has no label;
+    // the first token of its statement part, if any, is the mnemonic.
+    if (!text.empty() && text[0] != ';') {
+        if (text[0] != ' ' && text[0] != '\t') return false;
+        constexpr std::size_t kStatementColumns = 80;
+        std::size_t column = 0;  // of the line with its tabs expanded
+        std::size_t i = 0;
+        for (; i < text.size() && column < kStatementColumns; ++i) {
+            const char c = text[i];
+            if (c == '\t') {
+                column += 8 - column % 8;
+            } else if (c == ' ' || c == ',') {
+                ++column;
+            } else {
+                break;
+            }
+        }
+        char mnemonic[8];
+        std::size_t length = 0;
+        for (; i < text.size() && column < kStatementColumns; ++i, ++column) {
+            const char c = text[i];
+            if (c == ' ' || c == ',' || c == '\t' || c == ';') break;
+            // A quote or a long token may change the folding or the scan:
+            // the whole way then.
+            if (c == '\'' || length == sizeof mnemonic - 1) return false;
+            mnemonic[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+        if (length != 0) {
+            const int slot = slotOfMnemonic(std::string_view(mnemonic, length));
+            if (slot == 0) return false;
+            instructionLength = state.opcodes.opcodeLengths[static_cast<std::size_t>(slot)];
+            if (instructionLength == 0) return false;  // a directive
+        }
+    }
+    state.files.sourceFile->skipWholeLine(text, lineEnd);
+    ++state.run.lineNumber;
+    ++state.run.physicalLine;
+    state.run.locationCounter += static_cast<float>(instructionLength);
+    return true;
+}
+
 void readSourceLine(AssemblyState& state) {
     CurrentLine& line = state.line;
     if (!state.files.sourceFile->readLine(line.sourceLine))
@@ -55,20 +102,24 @@ void runPass1(AssemblyState& state) {
     const ConsolePolling polling(state.console());
     while (!run.passDone) {
         checkAbortRequests(state, polling);
-        readSourceLine(state);
-        // Pass 1 cuts the operand fields of directives only (see encodeStatement).
-        splitLabelAndMnemonic(state);
-        if (!state.line.labelField.empty()) {
-            if (state.line.labelField == "$CREF" && run.lineNumber == 1 && !state.files.crefEnabled) {
-                state.files.crefFile = std::make_unique<TextFile>(
-                    state.platform.files.createForWriting(state.files.crefPath), state.files.crefPath);
-                state.files.crefEnabled = true;
+        const bool quick = passQuickLine(state);
+        if (!quick) {
+            readSourceLine(state);
+            // Pass 1 cuts the operand fields of directives only (see encodeStatement).
+            splitLabelAndMnemonic(state);
+            if (!state.line.labelField.empty()) {
+                if (state.line.labelField == "$CREF" && run.lineNumber == 1 && !state.files.crefEnabled) {
+                    state.files.crefFile = std::make_unique<TextFile>(
+                        state.platform.files.createForWriting(state.files.crefPath), state.files.crefPath);
+                    state.files.crefEnabled = true;
+                }
+                defineLabel(state);
             }
-            defineLabel(state);
+            if (!state.line.mnemonicField.empty()) encodeStatement(state);
         }
-        if (!state.line.mnemonicField.empty()) encodeStatement(state);
         if (polling.statusLine) showStatusLine(state);
-        if (state.line.mnemonicField != "END" && !sourceHasMoreText(state)) run.passDone = true;
+        const bool endStatement = !quick && state.line.mnemonicField == "END";
+        if (!endStatement && !sourceHasMoreText(state)) run.passDone = true;
     }
     // The source stays open: pass 2 reads the same file again from its start.
 }

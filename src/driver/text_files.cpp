@@ -129,6 +129,33 @@ bool SourceFile::readLine(std::string& line) {
     return true;
 }
 
+bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) const {
+    const char* const begin = buffer_.data() + position_;
+    const char* const end = buffer_.data() + filled_;
+    for (const char* p = begin; p != end;) {
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t flags = bytesBelowBlank(word);
+            if (flags == 0) {
+                p += 8;
+                continue;
+            }
+            p += firstFlaggedByte(flags);
+        }
+        const char c = *p;
+        if (c == '\0' || c == '\x1A') return false;
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && (p + 1 == end || p[1] == '\0')) return false;  // the line end is not known yet
+            text = std::string_view(begin, static_cast<std::size_t>(p - begin));
+            lineEnd = c == '\r' && p[1] == '\n' ? 2 : 1;
+            return true;
+        }
+        ++p;  // a tab or another control byte, plain text here
+    }
+    return false;
+}
+
 void SourceFile::rewind() {
     source_->rewind();
     position_ = filled_ = 0;

@@ -23,6 +23,12 @@ public:
     bool readLine(std::string& line);
     // True when nothing is left to read after the line just read.
     bool atEnd();
+    // The next line as it stands in the read buffer, tabs and all, when it
+    // lies there whole with its line end and holds no NUL or 1AH byte; the
+    // length of the line end goes to lineEnd. False otherwise.
+    bool peekWholeLine(std::string_view& text, std::size_t& lineEnd) const;
+    // Passes over the line that peekWholeLine showed, as readLine would.
+    void skipWholeLine(std::string_view text, std::size_t lineEnd) { position_ += text.size() + lineEnd; }
     // Reads again from the first byte.
     void rewind();
 

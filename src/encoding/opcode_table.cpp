@@ -176,6 +176,11 @@ constexpr SlotOfMnemonic kSlotOfMnemonic;
 
 }  // namespace
 
+int slotOfMnemonic(std::string_view mnemonic) {
+    const std::uint64_t key = packedKey(mnemonic);
+    return key != 0 ? kSlotOfMnemonic.find(key) : 0;
+}
+
 void lookupOpcode(AssemblyState& state) {
     if (const std::uint64_t key = packedKey(state.line.mnemonicField); key != 0) {
         if (const int slot = kSlotOfMnemonic.find(key); slot != 0) {
