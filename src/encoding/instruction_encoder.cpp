@@ -181,9 +181,18 @@ void encodeStatement(AssemblyState& state) {
     const int length = state.opcodes.opcodeLengths[slot];
     const int base = state.opcodes.opcodeValues[slot];
     if (length == 0) {
-        // An instruction's operands wait for pass 2; a directive's are read now.
-        if (state.run.pass == 1) cutOperandFields(state);
-        runDirective(state, static_cast<DirectiveCode>(base));
+        // An instruction's operands wait for pass 2; a directive's are read
+        // now. DB and DW scan their lists themselves: they need the
+        // statement folded, not cut.
+        const auto code = static_cast<DirectiveCode>(base);
+        if (state.run.pass == 1) {
+            if (code == DirectiveCode::DB || code == DirectiveCode::DW) {
+                foldToUpperCase(state);
+            } else {
+                cutOperandFields(state);
+            }
+        }
+        runDirective(state, code);
         return;
     }
     state.run.locationCounter += static_cast<float>(length);
