@@ -18,8 +18,8 @@ struct Platform {
     // The date and time for a listing page header, read for every header.
     std::function<std::tm()> now;
     // 0, or the number of a signal that asks the run to stop; polled once per
-    // source line and while waiting for a key.
-    std::function<int()> pendingStopSignal = [] { return 0; };
+    // source line and while waiting for a key, so a plain function.
+    int (*pendingStopSignal)() = [] { return 0; };
     // Extra: each error also goes to standard error as "SOURCE:LINE: error: MESSAGE".
     bool gnuErrors = false;
 };

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/environment_error.h"
 
 namespace pellux {
@@ -132,7 +136,22 @@ bool SourceFile::readLine(std::string& line) {
 bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) const {
     const char* const begin = buffer_.data() + position_;
     const char* const end = buffer_.data() + filled_;
-    for (const char* p = begin; p != end;) {
+    const char* p = begin;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to the first CR, LF, NUL or 1AH.
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A')));
+        if (const int stops = _mm_movemask_epi8(_mm_or_si128(ends, others)); stops != 0) {
+            p += std::countr_zero(static_cast<unsigned>(stops));
+            break;
+        }
+    }
+#endif
+    while (p != end) {
         if (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
