@@ -27,6 +27,13 @@ TEST(TextForms, LineNumberFieldIsFourColumnsOrAPercentSign) {
     EXPECT_EQ(pellux::lineNumberField(10000), "%10000");
     EXPECT_EQ(pellux::lineNumberField(-999), "-999");
     EXPECT_EQ(pellux::lineNumberField(-1000), "%-1000");
+    EXPECT_EQ(pellux::lineNumberField(123456), "%123456");
+    EXPECT_EQ(pellux::lineNumberField(99999999), "%99999999");
+    EXPECT_EQ(pellux::lineNumberField(100000000), "%100000000");
+    for (int n = 0; n < 20000; n += 7) {
+        const std::string digits = std::to_string(n);
+        EXPECT_EQ(pellux::lineNumberField(n), digits.size() > 4 ? "%" + digits : std::string(4 - digits.size(), ' ') + digits);
+    }
     EXPECT_EQ(pellux::lineNumberField(2147483647), "%2147483647");
     EXPECT_EQ(pellux::lineNumberField(std::numeric_limits<std::int64_t>::min()), "%-9223372036854775808");
 }

@@ -57,14 +57,26 @@ std::string numberItem(std::int64_t value) {
 }
 
 char* putLineNumberField(char* out, std::int64_t value) {
-    char digits[32] = {};  // 24 for the digits, 8 read past them
-    char* const end = digits + 24;
+    if (value >= 0 && value < 100000000) {
+        // The common case, written in place: up to eight digits.
+        auto n = static_cast<std::uint32_t>(value);
+        int length = 1;
+        for (std::uint32_t limit = 10; length < 8 && n >= limit; limit *= 10) ++length;
+        if (length > 4) *out++ = '%';
+        for (int pad = length; pad < 4; ++pad) *out++ = ' ';
+        char* const end = out + length;
+        char* p = end;
+        for (; n >= 10; n /= 100) p = putTwoDigits(p, n % 100);
+        if (p != out) *--p = static_cast<char>('0' + n);
+        return end;
+    }
+    char digits[24];
+    char* const end = digits + sizeof digits;
     const char* p = signedDigits(value, end);
     const std::ptrdiff_t length = end - p;
     if (length > 4) *out++ = '%';
     for (std::ptrdiff_t pad = length; pad < 4; ++pad) *out++ = ' ';
-    std::memcpy(out, p, 8);  // up to 8 digits at once, the rest after
-    if (length > 8) std::memcpy(out + 8, p + 8, static_cast<std::size_t>(length - 8));
+    std::memcpy(out, p, static_cast<std::size_t>(length));
     return out + length;
 }
 
