@@ -6,7 +6,7 @@ namespace pellux {
 // Encodes the mnemonic field of the current line: directives go to their
 // handlers; an instruction advances the location counter and, in pass 2,
 // yields exactly as many bytes as its length, faulty or not. In pass 1 the
-// line may be split up to the mnemonic only: a directive cuts the rest.
+// line may be split up to the mnemonic only: a directive reads the rest.
 void encodeStatement(AssemblyState& state);
 // Pair code of operand1Field: B 0, D 1, H 2, SP 3, PSW 4, anything else 5.
 int decodeRegisterPair(const AssemblyState& state);
