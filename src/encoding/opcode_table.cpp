@@ -133,7 +133,8 @@ void loadOpcodeTable(AssemblyState& state) {
 
 namespace {
 
-constexpr std::size_t kKeySlots = 128;
+constexpr int kKeyBits = 10;
+constexpr std::size_t kKeySlots = std::size_t{1} << kKeyBits;
 
 // Up to seven characters and the length in one integer, so that equal keys
 // mean equal texts; 0 for a longer text.
@@ -144,33 +145,45 @@ constexpr std::uint64_t packedKey(std::string_view text) {
     return key;
 }
 
-constexpr std::size_t keySlot(std::uint64_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 57); }
-
-// The slot of every mnemonic of the built-in table, by open addressing. The
-// probe search finds each of them at its own slot, so a hit needs no probes.
-struct SlotOfMnemonic {
-    std::uint64_t keys[kKeySlots] = {};
-    int slots[kKeySlots] = {};
-
+// The slot of every mnemonic of the built-in table in a hash without
+// collisions (the multiplier is searched for when compiling), so a lookup is
+// one probe. The probe search finds each of them at its own slot.
+class SlotOfMnemonic {
+public:
     constexpr SlotOfMnemonic() {
+        // Odd multipliers from a linear congruential sequence until one fits.
+        for (multiplier_ = 0x9E3779B97F4A7C15ull; !fill();)
+            multiplier_ = (multiplier_ * 6364136223846793005ull + 1442695040888963407ull) | 1;
+    }
+    // The slot of the mnemonic with this key, or 0.
+    constexpr int find(std::uint64_t key) const {
+        const std::size_t at = bucket(key);
+        return keys_[at] == key ? slots_[at] : 0;
+    }
+
+private:
+    constexpr std::size_t bucket(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * multiplier_) >> (64 - kKeyBits));
+    }
+    // Places every mnemonic; false at the first collision.
+    constexpr bool fill() {
+        for (std::size_t at = 0; at < kKeySlots; ++at) keys_[at] = 0, slots_[at] = 0;
         int slot = 0;
         for (const OpcodeRow& row : kOpcodeRows) {
             ++slot;
             if (row.instructionClass == 0) break;  // the terminator
             const std::uint64_t key = packedKey(row.mnemonic);
-            std::size_t at = keySlot(key);
-            while (keys[at] != 0) at = (at + 1) % kKeySlots;
-            keys[at] = key;
-            slots[at] = slot;
+            const std::size_t at = bucket(key);
+            if (keys_[at] != 0) return false;
+            keys_[at] = key;
+            slots_[at] = slot;
         }
+        return true;
     }
-    // The slot of the mnemonic with this key, or 0.
-    constexpr int find(std::uint64_t key) const {
-        for (std::size_t at = keySlot(key);; at = (at + 1) % kKeySlots) {
-            if (keys[at] == key) return slots[at];
-            if (keys[at] == 0) return 0;
-        }
-    }
+
+    std::uint64_t multiplier_ = 0;
+    std::uint64_t keys_[kKeySlots] = {};
+    int slots_[kKeySlots] = {};
 };
 constexpr SlotOfMnemonic kSlotOfMnemonic;
 
