@@ -7,15 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "driver/platform.h"
 #include "driver/text_files.h"
+#include "symbols/name_index.h"
 
 namespace pellux {
 
@@ -125,16 +124,6 @@ struct LabelFault {
     std::string message;
 };
 
-// A short hash for the short names of a source, usable on a string_view.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-        std::uint64_t h = name.size();
-        for (unsigned char c : name) h = (h ^ c) * 0x100000001B3ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-};
-
 struct SymbolTable {
     // Index 0 is never used; rows 1 to symbolCount are in use.
     std::vector<std::string> symbolNames;
@@ -142,7 +131,7 @@ struct SymbolTable {
     int symbolCount = 0;
     int predefinedCount = 0;
     // First row of each name, so a lookup finds the earliest entry at once.
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> firstRowOfName;
+    NameIndex firstRowOfName;
     std::deque<LabelFault> labelFaults;
 };
 

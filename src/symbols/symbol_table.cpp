@@ -50,7 +50,7 @@ void addEntry(SymbolTable& table, const std::string& name, float value) {
     ++table.symbolCount;
     table.symbolNames[static_cast<std::size_t>(table.symbolCount)] = name;
     table.symbolValues[static_cast<std::size_t>(table.symbolCount)] = value;
-    table.firstRowOfName.emplace(name, table.symbolCount);
+    table.firstRowOfName.add(table.symbolCount, table.symbolNames);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ void loadRegisterSymbols(AssemblyState& state) {
     const std::size_t rows = static_cast<std::size_t>(state.settings.maxSymbols) + 1;
     table.symbolNames.assign(rows, std::string());
     table.symbolValues.assign(rows, 0.0f);
-    table.firstRowOfName.clear();
+    table.firstRowOfName.reset(rows);
     table.symbolCount = 0;
     for (const Register& reg : kRegisters) addEntry(table, reg.name, reg.value);
     table.predefinedCount = table.symbolCount;
@@ -77,9 +77,9 @@ void findSymbolNamed(AssemblyState& state, std::string_view name) {
         return;
     }
     line.found = false;
-    auto it = table.firstRowOfName.find(name);
-    if (it == table.firstRowOfName.end() || it->second > table.symbolCount) return;
-    line.symbolIndex = it->second;
+    const int row = table.firstRowOfName.find(name, table.symbolNames);
+    if (row == 0 || row > table.symbolCount) return;
+    line.symbolIndex = row;
     if (state.run.pass == 2 && line.symbolIndex > table.predefinedCount && state.files.crefEnabled)
         writeOccurrenceRecord(state, name);
     line.found = true;
