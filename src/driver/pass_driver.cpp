@@ -1,5 +1,8 @@
 #include "driver/pass_driver.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "driver/environment_error.h"
 #include "driver/status_line.h"
 #include "encoding/instruction_encoder.h"
@@ -45,6 +48,11 @@ bool passQuickLine(AssemblyState& state) {
         constexpr std::size_t kStatementColumns = 80;
         std::size_t column = 0;  // of the line with its tabs expanded
         std::size_t i = 0;
+        // Eight blanks at a time first: the common indentation.
+        for (std::uint64_t word; i + 8 <= text.size() && column + 8 <= kStatementColumns; i += 8, column += 8) {
+            std::memcpy(&word, text.data() + i, 8);
+            if (word != 0x2020202020202020ull) break;
+        }
         for (; i < text.size() && column < kStatementColumns; ++i) {
             const char c = text[i];
             if (c == '\t') {
