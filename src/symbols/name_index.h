@@ -2,6 +2,7 @@
 // The first row of each name of the symbol table, found by open addressing
 // on a short hash of the name; the names themselves stay in the table.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,21 @@ private:
         std::uint32_t hash = 0;
         int row = 0;  // 0: free
     };
+    // From the first four bytes, the last four and the length, with two
+    // multiplications that do not wait for each other: names of one source
+    // mostly differ there (LOOP27, NEXT143), and equal hashes are compared
+    // in full anyway.
     static std::uint32_t hashOf(std::string_view name) {
-        std::uint64_t h = name.size();
-        for (unsigned char c : name) h = (h ^ c) * 0x100000001B3ull;
-        return static_cast<std::uint32_t>(h ^ (h >> 32));
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        if (name.size() >= 4) {
+            std::memcpy(&head, name.data(), 4);
+            std::memcpy(&tail, name.data() + name.size() - 4, 4);
+        } else {
+            for (unsigned char c : name) head = (head << 8) | c;
+        }
+        const std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ name.size();
+        return static_cast<std::uint32_t>(h >> 32);
     }
 
     std::vector<Slot> slots_ = std::vector<Slot>(1);
