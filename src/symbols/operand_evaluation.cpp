@@ -149,6 +149,13 @@ void keepOnlyTerm(std::string& operandText, std::size_t start, std::size_t lengt
     operandText.erase(start + length).erase(0, start);
 }
 
+// + - * / @, one test a character.
+struct Operators {
+    bool is[256] = {};
+    constexpr Operators() { is[0x2B] = is[0x2D] = is[0x2A] = is[0x2F] = is[0x40] = true; }
+};
+constexpr Operators kOperators;
+
 bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
 
 }  // namespace
@@ -209,8 +216,7 @@ void evaluateOperand(AssemblyState& state) {
 
     std::size_t operatorAt = std::string_view::npos;
     for (std::size_t i = whole[0] == '\'' ? 3 : 0; i < whole.size(); ++i) {
-        const char c = whole[i];
-        if (c == '+' || c == '-' || c == '*' || c == '/' || c == '@') {
+        if (kOperators.is[static_cast<unsigned char>(whole[i])]) {
             operatorAt = i;
             break;
         }
