@@ -164,6 +164,27 @@ void parseNumber(AssemblyState& state) { parseNumberText(state, state.line.opera
 
 namespace {
 
+// The characters of the three kinds of number, as bits of a table.
+constexpr unsigned char kHexDigit = 1, kDecimalCharacter = 2, kBinaryDigit = 4;
+struct CharacterClasses {
+    unsigned char of[256] = {};
+    constexpr CharacterClasses() {
+        for (int c = '0'; c <= '9'; ++c) of[c] = kHexDigit | kDecimalCharacter;
+        for (int c = 'A'; c <= 'F'; ++c) of[c] = kHexDigit;
+        of['0'] |= kBinaryDigit;
+        of['1'] |= kBinaryDigit;
+        of['-'] = of['+'] = of[0] = kDecimalCharacter;  // NUL too, as strchr finds it
+    }
+};
+constexpr CharacterClasses kClasses;
+
+// True when every character is of the class; one test at the end.
+bool allOfClass(std::string_view text, unsigned char wanted) {
+    unsigned char all = wanted;
+    for (char c : text) all &= kClasses.of[static_cast<unsigned char>(c)];
+    return all == wanted;
+}
+
 void parseNumberText(AssemblyState& state, std::string_view t) {
     CurrentLine& line = state.line;
     line.found = false;
@@ -174,16 +195,13 @@ void parseNumberText(AssemblyState& state, std::string_view t) {
     const char last = t.back();
     const std::string_view body = t.substr(0, t.size() - 1);
     if (last == 'H') {
-        for (char c : body)
-            if (digitValue(c) < 0) return;
+        if (!allOfClass(body, kHexDigit)) return;
         line.numberValue = hexadecimalValue(body);
     } else if (last >= '0' && last <= '9') {
-        for (char c : t)
-            if (!isDecimalCharacter(c)) return;
+        if (!allOfClass(t, kDecimalCharacter)) return;
         line.numberValue = decimalValue(t);
     } else if (last == 'B') {
-        for (char c : body)
-            if (c != '0' && c != '1') return;
+        if (!allOfClass(body, kBinaryDigit)) return;
         if (body.empty()) return;
         line.numberValue = roundDigitsToFloat(body, 1);
     } else {
