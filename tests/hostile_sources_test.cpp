@@ -174,7 +174,10 @@ TEST(ByteValues, ControlBytesReachTheConsoleOnlyAsGlyphs) {
 TEST(FullSymbolTable, HoldsTwoHundredNinetyLabelsAndRefusesTheRest) {
     auto labels = [](int n) {
         std::string source;
-        for (int i = 1; i <= n; ++i) source += "L" + std::to_string(i) + ":   DW      L" + std::to_string(i) + "\r\n";
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = std::to_string(i);
+            source.append("L").append(name).append(":   DW      L").append(name).append("\r\n");
+        }
         return source + "        END\r\n";
     };
     MemoryRun full = assembleChecked(labels(290));
