@@ -68,14 +68,6 @@ void BatchConsole::flushIfFull() {
     if (buffer_.size() >= kBufferSize) flush();
 }
 
-void BatchConsole::flush() {
-    if (buffer_.empty()) return;
-    // Emptied even when the write fails, so the text is not sent twice.
-    struct Empty {
-        std::string& buffer;
-        ~Empty() { buffer.clear(); }
-    } empty{buffer_};
-    out_.write(buffer_.data(), buffer_.size());
-}
+void BatchConsole::flush() { writeAndEmpty(out_, buffer_); }
 
 }  // namespace pellux

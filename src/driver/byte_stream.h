@@ -24,6 +24,16 @@ public:
     virtual void close() = 0;
 };
 
+// Writes the buffer to the sink and empties it, also when the write fails,
+// so that no text is sent twice.
+inline void writeAndEmpty(ByteSink& sink, std::string& buffer) {
+    struct Empty {
+        std::string& buffer;
+        ~Empty() { buffer.clear(); }
+    } empty{buffer};
+    if (!buffer.empty()) sink.write(buffer.data(), buffer.size());
+}
+
 // Identity of a file on its file system, to tell that two names are one file.
 struct FileIdentity {
     unsigned long long device = 0;

@@ -169,15 +169,7 @@ void ScreenConsole::flushIfFull() {
     if (buffer_.size() >= kBufferSize) flush();
 }
 
-void ScreenConsole::flush() {
-    if (buffer_.empty()) return;
-    // Emptied even when the write fails, so nothing is sent twice.
-    struct Empty {
-        std::string& buffer;
-        ~Empty() { buffer.clear(); }
-    } empty{buffer_};
-    out_.write(buffer_.data(), buffer_.size());
-}
+void ScreenConsole::flush() { writeAndEmpty(out_, buffer_); }
 
 std::string ScreenConsole::restoreSequence() const {
     // A blank in the terminal's own colours in the very last cell leaves
