@@ -70,9 +70,10 @@ void checkStopSignal(AssemblyState& state) {
     }
 }
 
-void checkKeyboardAbort(AssemblyState& state) {
+bool escapePressed(AssemblyState& state) { return state.console().pollKey() == kEscKey; }
+
+void abortFromKeyboard(AssemblyState& state) {
     Console& console = state.console();
-    if (console.pollKey() != kEscKey) return;
     const Settings& settings = state.settings;
 
     console.beep();
