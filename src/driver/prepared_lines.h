@@ -33,7 +33,7 @@ struct PreparedLine {
         Failed,
     };
     // The texts of a Read line, in this order, one after the other.
-    enum Text { Source, Label, Mnemonic, Operand1, Operand2, Token, kTexts };
+    enum Text { Source, Label, Mnemonic, Operand1, Operand2, kTexts };
 
     Kind kind = Kind::NoLine;
     SplitOutcome split;
@@ -73,7 +73,8 @@ public:
     // The next line, valid until the next call. Quick and Read lines were
     // taken from the source; NoLine and Failed ones end the reading.
     const PreparedLine& next();
-    // The line's texts: `line` takes them, with the fields the split set.
+    // The line's texts: `line` takes them, with the fields the split set
+    // (but the token, which no one reads before scanning again).
     void takeFields(const PreparedLine& prepared, CurrentLine& line) const;
     // Whether the source holds more after that line (throws what reading
     // there gave).
