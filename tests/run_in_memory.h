@@ -32,14 +32,12 @@ struct MemoryRun {
     std::string standardError;
     RunOutcome outcome;
     bool gnuErrors = false;
-    bool readAhead = true;
 
     RunOutcome run(const std::vector<std::string>& arguments) {
         BatchConsole console(consoleText, nullptr);
         Platform platform{console, files, [this](const std::string& line) { standardError += line + "\n"; },
                           fixedListingTime};
         platform.gnuErrors = gnuErrors;
-        platform.readAhead = readAhead;
         outcome = runAssembler(arguments, platform);
         console.flush();
         return outcome;

@@ -106,7 +106,9 @@ void PreparedLines::prepare(Batch& batch, bool lookBehind) {
                 line.kind = PreparedLine::Kind::NoLine;
                 return;
             }
-            fields.operandListStart = -1;  // a mark: the split may leave it as it was
+            // Marks for what the split leaves as it was.
+            fields.token.clear();
+            fields.operandListStart = -1;
             line.split = pass_ == 1 ? splitLabelAndMnemonicFields(fields) : splitStatementFields(fields);
             line.kind = PreparedLine::Kind::Read;
             line.found = fields.found;
@@ -115,9 +117,9 @@ void PreparedLines::prepare(Batch& batch, bool lookBehind) {
             line.scanEnd = fields.scanEnd;
             line.operandListStart = fields.operandListStart;
             line.textStart = batch.texts.size();
-            const std::string* texts[PreparedLine::kTexts] = {&fields.sourceLine, &fields.labelField,
+            const std::string* texts[PreparedLine::kTexts] = {&fields.sourceLine,   &fields.labelField,
                                                               &fields.mnemonicField, &fields.operand1Field,
-                                                              &fields.operand2Field};
+                                                              &fields.operand2Field, &fields.token};
             for (int i = 0; i < PreparedLine::kTexts; ++i) {
                 line.lengths[i] = texts[i]->size();
                 batch.texts += *texts[i];
@@ -213,13 +215,12 @@ const PreparedLine& PreparedLines::next() {
 
 void PreparedLines::takeFields(const PreparedLine& prepared, CurrentLine& line) const {
     const char* text = batchTaken().texts.data() + prepared.textStart;
-    // Not the token: every reader of it scans one first.
-    std::string* fields[PreparedLine::kTexts] = {&line.sourceLine, &line.labelField, &line.mnemonicField,
-                                                &line.operand1Field, &line.operand2Field};
-    for (int i = 0; i < PreparedLine::kTexts; ++i) {
-        // clear and append: the shortest way to a copy of a few bytes.
-        fields[i]->clear();
-        fields[i]->append(text, prepared.lengths[i]);
+    std::string* fields[PreparedLine::kTexts] = {&line.sourceLine,    &line.labelField,    &line.mnemonicField,
+                                                 &line.operand1Field, &line.operand2Field, &line.token};
+    // The token only when the split found one: it is never empty then.
+    const int count = prepared.lengths[PreparedLine::Token] == 0 ? PreparedLine::Token : PreparedLine::kTexts;
+    for (int i = 0; i < count; ++i) {
+        fields[i]->assign(text, prepared.lengths[i]);
         text += prepared.lengths[i];
     }
     line.statementEnd = prepared.statementEnd;

@@ -33,7 +33,7 @@ struct PreparedLine {
         Failed,
     };
     // The texts of a Read line, in this order, one after the other.
-    enum Text { Source, Label, Mnemonic, Operand1, Operand2, kTexts };
+    enum Text { Source, Label, Mnemonic, Operand1, Operand2, Token, kTexts };
 
     Kind kind = Kind::NoLine;
     SplitOutcome split;
@@ -73,8 +73,7 @@ public:
     // The next line, valid until the next call. Quick and Read lines were
     // taken from the source; NoLine and Failed ones end the reading.
     const PreparedLine& next();
-    // The line's texts: `line` takes them, with the fields the split set
-    // (but the token, which no one reads before scanning again).
+    // The line's texts: `line` takes them, with the fields the split set.
     void takeFields(const PreparedLine& prepared, CurrentLine& line) const;
     // Whether the source holds more after that line (throws what reading
     // there gave).
