@@ -9,7 +9,6 @@
 
 #include "driver/memory_files.h"
 #include "driver/pass_driver.h"
-#include "driver/prepared_lines.h"
 #include "encoding/instruction_encoder.h"
 #include "engine_fixture.h"
 #include "source/statement_fields.h"
@@ -48,13 +47,9 @@ TEST(Pass1QuickLines, MoveTheCountersAsTheWholeWay) {
         pellux::MemoryFileSystem shortFiles, wholeFiles;
         startPass1(shortWay, shortFiles, text);
         startPass1(wholeWay, wholeFiles, text);
-        int length = -1;
-        const bool taken = pellux::passQuickLine(*shortWay.state.files.sourceFile, shortWay.state.opcodes, length);
+        const bool taken = pellux::passQuickLine(shortWay.state);
         quick += taken;
         if (taken) {
-            ++shortWay.state.run.lineNumber;
-            ++shortWay.state.run.physicalLine;
-            shortWay.state.run.locationCounter += static_cast<float>(length);
             auto& state = wholeWay.state;
             pellux::readSourceLine(state);
             pellux::splitLabelAndMnemonic(state);

@@ -13,9 +13,6 @@ public:
     virtual std::size_t read(char* buffer, std::size_t n) = 0;
     // Back to the first byte.
     virtual void rewind() = 0;
-    // Whether a read may wait for a writer (a pipe, a terminal), rather than
-    // for the disk only.
-    virtual bool readsMayWait() const { return false; }
 };
 
 class ByteSink {

@@ -1,10 +1,9 @@
 #include "driver/pass_driver.h"
 
 #include <cstdint>
-#include <exception>
+#include <cstring>
 
 #include "driver/environment_error.h"
-#include "driver/prepared_lines.h"
 #include "driver/status_line.h"
 #include "encoding/instruction_encoder.h"
 #include "encoding/opcode_table.h"
@@ -20,33 +19,7 @@ namespace {
 
 constexpr int kErrorLimit = 10;
 
-[[noreturn]] void throwNoLine(AssemblyState& state) {
-    throw EnvironmentError(state.files.sourcePath, "cannot read", "the file holds no line");
-}
-
-// Counts the line just read and resets the fields of the last one.
-void startLine(AssemblyState& state) {
-    CurrentLine& line = state.line;
-    ++state.run.lineNumber;
-    ++state.run.physicalLine;
-    line.lineHasError = false;
-    line.objectCount = 0;
-    line.objectBytes.clear();
-    line.listingMode = ListingMode::SourceOnly;
-    line.labelStored = false;
-}
-
-// Makes a prepared line the current line.
-void takeLine(AssemblyState& state, PreparedLines& lines, const PreparedLine& prepared) {
-    if (prepared.kind == PreparedLine::Kind::NoLine) throwNoLine(state);
-    if (prepared.kind == PreparedLine::Kind::Failed) std::rethrow_exception(prepared.failure);
-    lines.takeFields(prepared, state.line);
-    startLine(state);
-}
-
-bool readAhead(AssemblyState& state) {
-    return state.platform.readAhead && !state.files.sourceFile->readsMayWait();
-}
+bool sourceHasMoreText(AssemblyState& state) { return !state.files.sourceFile->atEnd(); }
 
 // What the console answers here cannot change during a run, so a pass asks
 // once: batch mode has no status line, and without a keyboard no key.
@@ -56,24 +29,75 @@ struct ConsolePolling {
     const bool keys;
 };
 
-// The source is closed with the others on the way out: reading ahead stops first.
-void checkAbortRequests(AssemblyState& state, const ConsolePolling& polling, PreparedLines& lines) {
-    if (state.platform.pendingStopSignal()) {
-        lines.stopReading();
-        checkStopSignal(state);
-    }
-    if (polling.keys && escapePressed(state)) {
-        lines.stopReading();
-        abortFromKeyboard(state);
-    }
+void checkAbortRequests(AssemblyState& state, const ConsolePolling& polling) {
+    checkStopSignal(state);
+    if (polling.keys) checkKeyboardAbort(state);
 }
 
 }  // namespace
 
+bool passQuickLine(AssemblyState& state) {
+    std::string_view text;
+    std::size_t lineEnd = 0;
+    if (!state.files.sourceFile->peekWholeLine(text, lineEnd)) return false;
+    int instructionLength = 0;  // 0: a line without a statement
+    // A line that starts with a semicolon, a blank or a tab has no label;
+    // the first token of its statement part, if any, is the mnemonic.
+    if (!text.empty() && text[0] != ';') {
+        if (text[0] != ' ' && text[0] != '\t') return false;
+        constexpr std::size_t kStatementColumns = 80;
+        std::size_t column = 0;  // of the line with its tabs expanded
+        std::size_t i = 0;
+        // Eight blanks at a time first: the common indentation.
+        for (std::uint64_t word; i + 8 <= text.size() && column + 8 <= kStatementColumns; i += 8, column += 8) {
+            std::memcpy(&word, text.data() + i, 8);
+            if (word != 0x2020202020202020ull) break;
+        }
+        for (; i < text.size() && column < kStatementColumns; ++i) {
+            const char c = text[i];
+            if (c == '\t') {
+                column += 8 - column % 8;
+            } else if (c == ' ' || c == ',') {
+                ++column;
+            } else {
+                break;
+            }
+        }
+        char mnemonic[8];
+        std::size_t length = 0;
+        for (; i < text.size() && column < kStatementColumns; ++i, ++column) {
+            const char c = text[i];
+            if (c == ' ' || c == ',' || c == '\t' || c == ';') break;
+            // A quote or a long token may change the folding or the scan:
+            // the whole way then.
+            if (c == '\'' || length == sizeof mnemonic - 1) return false;
+            mnemonic[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+        if (length != 0) {
+            const int slot = slotOfMnemonic(std::string_view(mnemonic, length));
+            if (slot == 0) return false;
+            instructionLength = state.opcodes.opcodeLengths[static_cast<std::size_t>(slot)];
+            if (instructionLength == 0) return false;  // a directive
+        }
+    }
+    state.files.sourceFile->skipWholeLine(text, lineEnd);
+    ++state.run.lineNumber;
+    ++state.run.physicalLine;
+    state.run.locationCounter += static_cast<float>(instructionLength);
+    return true;
+}
+
 void readSourceLine(AssemblyState& state) {
     CurrentLine& line = state.line;
-    if (!state.files.sourceFile->readLine(line.sourceLine)) throwNoLine(state);
-    startLine(state);
+    if (!state.files.sourceFile->readLine(line.sourceLine))
+        throw EnvironmentError(state.files.sourcePath, "cannot read", "the file holds no line");
+    ++state.run.lineNumber;
+    ++state.run.physicalLine;
+    line.lineHasError = false;
+    line.objectCount = 0;
+    line.objectBytes.clear();
+    line.listingMode = ListingMode::SourceOnly;
+    line.labelStored = false;
 }
 
 void runPass1(AssemblyState& state) {
@@ -84,18 +108,13 @@ void runPass1(AssemblyState& state) {
     run.physicalLine = 0;
     run.passDone = false;
     const ConsolePolling polling(state.console());
-    // Pass 1 cuts the operand fields of directives only (see encodeStatement).
-    PreparedLines lines(*state.files.sourceFile, state.opcodes, 1, readAhead(state));
     while (!run.passDone) {
-        checkAbortRequests(state, polling, lines);
-        const PreparedLine& next = lines.next();
-        const bool quick = next.kind == PreparedLine::Kind::Quick;
-        if (quick) {
-            ++run.lineNumber;
-            ++run.physicalLine;
-            run.locationCounter += static_cast<float>(next.quickLength);
-        } else {
-            takeLine(state, lines, next);
+        checkAbortRequests(state, polling);
+        const bool quick = passQuickLine(state);
+        if (!quick) {
+            readSourceLine(state);
+            // Pass 1 cuts the operand fields of directives only (see encodeStatement).
+            splitLabelAndMnemonic(state);
             if (!state.line.labelField.empty()) {
                 if (state.line.labelField == "$CREF" && run.lineNumber == 1 && !state.files.crefEnabled) {
                     state.files.crefFile = std::make_unique<TextFile>(
@@ -108,7 +127,7 @@ void runPass1(AssemblyState& state) {
         }
         if (polling.statusLine) showStatusLine(state);
         const bool endStatement = !quick && state.line.mnemonicField == "END";
-        if (!endStatement && !lines.moreText(next)) run.passDone = true;
+        if (!endStatement && !sourceHasMoreText(state)) run.passDone = true;
     }
     // The source stays open: pass 2 reads the same file again from its start.
 }
@@ -129,17 +148,15 @@ void runPass2(AssemblyState& state) {
     run.physicalLine = 0;
     run.startAddress = 0;
     const ConsolePolling polling(state.console());
-    PreparedLines lines(*state.files.sourceFile, state.opcodes, 2, readAhead(state));
     while (!run.passDone) {
-        checkAbortRequests(state, polling, lines);
-        const PreparedLine& next = lines.next();
-        takeLine(state, lines, next);
-        reportTruncation(state, next.split);
+        checkAbortRequests(state, polling);
+        readSourceLine(state);
+        splitStatement(state);
         if (!state.line.labelField.empty()) checkLabelPhase(state);
         if (!state.line.mnemonicField.empty()) encodeStatement(state);
         listStatement(state);
         if (polling.statusLine) showStatusLine(state);
-        if (state.line.mnemonicField != "END" && !lines.moreText(next)) {
+        if (state.line.mnemonicField != "END" && !sourceHasMoreText(state)) {
             state.line.errorMessage = "END statement not found at end of source file";
             reportError(state);
             run.passDone = true;

@@ -8,5 +8,13 @@ void runPass2(AssemblyState& state);
 // Reads the next line into sourceLine, tabs expanded, and resets the
 // per-line fields.
 void readSourceLine(AssemblyState& state);
+// Pass 1 of the next line, when it stands whole in the read buffer and is
+// an instruction without a label or holds no statement: the line is passed
+// over, and the line counters and the location counter move as
+// readSourceLine, splitLabelAndMnemonic and encodeStatement would move them.
+// The fields of the current line, which pass 1 reads no further before the
+// next line sets them, are left as they are. False, with nothing read, for
+// any other line.
+bool passQuickLine(AssemblyState& state);
 
 }  // namespace pellux

@@ -22,9 +22,6 @@ struct Platform {
     int (*pendingStopSignal)() = [] { return 0; };
     // Extra: each error also goes to standard error as "SOURCE:LINE: error: MESSAGE".
     bool gnuErrors = false;
-    // Source lines are read and split by a thread of their own, ahead of the
-    // pass (where reading cannot wait for a writer: not from a pipe).
-    bool readAhead = true;
 };
 
 }  // namespace pellux

@@ -16,8 +16,8 @@ std::string systemReason(int error) { return std::strerror(error); }
 
 class PosixSource : public ByteSource {
 public:
-    PosixSource(int fd, std::string name, int (*stopRequested)(), bool mayWait)
-        : fd_(fd), name_(std::move(name)), stopRequested_(stopRequested), mayWait_(mayWait) {}
+    PosixSource(int fd, std::string name, int (*stopRequested)())
+        : fd_(fd), name_(std::move(name)), stopRequested_(stopRequested) {}
     ~PosixSource() override { ::close(fd_); }
 
     std::size_t read(char* buffer, std::size_t n) override {
@@ -34,8 +34,6 @@ public:
         }
     }
 
-    bool readsMayWait() const override { return mayWait_; }
-
     void rewind() override {
         if (::lseek(fd_, 0, SEEK_SET) < 0)
             throw EnvironmentError(name_, "cannot read it again for the second pass", systemReason(errno));
@@ -45,7 +43,6 @@ private:
     int fd_;
     std::string name_;
     int (*stopRequested_)();
-    bool mayWait_;
 };
 
 class PosixSink : public ByteSink {
@@ -99,8 +96,7 @@ OpenedSource PosixFileSystem::openForReading(const std::string& name) {
     }
     result.outcome = OpenOutcome::Opened;
     result.identity = {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
-    result.source = std::make_unique<PosixSource>(fd, name, stopRequested_,
-                                                 !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode));
+    result.source = std::make_unique<PosixSource>(fd, name, stopRequested_);
     return result;
 }
 

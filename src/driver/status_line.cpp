@@ -70,10 +70,9 @@ void checkStopSignal(AssemblyState& state) {
     }
 }
 
-bool escapePressed(AssemblyState& state) { return state.console().pollKey() == kEscKey; }
-
-void abortFromKeyboard(AssemblyState& state) {
+void checkKeyboardAbort(AssemblyState& state) {
     Console& console = state.console();
+    if (console.pollKey() != kEscKey) return;
     const Settings& settings = state.settings;
 
     console.beep();

@@ -31,7 +31,6 @@ public:
     void skipWholeLine(std::string_view text, std::size_t lineEnd) { position_ += text.size() + lineEnd; }
     // Reads again from the first byte.
     void rewind();
-    bool readsMayWait() const { return source_->readsMayWait(); }
 
 private:
     // The next byte that is not NUL, or -1 at the end of the text.

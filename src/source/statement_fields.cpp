@@ -78,9 +78,10 @@ std::string_view textOf(const std::string& line, Span span) {
                                          static_cast<std::size_t>(span.end - span.start));
 }
 
-// The statement part: up to the first semicolon, at most 80 columns (more
-// is a fault in pass 2, which the caller reports). Clears the fields.
-SplitOutcome findStatementPart(CurrentLine& line) {
+// The statement part: up to the first semicolon, at most 80 columns (a
+// fault in pass 2 beyond that). Clears the fields; false when it is empty.
+bool findStatementPart(AssemblyState& state) {
+    CurrentLine& line = state.line;
     line.scanStart = line.scanEnd = 1;
     line.labelField.clear();
     line.mnemonicField.clear();
@@ -93,19 +94,21 @@ SplitOutcome findStatementPart(CurrentLine& line) {
     std::size_t statementLength =
         semicolon ? static_cast<std::size_t>(static_cast<const char*>(semicolon) - line.sourceLine.data())
                   : line.sourceLine.size();
-    SplitOutcome outcome;
     if (statementLength > kStatementColumns) {
-        outcome.truncated = true;
+        if (state.run.pass == 2) {
+            line.errorMessage = "Source line truncated";
+            reportError(state);
+        }
         statementLength = kStatementColumns;
     }
     line.statementEnd = static_cast<int>(statementLength);
-    outcome.statement = statementLength != 0;
-    return outcome;
+    return statementLength != 0;
 }
 
 // Label and mnemonic as the first scans of splitStatement leave them.
 // Returns the last token found (start 0 for none).
-Span cutLabelAndMnemonic(CurrentLine& line, const StatementColumns& columns) {
+Span cutLabelAndMnemonic(AssemblyState& state, const StatementColumns& columns) {
+    CurrentLine& line = state.line;
     const std::string& text = line.sourceLine;
     const int last = line.statementEnd;
     Span label, mnemonic;
@@ -125,7 +128,8 @@ Span cutLabelAndMnemonic(CurrentLine& line, const StatementColumns& columns) {
 }
 
 // The two operand fields, scanned on from behind the mnemonic.
-Span cutOperands(CurrentLine& line, const StatementColumns& columns, Span lastFound) {
+Span cutOperands(AssemblyState& state, const StatementColumns& columns, Span lastFound) {
+    CurrentLine& line = state.line;
     std::string* fields[] = {&line.operand1Field, &line.operand2Field};
     for (std::string* field : fields) {
         Span operand;
@@ -158,40 +162,27 @@ void scanToken(AssemblyState& state) {
     line.scanEnd = token.end;
 }
 
-SplitOutcome splitStatementFields(CurrentLine& line) {
-    const SplitOutcome outcome = findStatementPart(line);
-    if (!outcome.statement) return outcome;
+void splitStatement(AssemblyState& state) {
+    if (!findStatementPart(state)) return;
+    CurrentLine& line = state.line;
     const StatementColumns columns(line.sourceLine, line.statementEnd);
-    Span lastFound = cutLabelAndMnemonic(line, columns);
-    if (line.found) lastFound = cutOperands(line, columns, lastFound);
+    Span lastFound = cutLabelAndMnemonic(state, columns);
+    if (line.found) lastFound = cutOperands(state, columns, lastFound);
     keepLastToken(line, lastFound);
-    return outcome;
 }
 
-SplitOutcome splitLabelAndMnemonicFields(CurrentLine& line) {
-    const SplitOutcome outcome = findStatementPart(line);
-    if (!outcome.statement) return outcome;
-    const StatementColumns columns(line.sourceLine, line.statementEnd);
-    keepLastToken(line, cutLabelAndMnemonic(line, columns));
-    return outcome;
+void splitLabelAndMnemonic(AssemblyState& state) {
+    if (!findStatementPart(state)) return;
+    const StatementColumns columns(state.line.sourceLine, state.line.statementEnd);
+    keepLastToken(state.line, cutLabelAndMnemonic(state, columns));
 }
-
-void reportTruncation(AssemblyState& state, SplitOutcome outcome) {
-    if (!outcome.truncated || state.run.pass != 2) return;
-    state.line.errorMessage = "Source line truncated";
-    reportError(state);
-}
-
-void splitStatement(AssemblyState& state) { reportTruncation(state, splitStatementFields(state.line)); }
-
-void splitLabelAndMnemonic(AssemblyState& state) { reportTruncation(state, splitLabelAndMnemonicFields(state.line)); }
 
 void cutOperandFields(AssemblyState& state) {
     CurrentLine& line = state.line;
     // Folding the folded statement again changes nothing.
     const StatementColumns columns(line.sourceLine, line.statementEnd);
     line.scanStart = line.operandListStart;
-    keepLastToken(line, cutOperands(line, columns, Span{}));
+    keepLastToken(line, cutOperands(state, columns, Span{}));
 }
 
 }  // namespace pellux
