@@ -60,7 +60,8 @@ void Bench::openOutputs() {
 void Bench::defineLabels(int count) {
     state.run.pass = 1;
     for (int k = 1; k <= count; ++k) {
-        state.line.labelField = labelName(k);
+        const std::string name = labelName(k);
+        state.line.labelField = name;
         state.run.locationCounter = static_cast<float>(0x100 + 3 * k);
         defineLabel(state);
     }

@@ -81,7 +81,7 @@ public:
         state.run.pass = 2;
         state.line.operandText = text;
         evaluateOperand(state);
-        return {state.line.operandKind, state.line.operandValue, state.line.operandText, messages()};
+        return {state.line.operandKind, state.line.operandValue, std::string(state.line.operandText), messages()};
     }
 
     // Messages reported since the last call, without the " in N " tail.

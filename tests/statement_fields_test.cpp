@@ -122,7 +122,7 @@ TEST(StatementFields, TheScannerWalksTheListFromBehindTheMnemonic) {
     while (line.scanStart < line.statementEnd) {
         pellux::scanToken(engine.state);
         if (!line.found) break;
-        tokens.push_back(line.token);
+        tokens.emplace_back(line.token);
     }
     EXPECT_EQ(tokens, (std::vector<std::string>{"1", "2", "3", "'x, y'", "'a;b'"}));
     // A scan that finds nothing keeps the last token.
@@ -136,10 +136,7 @@ TEST(StatementFields, TheScannerWalksTheListFromBehindTheMnemonic) {
 void splitByScans(pellux::AssemblyState& state) {
     auto& line = state.line;
     line.scanStart = line.scanEnd = 1;
-    line.labelField.clear();
-    line.mnemonicField.clear();
-    line.operand1Field.clear();
-    line.operand2Field.clear();
+    line.labelField = line.mnemonicField = line.operand1Field = line.operand2Field = {};
     std::size_t length = std::min<std::size_t>(line.sourceLine.find(';'), line.sourceLine.size());
     line.statementEnd = static_cast<int>(std::min<std::size_t>(length, 80));
     if (line.statementEnd == 0) return;
@@ -148,7 +145,7 @@ void splitByScans(pellux::AssemblyState& state) {
         pellux::scanToken(state);
         if (line.found) {
             line.labelField = line.token;
-            if (line.labelField.back() == ':') line.labelField.pop_back();
+            if (line.labelField.back() == ':') line.labelField.remove_suffix(1);
         }
     }
     pellux::scanToken(state);
@@ -176,8 +173,16 @@ void PrintTo(const Fields& f, std::ostream* out) {
 }
 
 Fields fieldsOf(const pellux::CurrentLine& line) {
-    return {line.sourceLine, line.labelField,  line.mnemonicField,    line.operand1Field, line.operand2Field,
-            line.token,      line.statementEnd, line.operandListStart, line.scanStart,     line.scanEnd,
+    return {line.sourceLine,
+            std::string(line.labelField),
+            std::string(line.mnemonicField),
+            std::string(line.operand1Field),
+            std::string(line.operand2Field),
+            std::string(line.token),
+            line.statementEnd,
+            line.operandListStart,
+            line.scanStart,
+            line.scanEnd,
             line.found};
 }
 

@@ -86,19 +86,22 @@ struct PassControl {
     std::uint64_t physicalLine = 0;
 };
 
+// The fields, the token and operandText are views of sourceLine (folded in
+// place) or of texts that outlive their use; reading the next line empties
+// them, since no step reads one before setting it on its own line.
 struct CurrentLine {
     std::string sourceLine;
     int statementEnd = 0;
-    std::string labelField;
+    std::string_view labelField;
     // The label of this line was stored by pass 1 (EQU then sets its value).
     bool labelStored = false;
-    std::string mnemonicField;
-    std::string operand1Field;
-    std::string operand2Field;
+    std::string_view mnemonicField;
+    std::string_view operand1Field;
+    std::string_view operand2Field;
     int operandListStart = 0;
     int scanStart = 1;
     int scanEnd = 1;
-    std::string token;
+    std::string_view token;
     bool found = false;
     bool lineHasError = false;
     std::string errorMessage;
@@ -108,7 +111,7 @@ struct CurrentLine {
     // capacity, so a long DB or DW keeps every byte.
     std::vector<std::uint8_t> objectBytes;
     float value1 = 0.0f;
-    std::string operandText;
+    std::string_view operandText;
     // Outlives the line: an empty or failed operand leaves the previous
     // evaluation's value here, in either pass.
     float operandValue = 0.0f;

@@ -93,6 +93,9 @@ void readSourceLine(AssemblyState& state) {
         throw EnvironmentError(state.files.sourcePath, "cannot read", "the file holds no line");
     ++state.run.lineNumber;
     ++state.run.physicalLine;
+    // The views of the last line's text end with it.
+    line.labelField = line.mnemonicField = line.operand1Field = line.operand2Field = {};
+    line.token = line.operandText = {};
     line.lineHasError = false;
     line.objectCount = 0;
     line.objectBytes.clear();

@@ -59,7 +59,7 @@ void defineBytes(AssemblyState& state) {
             appendObjectByte(state, lowByte(line.operandValue));
             break;
         default:
-            reportError(state, [&line] { return "Invalid operand [ " + line.operandText + " ] for DB"; });
+            reportError(state, [&line] { return "Invalid operand [ " + std::string(line.operandText) + " ] for DB"; });
             appendObjectByte(state, 0);
             break;
         }
@@ -76,7 +76,7 @@ void defineWords(AssemblyState& state) {
             line.value1 = line.operandValue;
             validSeen = true;
         } else {
-            reportError(state, [&line] { return "Invalid operand [" + line.operandText + "] for DW"; });
+            reportError(state, [&line] { return "Invalid operand [" + std::string(line.operandText) + "] for DW"; });
             line.value1 = 0.0f;
         }
         emitWordOperand(state);

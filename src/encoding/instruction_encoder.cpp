@@ -171,7 +171,7 @@ void encodeStatement(AssemblyState& state) {
     lookupOpcode(state);
     if (!line.found) {
         if (state.run.pass == 2) {
-            line.errorMessage = "Syntax Error: " + line.mnemonicField + " unknown op-code";
+            line.errorMessage = "Syntax Error: " + std::string(line.mnemonicField) + " unknown op-code";
             reportError(state);
         }
         return;

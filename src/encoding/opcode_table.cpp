@@ -207,7 +207,7 @@ void lookupOpcode(AssemblyState& state) {
 
 void searchOpcodeByProbes(AssemblyState& state) {
     const OpcodeTable& table = state.opcodes;
-    const std::string& wanted = state.line.mnemonicField;
+    const std::string_view wanted = state.line.mnemonicField;
     const int count = table.opcodeCount;
     auto mnemonicAt = [&table](int slot) -> const std::string& { return table.opcodeMnemonics[static_cast<std::size_t>(slot)]; };
 

@@ -83,10 +83,10 @@ std::string_view textOf(const std::string& line, Span span) {
 bool findStatementPart(AssemblyState& state) {
     CurrentLine& line = state.line;
     line.scanStart = line.scanEnd = 1;
-    line.labelField.clear();
-    line.mnemonicField.clear();
-    line.operand1Field.clear();
-    line.operand2Field.clear();
+    line.labelField = {};
+    line.mnemonicField = {};
+    line.operand1Field = {};
+    line.operand2Field = {};
 
     // A semicolon beyond column 81 makes a statement part too long either way.
     const std::size_t searched = std::min<std::size_t>(line.sourceLine.size(), kStatementColumns + 1);
@@ -117,11 +117,11 @@ Span cutLabelAndMnemonic(AssemblyState& state, const StatementColumns& columns) 
     if (hasLabel) {
         std::string_view labelText = textOf(text, label);
         if (labelText.back() == ':') labelText.remove_suffix(1);
-        line.labelField.assign(labelText);
+        line.labelField = labelText;
         line.scanEnd = label.end;
     }
     if (!line.found) return label;
-    line.mnemonicField.assign(textOf(text, mnemonic));
+    line.mnemonicField = textOf(text, mnemonic);
     line.scanEnd = mnemonic.end;
     line.operandListStart = line.scanStart;
     return mnemonic;
@@ -130,12 +130,12 @@ Span cutLabelAndMnemonic(AssemblyState& state, const StatementColumns& columns) 
 // The two operand fields, scanned on from behind the mnemonic.
 Span cutOperands(AssemblyState& state, const StatementColumns& columns, Span lastFound) {
     CurrentLine& line = state.line;
-    std::string* fields[] = {&line.operand1Field, &line.operand2Field};
-    for (std::string* field : fields) {
+    std::string_view* fields[] = {&line.operand1Field, &line.operand2Field};
+    for (std::string_view* field : fields) {
         Span operand;
         line.found = nextToken(line.sourceLine, columns, line.statementEnd, line.scanStart, operand);
         if (!line.found) break;
-        field->assign(textOf(line.sourceLine, operand));
+        *field = textOf(line.sourceLine, operand);
         line.scanEnd = operand.end;
         lastFound = operand;
     }
@@ -144,7 +144,7 @@ Span cutOperands(AssemblyState& state, const StatementColumns& columns, Span las
 
 // token holds the last token found, as after the scans of scanToken.
 void keepLastToken(CurrentLine& line, Span lastFound) {
-    if (lastFound.start != 0) line.token.assign(textOf(line.sourceLine, lastFound));
+    if (lastFound.start != 0) line.token = textOf(line.sourceLine, lastFound);
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ void scanToken(AssemblyState& state) {
     Span token;
     line.found = nextToken(line.sourceLine, line.statementEnd, line.scanStart, token);
     if (!line.found) return;
-    line.token.assign(textOf(line.sourceLine, token));
+    line.token = textOf(line.sourceLine, token);
     line.scanEnd = token.end;
 }
 

@@ -145,8 +145,8 @@ TermResult evaluateTerm(AssemblyState& state, std::string_view term) {
 }
 
 // operandText becomes the term of it that could not be evaluated.
-void keepOnlyTerm(std::string& operandText, std::size_t start, std::size_t length) {
-    operandText.erase(start + length).erase(0, start);
+void keepOnlyTerm(std::string_view& operandText, std::size_t start, std::size_t length) {
+    operandText = operandText.substr(start, length);
 }
 
 // + - * / @, one test a character.

@@ -46,7 +46,7 @@ void noteLabelFault(AssemblyState& state, std::string message) {
     table.labelFaults.push_back({state.run.physicalLine, std::move(message)});
 }
 
-void addEntry(SymbolTable& table, const std::string& name, float value) {
+void addEntry(SymbolTable& table, std::string_view name, float value) {
     ++table.symbolCount;
     table.symbolNames[static_cast<std::size_t>(table.symbolCount)] = name;
     table.symbolValues[static_cast<std::size_t>(table.symbolCount)] = value;
@@ -90,13 +90,13 @@ void defineLabel(AssemblyState& state) {
     CurrentLine& line = state.line;
     const char first = line.labelField[0];
     if (first == '-' || first == '+' || (first >= '0' && first <= '9')) {
-        noteLabelFault(state, "Illegal Label: " + line.labelField);
-        line.labelField.clear();
+        noteLabelFault(state, "Illegal Label: " + std::string(line.labelField));
+        line.labelField = {};
         return;
     }
     line.operandText = line.labelField;
     findSymbol(state);
-    if (line.found) noteLabelFault(state, "Duplicate definition of " + line.labelField + " ");
+    if (line.found) noteLabelFault(state, "Duplicate definition of " + std::string(line.labelField) + " ");
     if (table.symbolCount >= state.settings.maxSymbols) {
         noteLabelFault(state, "Too many user labels");
         return;
