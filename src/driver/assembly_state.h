@@ -154,7 +154,11 @@ struct ListingPage {
 };
 
 struct HexRecordState {
-    std::string hexRecord;
+    // The record's text so far (":", count, address, type, data digits),
+    // hexLength characters of it; 0 while no record is open.
+    static constexpr std::size_t kMaxText = 9 + 2 * 16;
+    char hexRecord[kMaxText] = {};
+    std::size_t hexLength = 0;
     float recordAddress = 0.0f;
     int recordCount = 0;
     int recordSum = 0;

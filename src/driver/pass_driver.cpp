@@ -144,7 +144,7 @@ void runPass2(AssemblyState& state) {
     run.pass = 2;
     countListingLine(state);
     run.locationCounter = 0.0f;
-    state.record.hexRecord.clear();
+    state.record.hexLength = 0;
     run.totalBytes = 0;
     run.pass1LineCount = run.lineNumber;
     run.lineNumber = 0;

@@ -1,6 +1,7 @@
 #include "output/object_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "driver/numeric.h"
 #include "output/text_forms.h"
@@ -14,20 +15,22 @@ void startHexRecord(AssemblyState& state) {
     char start[9] = {':', '0', '0'};
     putHex4(start + 3, lowWord(record.recordAddress));
     start[7] = start[8] = '0';
-    record.hexRecord.assign(start, sizeof start);
+    std::memcpy(record.hexRecord, start, sizeof start);
+    record.hexLength = sizeof start;
 }
 
 void finishHexRecord(AssemblyState& state) {
     HexRecordState& record = state.record;
-    if (record.hexRecord.empty()) return;
+    if (record.hexLength == 0) return;
     const std::uint16_t address = lowWord(record.recordAddress);
     const unsigned sum = static_cast<unsigned>(record.recordCount) + (address >> 8) + (address & 0xFF) +
                          static_cast<unsigned>(record.recordSum);
     const unsigned checksum = (0x100 - (sum & 0xFF)) & 0xFF;
-    putHex2(record.hexRecord.data() + 1, static_cast<unsigned>(record.recordCount));
+    putHex2(record.hexRecord + 1, static_cast<unsigned>(record.recordCount));
     if (record.recordCount > 0 || record.recordSum > 0) {
         char digits[2];
-        state.files.hexFile->writeLine(record.hexRecord, std::string_view(digits, putHex2(digits, checksum) - digits));
+        state.files.hexFile->writeLine(std::string_view(record.hexRecord, record.hexLength),
+                                       std::string_view(digits, putHex2(digits, checksum) - digits));
     }
     record.recordAddress += static_cast<float>(record.recordCount);
 }
@@ -37,7 +40,7 @@ void emitObjectBytes(AssemblyState& state) {
     HexRecordState& record = state.record;
     switch (line.listingMode) {
     case ListingMode::AddressAndBytes:
-        if (record.hexRecord.empty()) {
+        if (record.hexLength == 0) {
             record.recordAddress = state.run.locationCounter - static_cast<float>(line.objectCount);
             startHexRecord(state);
         }
@@ -49,13 +52,12 @@ void emitObjectBytes(AssemblyState& state) {
             // As many bytes as the record takes, in one append.
             const std::size_t taken =
                 std::min(line.objectBytes.size() - next, static_cast<std::size_t>(16 - record.recordCount));
-            char digits[32];
-            char* end = digits;
+            char* end = record.hexRecord + record.hexLength;
             for (std::size_t i = next; i < next + taken; ++i) {
                 end = putHex2(end, line.objectBytes[i]);
                 record.recordSum += line.objectBytes[i];
             }
-            record.hexRecord.append(digits, end);
+            record.hexLength = static_cast<std::size_t>(end - record.hexRecord);
             record.recordCount += static_cast<int>(taken);
             next += taken;
         }
