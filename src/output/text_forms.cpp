@@ -58,26 +58,17 @@ std::string numberItem(std::int64_t value) {
 
 char* putLineNumberField(char* out, std::int64_t value) {
     if (value >= 0 && value < 100000000) {
-        // The common case: up to eight digits formed right-aligned behind
-        // blanks, then copied in one fixed-size step.
+        // The common case, written in place: up to eight digits.
         auto n = static_cast<std::uint32_t>(value);
-        char digits[8];
-        std::memcpy(digits, "        ", 8);
-        char* p = digits + 8;
-        for (; n >= 100; n /= 100) p = putTwoDigits(p, n % 100);
-        if (n >= 10) {
-            p = putTwoDigits(p, n);
-        } else {
-            *--p = static_cast<char>('0' + n);
-        }
-        const auto length = static_cast<std::size_t>(digits + 8 - p);
-        if (length <= 4) {
-            std::memcpy(out, digits + 4, 4);
-            return out + 4;
-        }
-        *out++ = '%';
-        std::memcpy(out, p, length);
-        return out + length;
+        int length = 1;
+        for (std::uint32_t limit = 10; length < 8 && n >= limit; limit *= 10) ++length;
+        if (length > 4) *out++ = '%';
+        for (int pad = length; pad < 4; ++pad) *out++ = ' ';
+        char* const end = out + length;
+        char* p = end;
+        for (; n >= 10; n /= 100) p = putTwoDigits(p, n % 100);
+        if (p != out) *--p = static_cast<char>('0' + n);
+        return end;
     }
     char digits[24];
     char* const end = digits + sizeof digits;
