@@ -182,16 +182,10 @@ void encodeStatement(AssemblyState& state) {
     const int base = state.opcodes.opcodeValues[slot];
     if (length == 0) {
         // An instruction's operands wait for pass 2; a directive's are read
-        // now. DB and DW scan their lists themselves: they need the
-        // statement folded, not cut.
+        // now. DB and DW scan their lists themselves from the statement,
+        // which splitting has folded already.
         const auto code = static_cast<DirectiveCode>(base);
-        if (state.run.pass == 1) {
-            if (code == DirectiveCode::DB || code == DirectiveCode::DW) {
-                foldToUpperCase(state);
-            } else {
-                cutOperandFields(state);
-            }
-        }
+        if (state.run.pass == 1 && code != DirectiveCode::DB && code != DirectiveCode::DW) cutOperandFields(state);
         runDirective(state, code);
         return;
     }
