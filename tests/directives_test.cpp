@@ -193,6 +193,37 @@ TEST(Equate, ListsTheValueAndStoresItInPass1Only) {
     EXPECT_EQ(engine.state.symbols.symbolValues[13], 2.0f);  // Z keeps its address
 }
 
+// Pass 1 evaluates a DB or DW list only as far as its length and the value
+// it leaves need: an EQU whose operand fails takes the value of the last
+// evaluation that set one, and the labels behind the list keep their place.
+TEST(Equate, AFailedOperandTakesTheValueTheLastListLeftInPass1) {
+    struct Case {
+        std::string list;
+        float value;
+    };
+    std::string thirtySevenOnes;
+    for (int i = 0; i < 37; ++i) thirtySevenOnes += "1,";
+    const Case cases[] = {
+        {" DB 5,7", 7.0f},
+        {" DB 5,Q", 5.0f},          // the last fails: the one before set it
+        {" DB 5,'AB'", 5.0f},       // a text sets none
+        {" DB 'A','BC',Q", 65.0f},  // nor does a failed one
+        {" DB 3+Q", 3.0f},          // the left term set it
+        {" DB 'AB'+1", 9.0f},       // unknown at once: the line before set it
+        {" DW 1,2,Q", 2.0f},
+        {" DW Q", 9.0f},
+        {" DW 4,$", 1.0f},
+        {" DB " + thirtySevenOnes + "8", 8.0f},  // 38 operands in 79 columns
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        auto lines = engine.assemble(" DB 9\n" + c.list + "\nX EQU Q\nHERE: NOP\n");
+        EXPECT_EQ(engine.state.symbols.symbolValues[11], c.value) << c.list;
+        EXPECT_EQ(lines[3].messages, Messages{}) << c.list;  // no phase error at HERE
+        EXPECT_EQ(engine.state.symbols.symbolValues[12], lines[3].addressBefore) << c.list;
+    }
+}
+
 TEST(ListingDirectives, TitleTakesTheRestOfTheLineFromItsOperand) {
     struct Case {
         std::string line;

@@ -1,5 +1,9 @@
 #include "encoding/directives.h"
 
+#include <bit>
+#include <cstdint>
+#include <string_view>
+
 #include "driver/numeric.h"
 #include "encoding/instruction_encoder.h"
 #include "output/diagnostics.h"
@@ -39,9 +43,97 @@ void forEachListOperand(AssemblyState& state, Handle handle) {
     }
 }
 
+// Bytes a DB operand makes, its evaluation done.
+std::int32_t bytesOfByteOperand(const CurrentLine& line) {
+    if (line.operandKind != OperandKind::String) return 1;
+    return line.operandText.size() > 2 ? static_cast<std::int32_t>(line.operandText.size() - 2) : 0;
+}
+
+// Evaluates operandText; false, with operandValue as it was, when the
+// evaluation set no value (a text, a failed term).
+bool evaluationSetsValue(CurrentLine& line, AssemblyState& state) {
+    // No evaluation gives this NaN: a value read from a name, a number, $,
+    // a character or arithmetic, whose NaN results become 0.
+    const auto unset = std::bit_cast<float>(0x7FC0BEEFu);
+    const float before = line.operandValue;
+    line.operandValue = unset;
+    evaluateOperand(state);
+    if (std::bit_cast<std::uint32_t>(line.operandValue) != std::bit_cast<std::uint32_t>(unset)) return true;
+    line.operandValue = before;
+    return false;
+}
+
+// Pass 1 needs of a DB or DW list only the bytes it makes and what it
+// leaves for later lines: the last evaluation's results, and the value of
+// the last one that set a value (a later EQU or ORG whose operand fails
+// takes it). An evaluation in pass 1 changes nothing another one reads, so
+// the last operand is evaluated, then, when it sets no value, those before
+// it from the back until one does; and the DB operands that may be texts
+// (an apostrophe in them), for their length. False, with nothing counted,
+// for a list without operands or with more than 80 columns can hold.
+bool countListInPass1(AssemblyState& state, DirectiveCode code) {
+    CurrentLine& line = state.line;
+    constexpr int kMostOperands = 48;  // 80 columns hold at most 40
+    // Filled as far as count; left uninitialized beyond (no cost per line).
+    const char* operandStart[kMostOperands];
+    std::size_t operandSize[kMostOperands];
+    const auto operand = [&](int i) { return std::string_view(operandStart[i], operandSize[i]); };
+    int count = 0;
+    line.scanStart = line.scanEnd = line.operandListStart;
+    bool scannedPastLast = false;
+    while (line.scanStart < line.statementEnd) {
+        scanToken(state);
+        if (!line.found) {
+            scannedPastLast = true;
+            break;
+        }
+        if (count == kMostOperands) return false;
+        operandStart[count] = line.token.data();
+        operandSize[count++] = line.token.size();
+    }
+    if (count == 0) return false;
+
+    std::int32_t bytes = code == DirectiveCode::DW ? 2 * count : 0;
+    if (code == DirectiveCode::DB) {
+        for (int i = 0; i + 1 < count; ++i) {
+            if (operand(i).find('\'') == std::string_view::npos) {
+                ++bytes;  // never a text
+                continue;
+            }
+            line.operandText = operand(i);
+            evaluationSetsValue(line, state);
+            bytes += bytesOfByteOperand(line);
+        }
+    }
+    line.operandText = operand(count - 1);
+    if (!evaluationSetsValue(line, state)) {
+        const OperandKind kind = line.operandKind;
+        const std::string_view text = line.operandText;
+        const bool found = line.found;
+        for (int i = count - 2; i >= 0; --i) {
+            line.operandText = operand(i);
+            if (evaluationSetsValue(line, state)) break;
+        }
+        line.operandKind = kind;
+        line.operandText = text;
+        line.found = found;
+    }
+    if (code == DirectiveCode::DW) {
+        line.value1 = isNumericKind(line.operandKind) ? line.operandValue : 0.0f;
+    } else {
+        bytes += bytesOfByteOperand(line);
+    }
+    if (scannedPastLast) line.found = false;
+    line.objectBytes.resize(static_cast<std::size_t>(bytes));
+    line.objectCount = bytes;
+    state.run.locationCounter += static_cast<float>(bytes);
+    return true;
+}
+
 }  // namespace
 
 void defineBytes(AssemblyState& state) {
+    if (state.run.pass == 1 && countListInPass1(state, DirectiveCode::DB)) return;
     CurrentLine& line = state.line;
     bool seen = false;
     forEachListOperand(state, [&] {
@@ -69,6 +161,7 @@ void defineBytes(AssemblyState& state) {
 }
 
 void defineWords(AssemblyState& state) {
+    if (state.run.pass == 1 && countListInPass1(state, DirectiveCode::DW)) return;
     CurrentLine& line = state.line;
     bool validSeen = false;
     forEachListOperand(state, [&] {
