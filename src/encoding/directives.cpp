@@ -51,9 +51,11 @@ std::int32_t bytesOfByteOperand(const CurrentLine& line) {
 
 // Evaluates operandText; false, with operandValue as it was, when the
 // evaluation set no value (a text, a failed term).
-bool evaluationSetsValue(CurrentLine& line, AssemblyState& state) {
-    // No evaluation gives this NaN: a value read from a name, a number, $,
-    // a character or arithmetic, whose NaN results become 0.
+bool evaluationSetsValue(AssemblyState& state) {
+    CurrentLine& line = state.line;
+    // No evaluation gives this NaN: it reads operandValue only after setting
+    // it, and names, numbers, $ and characters are never NaN, nor are
+    // results of arithmetic, whose NaN become 0.
     const auto unset = std::bit_cast<float>(0x7FC0BEEFu);
     const float before = line.operandValue;
     line.operandValue = unset;
@@ -101,18 +103,18 @@ bool countListInPass1(AssemblyState& state, DirectiveCode code) {
                 continue;
             }
             line.operandText = operand(i);
-            evaluationSetsValue(line, state);
+            evaluationSetsValue(state);
             bytes += bytesOfByteOperand(line);
         }
     }
     line.operandText = operand(count - 1);
-    if (!evaluationSetsValue(line, state)) {
+    if (!evaluationSetsValue(state)) {
         const OperandKind kind = line.operandKind;
         const std::string_view text = line.operandText;
         const bool found = line.found;
         for (int i = count - 2; i >= 0; --i) {
             line.operandText = operand(i);
-            if (evaluationSetsValue(line, state)) break;
+            if (evaluationSetsValue(state)) break;
         }
         line.operandKind = kind;
         line.operandText = text;
