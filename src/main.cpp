@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -38,21 +40,30 @@ void writeToStandardError(const std::string& line) {
     }
 }
 
-// The listing date: SOURCE_DATE_EPOCH in UTC when it holds an integer (for
-// reproducible listings), the local time otherwise.
-std::tm listingTime() {
+// The date of reproducible listings: SOURCE_DATE_EPOCH in UTC, when it
+// holds an integer. The environment is read once, not for every header.
+std::optional<std::tm> reproducibleListingTime() {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!epoch) return std::nullopt;
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (*epoch == '\0' || !end || *end != '\0') return std::nullopt;
+    const std::time_t when = static_cast<std::time_t>(seconds);
     std::tm moment{};
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        char* end = nullptr;
-        long long seconds = std::strtoll(epoch, &end, 10);
-        if (*epoch != '\0' && end && *end == '\0') {
-            std::time_t when = static_cast<std::time_t>(seconds);
-            if (gmtime_r(&when, &moment)) return moment;
-        }
-    }
-    std::time_t now = std::time(nullptr);
-    localtime_r(&now, &moment);
+    if (!gmtime_r(&when, &moment)) return std::nullopt;
     return moment;
+}
+
+// The listing date: the reproducible one, or the local time when each
+// header is written.
+std::function<std::tm()> listingTime() {
+    return [fixed = reproducibleListingTime()] {
+        if (fixed) return *fixed;
+        std::tm moment{};
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &moment);
+        return moment;
+    };
 }
 
 int stopRequested() { return pellux::pendingStopSignal(); }
@@ -87,7 +98,7 @@ int main(int argc, char** argv) {
     pellux::installSignalHandlers();
     auto console = pellux::makeConsole(pellux::detectConsoleSetup());
     pellux::PosixFileSystem files(stopRequested);
-    pellux::Platform platform{*console, files, writeToStandardError, listingTime, stopRequested, gnuErrors};
+    pellux::Platform platform{*console, files, writeToStandardError, listingTime(), stopRequested, gnuErrors};
     const pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
     console.reset();
     if (outcome.signal != 0) pellux::reraiseSignal(outcome.signal);
