@@ -7,6 +7,7 @@
 #include <string>
 
 #include "output/text_forms.h"
+#include "run_in_memory.h"
 
 namespace {
 
@@ -39,3 +40,27 @@ TEST(TextForms, LineNumberFieldIsFourColumnsOrAPercentSign) {
 }
 
 }  // namespace
+
+// The listing counts the field of each statement line up from the last one;
+// every field must still be the one formed from its number, across every
+// change of width and after EJECT and TITLE, which take their number back.
+TEST(TextForms, ListingLineNumbersAcrossEveryWidth) {
+    std::string source;
+    for (int i = 1; i <= 10030; ++i) source += i % 997 == 0 ? " EJECT\r\n" : i % 1999 == 0 ? " TITLE T\r\n" : " NOP\r\n";
+    source += " END\r\n";
+    auto run = pellux::testing::MemoryRun::assemble(source);
+    const std::string& listing = run.listing();
+    // EJECT and TITLE lines give their number back: the statements are
+    // numbered 1, 2, 3, ... across them.
+    std::int64_t expected = 0;
+    for (std::size_t at = 0; at < listing.size();) {
+        const std::size_t end = listing.find("\r\n", at);
+        const std::string line = listing.substr(at, end - at);
+        at = end + 2;
+        const std::size_t statement = line.find("   NOP");
+        if (line.size() < 14 || statement == std::string::npos) continue;
+        ASSERT_EQ(line.substr(14, statement - 14), pellux::lineNumberField(++expected)) << line;
+    }
+    const int checked = static_cast<int>(expected);
+    EXPECT_EQ(checked, 10030 - 10 - 5);
+}

@@ -151,6 +151,12 @@ struct ListingPage {
     int lineOnPage = 58;
     bool firstPage = true;
     std::int32_t pageNumber = 1;
+    // The line number field of the last statement line and its number:
+    // the numbers grow one by one, so the next field is mostly this one
+    // counted up. 16 bytes, so that it is copied in one step.
+    std::int32_t shownLineNumber = -1;
+    char lineNumberText[16] = {};
+    std::size_t lineNumberLength = 0;
 };
 
 struct HexRecordState {

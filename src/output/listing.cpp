@@ -43,6 +43,38 @@ void writeBytes(TextFile& listing, const std::uint8_t* bytes, std::size_t count)
     listing.writeText(std::string_view(text, static_cast<std::size_t>(p - text)));
 }
 
+// The line number field of lineNumber into out (which has room for 16
+// bytes); returns its end.
+char* putShownLineNumber(ListingPage& page, std::int32_t lineNumber, char* out) {
+    char* const text = page.lineNumberText;
+    // Counted up in place while the field keeps its length: "  99" to " 100"
+    // and "%99999" to "%100000" are formed anew.
+    bool counted = false;
+    if (lineNumber == page.shownLineNumber + 1 && page.shownLineNumber > 0) {
+        char* digit = text + page.lineNumberLength - 1;
+        while (digit > text && *digit == '9') *digit-- = '0';
+        if (*digit >= '0' && *digit <= '8') {
+            ++*digit;
+            counted = true;
+        }
+    }
+    if (!counted) {
+        char field[kLineNumberFieldSize];
+        const std::size_t length = static_cast<std::size_t>(putLineNumberField(field, lineNumber) - field);
+        if (length <= sizeof page.lineNumberText) {
+            std::memcpy(text, field, length);
+            page.lineNumberLength = length;
+        } else {
+            page.shownLineNumber = -1;  // too long to keep
+            std::memcpy(out, field, length);
+            return out + length;
+        }
+    }
+    page.shownLineNumber = lineNumber;
+    std::memcpy(out, text, sizeof page.lineNumberText);
+    return out + page.lineNumberLength;
+}
+
 }  // namespace
 
 void writePageHeader(AssemblyState& state) {
@@ -135,7 +167,7 @@ void listStatement(AssemblyState& state) {
             }
         }
         while (p < start + 14) *p++ = ' ';
-        p = putLineNumberField(p, state.run.lineNumber);
+        p = putShownLineNumber(state.page, state.run.lineNumber, p);
         *p++ = ' ';
         *p++ = ' ';
         std::memcpy(p, shown.data(), shown.size());
