@@ -144,10 +144,11 @@ void listStatement(AssemblyState& state) {
     // line number, the text.
     listing.writeLineFormed(14 + kLineNumberFieldSize + 2 + shown.size(), [&](char* p) {
         char* const start = p;
+        // Columns 1-14 blank first, in one fixed-size step; the address and
+        // bytes go over them.
+        std::memcpy(p, "                ", 16);
         switch (line.listingMode) {
         case ListingMode::SourceOnly:
-            std::memcpy(p, "    ", 4);
-            p += 4;
             break;
         case ListingMode::ValueLine:
             p = putHex4(p, lowWord(line.value1));
@@ -166,8 +167,7 @@ void listStatement(AssemblyState& state) {
                 *p++ = ' ';
             }
         }
-        while (p < start + 14) *p++ = ' ';
-        p = putShownLineNumber(state.page, state.run.lineNumber, p);
+        p = putShownLineNumber(state.page, state.run.lineNumber, start + 14);
         *p++ = ' ';
         *p++ = ' ';
         std::memcpy(p, shown.data(), shown.size());
