@@ -50,7 +50,7 @@ char* putShownLineNumber(ListingPage& page, std::int32_t lineNumber, char* out) 
     // Counted up in place while the field keeps its length: "  99" to " 100"
     // and "%99999" to "%100000" are formed anew.
     bool counted = false;
-    if (lineNumber == page.shownLineNumber + 1 && page.shownLineNumber > 0) {
+    if (page.shownLineNumber > 0 && std::int64_t{lineNumber} == std::int64_t{page.shownLineNumber} + 1) {
         char* digit = text + page.lineNumberLength - 1;
         while (digit > text && *digit == '9') *digit-- = '0';
         if (*digit >= '0' && *digit <= '8') {
