@@ -59,16 +59,10 @@ char* putShownLineNumber(ListingPage& page, std::int32_t lineNumber, char* out) 
         }
     }
     if (!counted) {
+        // A 32-bit number's field ("%-2147483648" at most) fits the 16 bytes.
         char field[kLineNumberFieldSize];
-        const std::size_t length = static_cast<std::size_t>(putLineNumberField(field, lineNumber) - field);
-        if (length <= sizeof page.lineNumberText) {
-            std::memcpy(text, field, length);
-            page.lineNumberLength = length;
-        } else {
-            page.shownLineNumber = -1;  // too long to keep
-            std::memcpy(out, field, length);
-            return out + length;
-        }
+        page.lineNumberLength = static_cast<std::size_t>(putLineNumberField(field, lineNumber) - field);
+        std::memcpy(text, field, page.lineNumberLength);
     }
     page.shownLineNumber = lineNumber;
     std::memcpy(out, text, sizeof page.lineNumberText);
