@@ -5,8 +5,8 @@
 #include <string>
 
 #include "driver/assembly_state.h"
-#include "driver/batch_console.h"
-#include "driver/memory_files.h"
+#include "console/batch_console.h"
+#include "files/memory_files.h"
 
 namespace pellux::bench {
 

@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver/posix_files.h"
+#include "files/posix_files.h"
 #include "driver/startup.h"
-#include "driver/terminal.h"
+#include "console/terminal.h"
 
 namespace {
 

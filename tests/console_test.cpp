@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "driver/batch_console.h"
-#include "driver/byte_stream.h"
-#include "driver/keyboard.h"
-#include "driver/screen_console.h"
-#include "driver/terminal.h"
+#include "console/batch_console.h"
+#include "files/byte_stream.h"
+#include "console/keyboard.h"
+#include "console/screen_console.h"
+#include "console/terminal.h"
 
 namespace pellux {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "driver/memory_files.h"
+#include "files/memory_files.h"
 #include "driver/pass_driver.h"
 #include "encoding/instruction_encoder.h"
 #include "engine_fixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/batch_console.h"
-#include "driver/memory_files.h"
+#include "console/batch_console.h"
+#include "files/memory_files.h"
 #include "driver/startup.h"
 
 namespace pellux::testing {

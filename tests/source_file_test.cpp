@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_files.h"
-#include "driver/text_files.h"
+#include "files/memory_files.h"
+#include "files/text_files.h"
 
 using namespace std::string_literals;
 

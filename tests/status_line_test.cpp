@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "driver/assembly_state.h"
-#include "driver/memory_files.h"
-#include "driver/screen_console.h"
+#include "files/memory_files.h"
+#include "console/screen_console.h"
 #include "driver/status_line.h"
 #include "run_in_memory.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/platform.h"
-#include "driver/text_files.h"
+#include "files/text_files.h"
 #include "symbols/name_index.h"
 
 namespace pellux {

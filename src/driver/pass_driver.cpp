@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/environment_error.h"
+#include "files/environment_error.h"
 #include "driver/status_line.h"
 #include "encoding/instruction_encoder.h"
 #include "encoding/opcode_table.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "driver/byte_stream.h"
-#include "driver/console.h"
+#include "files/byte_stream.h"
+#include "console/console.h"
 
 namespace pellux {
 

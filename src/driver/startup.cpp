@@ -1,7 +1,7 @@
 #include "driver/startup.h"
 
-#include "driver/environment_error.h"
-#include "driver/file_names.h"
+#include "files/environment_error.h"
+#include "files/file_names.h"
 #include "driver/pass_driver.h"
 #include "encoding/opcode_table.h"
 #include "output/run_summary.h"

@@ -1,6 +1,6 @@
 #include "driver/status_line.h"
 
-#include "driver/environment_error.h"
+#include "files/environment_error.h"
 #include "output/run_summary.h"
 #include "output/text_forms.h"
 

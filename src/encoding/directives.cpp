@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/numeric.h"
+#include "core/numeric.h"
 #include "encoding/instruction_encoder.h"
 #include "output/diagnostics.h"
 #include "output/listing.h"

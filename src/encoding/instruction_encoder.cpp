@@ -1,6 +1,6 @@
 #include "encoding/instruction_encoder.h"
 
-#include "driver/numeric.h"
+#include "core/numeric.h"
 #include "encoding/directives.h"
 #include "encoding/opcode_table.h"
 #include "output/diagnostics.h"

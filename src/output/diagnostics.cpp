@@ -1,6 +1,6 @@
 #include "output/diagnostics.h"
 
-#include "driver/cp437.h"
+#include "console/cp437.h"
 
 #include "output/listing.h"
 #include "output/text_forms.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/numeric.h"
+#include "core/numeric.h"
 #include "output/object_file.h"
 #include "output/text_forms.h"
 

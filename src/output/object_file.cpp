@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/numeric.h"
+#include "core/numeric.h"
 #include "output/text_forms.h"
 
 namespace pellux {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/numeric.h"
+#include "core/numeric.h"
 
 namespace pellux {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/numeric.h"
+#include "core/numeric.h"
 #include "output/diagnostics.h"
 #include "symbols/symbol_table.h"
 

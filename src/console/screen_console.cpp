@@ -1,9 +1,9 @@
-#include "driver/screen_console.h"
+#include "console/screen_console.h"
 
 #include <algorithm>
 #include <array>
 
-#include "driver/cp437.h"
+#include "console/cp437.h"
 
 namespace pellux {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/text_files.h"
+#include "files/text_files.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "driver/environment_error.h"
+#include "files/environment_error.h"
 
 namespace pellux {
 

@@ -1,4 +1,4 @@
-#include "driver/keyboard.h"
+#include "console/keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "driver/console.h"
+#include "console/console.h"
 
 namespace pellux {
 namespace {

@@ -5,9 +5,9 @@
 // cursor moves, status line or bell. Lines are never broken.
 #include <string>
 
-#include "driver/byte_stream.h"
-#include "driver/console.h"
-#include "driver/keyboard.h"
+#include "files/byte_stream.h"
+#include "console/console.h"
+#include "console/keyboard.h"
 
 namespace pellux {
 

@@ -1,9 +1,9 @@
-#include "driver/memory_files.h"
+#include "files/memory_files.h"
 
 #include <cstring>
 #include <functional>
 
-#include "driver/environment_error.h"
+#include "files/environment_error.h"
 
 namespace pellux {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "driver/byte_stream.h"
+#include "files/byte_stream.h"
 
 namespace pellux {
 

@@ -1,4 +1,4 @@
-#include "driver/posix_files.h"
+#include "files/posix_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/environment_error.h"
+#include "files/environment_error.h"
 
 namespace pellux {
 

@@ -1,4 +1,4 @@
-#include "driver/terminal.h"
+#include "console/terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/batch_console.h"
-#include "driver/byte_stream.h"
-#include "driver/environment_error.h"
-#include "driver/keyboard.h"
-#include "driver/screen_console.h"
+#include "console/batch_console.h"
+#include "files/byte_stream.h"
+#include "files/environment_error.h"
+#include "console/keyboard.h"
+#include "console/screen_console.h"
 
 namespace pellux {
 namespace {

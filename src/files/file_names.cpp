@@ -1,4 +1,4 @@
-#include "driver/file_names.h"
+#include "files/file_names.h"
 
 namespace pellux {
 

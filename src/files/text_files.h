@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/byte_stream.h"
+#include "files/byte_stream.h"
 
 namespace pellux {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/byte_stream.h"
-#include "driver/console.h"
-#include "driver/keyboard.h"
+#include "files/byte_stream.h"
+#include "console/console.h"
+#include "console/keyboard.h"
 
 namespace pellux {
 

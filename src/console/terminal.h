@@ -10,7 +10,7 @@
 //   if (int s = pendingStopSignal()) reraiseSignal(s);
 #include <memory>
 
-#include "driver/console.h"
+#include "console/console.h"
 
 namespace pellux {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "driver/byte_stream.h"
+#include "files/byte_stream.h"
 
 namespace pellux {
 

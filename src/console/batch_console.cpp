@@ -1,8 +1,8 @@
-#include "driver/batch_console.h"
+#include "console/batch_console.h"
 
 #include <algorithm>
 
-#include "driver/cp437.h"
+#include "console/cp437.h"
 
 namespace pellux {
 
