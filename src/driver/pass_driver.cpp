@@ -1,12 +1,13 @@
 #include "driver/pass_driver.h"
 
 #include <cstdint>
-#include <cstring>
+#include <optional>
 
-#include "files/environment_error.h"
 #include "driver/status_line.h"
 #include "encoding/instruction_encoder.h"
 #include "encoding/opcode_table.h"
+#include "files/environment_error.h"
+#include "output/cross_reference.h"
 #include "output/diagnostics.h"
 #include "output/listing.h"
 #include "output/object_file.h"
@@ -34,51 +35,80 @@ void checkAbortRequests(AssemblyState& state, const ConsolePolling& polling) {
     if (polling.keys) checkKeyboardAbort(state);
 }
 
+void startPass(PassControl& run, int pass) {
+    run.pass = pass;
+    run.passDone = false;
+    run.locationCounter = 0.0f;
+    run.lineNumber = 0;
+    run.physicalLine = 0;
+}
+
+StatementContext statementContext(AssemblyState& state, FaultReporter& faults, CrossReferenceRecorder* uses) {
+    return {state.line, state.run, state.symbols, state.opcodes, state.settings.subtitle, faults, uses};
+}
+
+// "$CREF" as the label of line 1 opens the cross-reference file.
+void enableCrossReference(AssemblyState& state) {
+    Files& files = state.files;
+    files.crefFile = std::make_unique<TextFile>(state.platform.files.createForWriting(files.crefPath), files.crefPath);
+    files.crossReference = std::make_unique<CrossReferenceFile>(*files.crefFile, state.run.lineNumber);
+    files.crefEnabled = true;
+}
+
+// One line of pass 1 the whole way: split up to the mnemonic, the label
+// stored, the statement counted.
+void assembleLineOfPass1(AssemblyState& state, StatementContext& context) {
+    CurrentLine& line = state.line;
+    readSourceLine(state);
+    // Pass 1 cuts the operand fields of directives only (see encodeStatement).
+    splitLabelAndMnemonic(line, context.faults);
+    if (!line.labelField.empty()) {
+        if (line.labelField == "$CREF" && state.run.lineNumber == 1 && !state.files.crefEnabled)
+            enableCrossReference(state);
+        defineLabel(state.symbols, line, {state.run.locationCounter, state.run.physicalLine},
+                    state.files.crossReference.get());
+    }
+    if (!line.mnemonicField.empty()) encodeStatement(context);
+}
+
+// One line of pass 2: assembled, then listed, then its bytes to the HEX file.
+void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listing& listing) {
+    CurrentLine& line = state.line;
+    PassControl& run = state.run;
+    readSourceLine(state);
+    splitStatement(line, context.faults);
+    if (!line.labelField.empty())
+        checkLabelPhase(state.symbols, line, {run.locationCounter, run.physicalLine}, context.faults);
+    if (!line.mnemonicField.empty()) encodeStatement(context);
+
+    if (line.lineHasError) {
+        state.console().writeText(line.sourceLine);
+        state.console().writeLineEnd();
+    }
+    run.totalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(run.totalBytes) +
+                                               static_cast<std::uint32_t>(line.objectCount));
+    listing.listStatement(line, run.locationCounter, run.lineNumber);
+    emitObjectBytes({*state.files.hexFile, state.record}, line, run.locationCounter);
+}
+
 }  // namespace
+
+Listing listingOf(AssemblyState& state) {
+    return Listing(*state.files.listingFile, state.page, state.settings, state.files.sourceName, state.platform.now);
+}
 
 bool passQuickLine(AssemblyState& state) {
     std::string_view text;
     std::size_t lineEnd = 0;
     if (!state.files.sourceFile->peekWholeLine(text, lineEnd)) return false;
+    const QuickStatement statement = readQuickStatement(text);
+    if (!statement.readable) return false;
     int instructionLength = 0;  // 0: a line without a statement
-    // A line that starts with a semicolon, a blank or a tab has no label;
-    // the first token of its statement part, if any, is the mnemonic.
-    if (!text.empty() && text[0] != ';') {
-        if (text[0] != ' ' && text[0] != '\t') return false;
-        constexpr std::size_t kStatementColumns = 80;
-        std::size_t column = 0;  // of the line with its tabs expanded
-        std::size_t i = 0;
-        // Eight blanks at a time first: the common indentation.
-        for (std::uint64_t word; i + 8 <= text.size() && column + 8 <= kStatementColumns; i += 8, column += 8) {
-            std::memcpy(&word, text.data() + i, 8);
-            if (word != 0x2020202020202020ull) break;
-        }
-        for (; i < text.size() && column < kStatementColumns; ++i) {
-            const char c = text[i];
-            if (c == '\t') {
-                column += 8 - column % 8;
-            } else if (c == ' ' || c == ',') {
-                ++column;
-            } else {
-                break;
-            }
-        }
-        char mnemonic[8];
-        std::size_t length = 0;
-        for (; i < text.size() && column < kStatementColumns; ++i, ++column) {
-            const char c = text[i];
-            if (c == ' ' || c == ',' || c == '\t' || c == ';') break;
-            // A quote or a long token may change the folding or the scan:
-            // the whole way then.
-            if (c == '\'' || length == sizeof mnemonic - 1) return false;
-            mnemonic[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-        }
-        if (length != 0) {
-            const int slot = slotOfMnemonic(std::string_view(mnemonic, length));
-            if (slot == 0) return false;
-            instructionLength = state.opcodes.opcodeLengths[static_cast<std::size_t>(slot)];
-            if (instructionLength == 0) return false;  // a directive
-        }
+    if (statement.mnemonicLength != 0) {
+        const int slot = slotOfMnemonic(statement.mnemonicText());
+        if (slot == 0) return false;
+        instructionLength = state.opcodes.lengthAt(slot);
+        if (instructionLength == 0) return false;  // a directive
     }
     state.files.sourceFile->skipWholeLine(text, lineEnd);
     ++state.run.lineNumber;
@@ -94,40 +124,20 @@ void readSourceLine(AssemblyState& state) {
     ++state.run.lineNumber;
     ++state.run.physicalLine;
     // The views of the last line's text end with it.
-    line.labelField = line.mnemonicField = line.operand1Field = line.operand2Field = {};
-    line.token = line.operandText = {};
-    line.lineHasError = false;
-    line.objectCount = 0;
-    line.objectBytes.clear();
-    line.listingMode = ListingMode::SourceOnly;
-    line.labelStored = false;
+    line.startNewLine();
 }
 
-void runPass1(AssemblyState& state) {
+void runPass1(AssemblyState& state, const LineObserver& observer) {
     PassControl& run = state.run;
-    run.pass = 1;
-    run.locationCounter = 0.0f;
-    run.lineNumber = 0;
-    run.physicalLine = 0;
-    run.passDone = false;
+    startPass(run, 1);
+    LineMarker marks(state.line);
+    StatementContext context = statementContext(state, marks, nullptr);
     const ConsolePolling polling(state.console());
     while (!run.passDone) {
         checkAbortRequests(state, polling);
         const bool quick = passQuickLine(state);
-        if (!quick) {
-            readSourceLine(state);
-            // Pass 1 cuts the operand fields of directives only (see encodeStatement).
-            splitLabelAndMnemonic(state);
-            if (!state.line.labelField.empty()) {
-                if (state.line.labelField == "$CREF" && run.lineNumber == 1 && !state.files.crefEnabled) {
-                    state.files.crefFile = std::make_unique<TextFile>(
-                        state.platform.files.createForWriting(state.files.crefPath), state.files.crefPath);
-                    state.files.crefEnabled = true;
-                }
-                defineLabel(state);
-            }
-            if (!state.line.mnemonicField.empty()) encodeStatement(state);
-        }
+        if (!quick) assembleLineOfPass1(state, context);
+        if (observer) observer(state);
         if (polling.statusLine) showStatusLine(state);
         const bool endStatement = !quick && state.line.mnemonicField == "END";
         if (!endStatement && !sourceHasMoreText(state)) run.passDone = true;
@@ -135,42 +145,40 @@ void runPass1(AssemblyState& state) {
     // The source stays open: pass 2 reads the same file again from its start.
 }
 
-void runPass2(AssemblyState& state) {
+void runPass2(AssemblyState& state, const LineObserver& observer) {
     PassControl& run = state.run;
-    state.files.sourceFile->rewind();
-    state.files.hexFile = std::make_unique<TextFile>(state.platform.files.createForWriting(state.files.hexPath),
-                                                     state.files.hexPath);
-    run.passDone = false;
+    Files& files = state.files;
+    files.sourceFile->rewind();
+    files.hexFile = std::make_unique<TextFile>(state.platform.files.createForWriting(files.hexPath), files.hexPath);
+    Listing listing = listingOf(state);
     run.pass = 2;
-    countListingLine(state);
-    run.locationCounter = 0.0f;
+    listing.countListingLine();
+    run.pass1LineCount = run.lineNumber;
+    startPass(run, 2);
     state.record.hexLength = 0;
     run.totalBytes = 0;
-    run.pass1LineCount = run.lineNumber;
-    run.lineNumber = 0;
-    run.physicalLine = 0;
     run.startAddress = 0;
+
+    std::optional<GnuErrorLines> gnuErrors;
+    if (state.platform.gnuErrors) gnuErrors = GnuErrorLines{files.typedName, state.platform.reportToStandardError};
+    ListingFaults faults(state.line, run, listing, state.console(), gnuErrors ? &*gnuErrors : nullptr);
+    StatementContext context = statementContext(state, faults, files.crefEnabled ? files.crossReference.get() : nullptr);
     const ConsolePolling polling(state.console());
     while (!run.passDone) {
         checkAbortRequests(state, polling);
-        readSourceLine(state);
-        splitStatement(state);
-        if (!state.line.labelField.empty()) checkLabelPhase(state);
-        if (!state.line.mnemonicField.empty()) encodeStatement(state);
-        listStatement(state);
+        assembleLineOfPass2(state, context, listing);
+        if (observer) observer(state);
         if (polling.statusLine) showStatusLine(state);
         if (state.line.mnemonicField != "END" && !sourceHasMoreText(state)) {
-            state.line.errorMessage = "END statement not found at end of source file";
-            reportError(state);
+            faults.reportError("END statement not found at end of source file");
             run.passDone = true;
         }
         if (run.errorCount > kErrorLimit) {
             run.passDone = true;
-            state.line.errorMessage = "More than 10 errors encountered, assembly aborted";
-            reportError(state);
+            faults.reportError("More than 10 errors encountered, assembly aborted");
         }
     }
-    writeEndRecord(state);
+    writeEndRecord({*files.hexFile, state.record}, run.startAddress);
 }
 
 }  // namespace pellux

@@ -1,10 +1,16 @@
 #pragma once
+#include <functional>
+
 #include "driver/assembly_state.h"
 
 namespace pellux {
 
-void runPass1(AssemblyState& state);
-void runPass2(AssemblyState& state);
+// Called after each line of a pass with the state as the line left it
+// (tests look inside the passes with it).
+using LineObserver = std::function<void(const AssemblyState&)>;
+
+void runPass1(AssemblyState& state, const LineObserver& observer = {});
+void runPass2(AssemblyState& state, const LineObserver& observer = {});
 // Reads the next line into sourceLine, tabs expanded, and resets the
 // per-line fields.
 void readSourceLine(AssemblyState& state);
@@ -16,5 +22,7 @@ void readSourceLine(AssemblyState& state);
 // next line sets them, are left as they are. False, with nothing read, for
 // any other line.
 bool passQuickLine(AssemblyState& state);
+// The listing of the run, on its page and settings.
+Listing listingOf(AssemblyState& state);
 
 }  // namespace pellux

@@ -109,6 +109,13 @@ void closeQuietly(Files& files) {
 
 }  // namespace
 
+void closeAllFiles(Files& files) {
+    files.sourceFile.reset();
+    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile}) {
+        if (*file) (*file)->close();
+    }
+}
+
 void showBanner(AssemblyState& state) {
     Console& console = state.console();
     console.clearScreen();
@@ -147,8 +154,8 @@ void prepareOutputFiles(AssemblyState& state) {
     files.crefEnabled = false;
     files.listingFile = std::make_unique<TextFile>(state.platform.files.createForWriting(files.listingPath),
                                                    files.listingPath);
-    loadRegisterSymbols(state);
-    loadOpcodeTable(state);
+    loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
+    loadOpcodeTable(state.opcodes);
 }
 
 void reportMissingSource(AssemblyState& state) {
@@ -207,7 +214,10 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, Platform& pla
         prepareOutputFiles(state);
         runPass1(state);
         runPass2(state);
-        writeSummary(state);
+        Listing listing = listingOf(state);
+        writeSummary(listing, console, state.run, state.symbols, settings.lineWidth);
+        closeAllFiles(state.files);
+        announceCompletion(console);
         outcome.exitStatus = state.run.errorCount > 0 ? 1 : 0;
     } catch (const EnvironmentError& failure) {
         closeQuietly(state.files);

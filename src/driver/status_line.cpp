@@ -8,8 +8,6 @@ namespace pellux {
 
 namespace {
 
-// The status row never reaches column 80, so it never wraps or scrolls.
-constexpr std::size_t kStatusWidth = 79;
 constexpr int kAbortStatus = 130;
 
 void padTo(std::string& row, std::size_t column) {
@@ -36,36 +34,14 @@ void showStatusLine(AssemblyState& state) {
         padTo(row, 61);
         row += "Line:" + numberItem(run.lineNumber) + "of" + numberItem(run.pass1LineCount);
     }
-    padTo(row, kStatusWidth + 1);
-    row.resize(kStatusWidth);
-
-    // The row is rewritten in full, but only the cells that changed since it
-    // was last sent go to the terminal, in one write.
-    std::string& shown = state.statusRow.text;
-    std::size_t first = 0;
-    std::size_t last = kStatusWidth;
-    if (shown.size() == kStatusWidth) {
-        while (first < kStatusWidth && row[first] == shown[first]) ++first;
-        if (first == kStatusWidth) {
-            console.flush();  // what else was written goes out as before
-            return;
-        }
-        while (row[last - 1] == shown[last - 1]) --last;
-    }
-    const int savedRow = console.cursorRow();
-    const int savedColumn = console.cursorColumn();
-    console.moveCursor(console.statusRow(), static_cast<int>(first) + 1);
-    console.setColours(settings.statusForeground, settings.statusBackground);
-    console.writeText(std::string_view(row).substr(first, last - first));
-    console.setColours(settings.normalForeground, settings.normalBackground);
-    console.moveCursor(savedRow, savedColumn);
-    console.flush();
-    shown.swap(row);
+    state.statusRow.show(console, std::move(row),
+                         {settings.statusForeground, settings.statusBackground, settings.normalForeground,
+                          settings.normalBackground});
 }
 
 void checkStopSignal(AssemblyState& state) {
     if (int signal = state.platform.pendingStopSignal()) {
-        closeAllFiles(state);
+        closeAllFiles(state.files);
         throw RunStopped{128 + signal, signal};
     }
 }
@@ -83,9 +59,9 @@ void checkKeyboardAbort(AssemblyState& state) {
         console.beep();
         console.setColours(settings.statusForeground, settings.statusBackground);
         console.writeText(std::string(kStatusWidth, ' '));
-        state.statusRow.text.clear();
+        state.statusRow.forget();
     }
-    closeAllFiles(state);
+    closeAllFiles(state.files);
     if (console.screenMode()) {
         console.moveCursor(console.statusRow(), 1);
         console.writeText("Press any key to exit!");

@@ -1,18 +1,19 @@
 #pragma once
-#include "driver/assembly_state.h"
+#include "encoding/opcode_table.h"
+#include "encoding/statement_context.h"
 
 namespace pellux {
 
 // Runs the handler of a directive row, in either pass.
-void runDirective(AssemblyState& state, DirectiveCode code);
+void runDirective(StatementContext& context, DirectiveCode code);
 
-void defineBytes(AssemblyState& state);
-void defineWords(AssemblyState& state);
-void defineStorage(AssemblyState& state);
-void setOrigin(AssemblyState& state);
-void endSource(AssemblyState& state);
-void setSubtitle(AssemblyState& state);
-void ejectPage(AssemblyState& state);
-void equateLabel(AssemblyState& state);
+void defineBytes(StatementContext& context);
+void defineWords(StatementContext& context);
+void defineStorage(StatementContext& context);
+void setOrigin(StatementContext& context);
+void endSource(StatementContext& context);
+void setSubtitle(StatementContext& context);
+void ejectPage(StatementContext& context);
+void equateLabel(StatementContext& context);
 
 }  // namespace pellux

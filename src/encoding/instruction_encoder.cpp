@@ -3,7 +3,6 @@
 #include "core/numeric.h"
 #include "encoding/directives.h"
 #include "encoding/opcode_table.h"
-#include "output/diagnostics.h"
 #include "source/statement_fields.h"
 #include "symbols/operand_evaluation.h"
 
@@ -19,179 +18,186 @@ struct Operands {
     OperandKind kind2 = OperandKind::None;
 };
 
-void report(AssemblyState& state, const char* message) {
-    state.line.errorMessage = message;
-    reportError(state);
-}
-
-void setOpcodeByte(AssemblyState& state, float value) { state.line.objectBytes[0] = lowByte(value); }
-
-void emitByteOperand(AssemblyState& state, OperandKind kind1) {
-    if (kind1 != OperandKind::Byte) {
-        report(state, "Operand value too large for 1-byte");
-        state.line.value1 = 0.0f;
+// One instruction of pass 2: its operands, its bytes, its faults.
+class InstructionEncoder {
+public:
+    InstructionEncoder(StatementContext& context, int base, int length)
+        : line_(context.line), faults_(context.faults), base_(static_cast<float>(base)), baseCode_(base),
+          length_(length) {
+        const EvaluationContext evaluation = context.evaluation(length);
+        line_.operand.operandText = line_.operand1Field;
+        evaluateOperand(line_.operand, evaluation);
+        op_.value1 = line_.value1 = line_.operand.operandValue;
+        op_.kind1 = line_.operand.operandKind;
+        line_.operand.operandText = line_.operand2Field;
+        evaluateOperand(line_.operand, evaluation);
+        op_.value2 = line_.operand.operandValue;
+        op_.kind2 = line_.operand.operandKind;
+        appendObjectByte(line_, 0);
     }
-    appendObjectByte(state, lowByte(state.line.value1));
-}
 
-void immediateStep(AssemblyState& state, int length, OperandKind kind1) {
-    if (length == 2) emitByteOperand(state, kind1);
-    if (length == 3) emitWordOperand(state);
-}
-
-void surplusCheck(AssemblyState& state) {
-    if (!state.line.operand2Field.empty()) report(state, "Too many operands");
-}
-
-void encodeNoRegister(AssemblyState& state, int base, int length, OperandKind kind1) {
-    setOpcodeByte(state, static_cast<float>(base));
-    if (length == 2 || length == 3) {
-        if (state.line.operand1Field.empty()) report(state, "Missing operand");
-        immediateStep(state, length, kind1);
-    }
-    surplusCheck(state);
-}
-
-void encodeInstruction(AssemblyState& state, InstructionClass instructionClass, int base, int length) {
-    CurrentLine& line = state.line;
-    Operands op;
-    line.operandText = line.operand1Field;
-    evaluateOperand(state);
-    op.value1 = line.value1 = line.operandValue;
-    op.kind1 = line.operandKind;
-    line.operandText = line.operand2Field;
-    evaluateOperand(state);
-    op.value2 = line.operandValue;
-    op.kind2 = line.operandKind;
-
-    appendObjectByte(state, 0);
-    const float fbase = static_cast<float>(base);
-
-    switch (instructionClass) {
-    case InstructionClass::MoveRegisters:
-        if (op.kind1 != OperandKind::Register || op.kind2 != OperandKind::Register)
-            report(state, "Incorrect register definition in operand");
-        setOpcodeByte(state, (fbase + 8.0f * op.value1) + op.value2);
-        break;
-
-    case InstructionClass::DestinationRegister:
-        if (op.kind1 != OperandKind::Register) {
-            report(state, "Incorrect destination register specified");
-            for (int i = 1; i < length; ++i) appendObjectByte(state, 0);
-            break;
+    void encode(InstructionClass instructionClass) {
+        switch (instructionClass) {
+        case InstructionClass::MoveRegisters: moveRegisters(); break;
+        case InstructionClass::DestinationRegister: destinationRegister(); break;
+        case InstructionClass::RegisterPair: registerPair(); break;
+        case InstructionClass::NoRegister: noRegister(); break;
+        case InstructionClass::IndirectPair: indirectPair(); break;
+        case InstructionClass::SourceRegister: sourceRegister(); break;
+        case InstructionClass::Restart: restart(); break;
+        case InstructionClass::StackPair: stackPair(); break;
+        case InstructionClass::Directive: break;
         }
-        setOpcodeByte(state, fbase + 8.0f * op.value1);
-        line.value1 = op.value2;
-        immediateStep(state, length, op.kind2);
-        break;
+    }
 
-    case InstructionClass::RegisterPair: {
-        const int pair = decodeRegisterPair(state);
+private:
+    void report(const char* message) { faults_.reportError(message); }
+    void setOpcodeByte(float value) { line_.objectBytes[0] = lowByte(value); }
+
+    void emitByteOperand(OperandKind kind) {
+        if (kind != OperandKind::Byte) {
+            report("Operand value too large for 1-byte");
+            line_.value1 = 0.0f;
+        }
+        appendObjectByte(line_, lowByte(line_.value1));
+    }
+
+    void immediateStep(OperandKind kind) {
+        if (length_ == 2) emitByteOperand(kind);
+        if (length_ == 3) emitWordOperand(line_);
+    }
+
+    void surplusCheck() {
+        if (!line_.operand2Field.empty()) report("Too many operands");
+    }
+
+    void moveRegisters() {
+        if (op_.kind1 != OperandKind::Register || op_.kind2 != OperandKind::Register)
+            report("Incorrect register definition in operand");
+        setOpcodeByte((base_ + 8.0f * op_.value1) + op_.value2);
+    }
+
+    void destinationRegister() {
+        if (op_.kind1 != OperandKind::Register) {
+            report("Incorrect destination register specified");
+            for (int i = 1; i < length_; ++i) appendObjectByte(line_, 0);
+            return;
+        }
+        setOpcodeByte(base_ + 8.0f * op_.value1);
+        line_.value1 = op_.value2;
+        immediateStep(op_.kind2);
+    }
+
+    void registerPair() {
+        const int pair = decodeRegisterPair(line_.operand1Field);
         if (pair > 3) {
-            report(state, "Invalid register pair specified");
-            encodeNoRegister(state, base, length, op.kind1);
-            break;
+            report("Invalid register pair specified");
+            noRegister();
+            return;
         }
-        setOpcodeByte(state, fbase + 16.0f * static_cast<float>(pair));
-        line.value1 = op.value2;
-        if (line.operand2Field.empty() && length > 1) report(state, "Missing 2nd operand");
-        immediateStep(state, length, op.kind2);
-        break;
+        setOpcodeByte(base_ + 16.0f * static_cast<float>(pair));
+        line_.value1 = op_.value2;
+        if (line_.operand2Field.empty() && length_ > 1) report("Missing 2nd operand");
+        immediateStep(op_.kind2);
     }
 
-    case InstructionClass::NoRegister:
-        encodeNoRegister(state, base, length, op.kind1);
-        break;
-
-    case InstructionClass::IndirectPair: {
-        const int pair = decodeRegisterPair(state);
-        if (pair > 1) report(state, "Invalid register pair specified");
-        setOpcodeByte(state, fbase + 16.0f * static_cast<float>(pair));
-        surplusCheck(state);
-        break;
+    void noRegister() {
+        setOpcodeByte(static_cast<float>(baseCode_));
+        if (length_ == 2 || length_ == 3) {
+            if (line_.operand1Field.empty()) report("Missing operand");
+            immediateStep(op_.kind1);
+        }
+        surplusCheck();
     }
 
-    case InstructionClass::SourceRegister:
-        if (op.kind1 != OperandKind::Register) report(state, "Incorrect register definition in operand");
-        setOpcodeByte(state, fbase + op.value1);
-        surplusCheck(state);
-        break;
+    void indirectPair() {
+        const int pair = decodeRegisterPair(line_.operand1Field);
+        if (pair > 1) report("Invalid register pair specified");
+        setOpcodeByte(base_ + 16.0f * static_cast<float>(pair));
+        surplusCheck();
+    }
 
-    case InstructionClass::Restart:
-        if (op.value1 >= 0.0f && op.value1 < 8.0f) {
-            setOpcodeByte(state, fbase + 8.0f * op.value1);
+    void sourceRegister() {
+        if (op_.kind1 != OperandKind::Register) report("Incorrect register definition in operand");
+        setOpcodeByte(base_ + op_.value1);
+        surplusCheck();
+    }
+
+    void restart() {
+        if (op_.value1 >= 0.0f && op_.value1 < 8.0f) {
+            setOpcodeByte(base_ + 8.0f * op_.value1);
         } else {
-            report(state, "Operand not within range of 0 to 7");
-            setOpcodeByte(state, fbase);
+            report("Operand not within range of 0 to 7");
+            setOpcodeByte(base_);
         }
-        surplusCheck(state);
-        break;
+        surplusCheck();
+    }
 
-    case InstructionClass::StackPair: {
-        int pair = decodeRegisterPair(state);
+    void stackPair() {
+        int pair = decodeRegisterPair(line_.operand1Field);
         if (pair == 3 || pair == 5) {
-            report(state, "Invalid register pair specified");
-            setOpcodeByte(state, fbase);
+            report("Invalid register pair specified");
+            setOpcodeByte(base_);
         } else {
             if (pair == 4) pair = 3;
-            setOpcodeByte(state, fbase + 16.0f * static_cast<float>(pair));
+            setOpcodeByte(base_ + 16.0f * static_cast<float>(pair));
         }
-        surplusCheck(state);
-        break;
+        surplusCheck();
     }
 
-    case InstructionClass::Directive:
-        break;
-    }
-}
+    CurrentLine& line_;
+    FaultReporter& faults_;
+    const float base_;
+    const int baseCode_;
+    const int length_;
+    Operands op_;
+};
 
 }  // namespace
 
-void appendObjectByte(AssemblyState& state, std::uint8_t byte) {
-    state.line.objectBytes.push_back(byte);
-    state.line.objectCount = static_cast<std::int32_t>(state.line.objectBytes.size());
+void appendObjectByte(CurrentLine& line, std::uint8_t byte) {
+    line.objectBytes.push_back(byte);
+    line.objectCount = static_cast<std::int32_t>(line.objectBytes.size());
 }
 
-int decodeRegisterPair(const AssemblyState& state) {
+int decodeRegisterPair(std::string_view operandField) {
     static constexpr const char* kPairs[] = {"B", "D", "H", "SP", "PSW"};
     for (int code = 0; code < 5; ++code)
-        if (state.line.operand1Field == kPairs[code]) return code;
+        if (operandField == kPairs[code]) return code;
     return 5;
 }
 
-void emitWordOperand(AssemblyState& state) {
-    const std::uint16_t word = lowWord(state.line.value1);
-    appendObjectByte(state, static_cast<std::uint8_t>(word & 0xFF));
-    appendObjectByte(state, static_cast<std::uint8_t>(word >> 8));
+void emitWordOperand(CurrentLine& line) {
+    const std::uint16_t word = lowWord(line.value1);
+    appendObjectByte(line, static_cast<std::uint8_t>(word & 0xFF));
+    appendObjectByte(line, static_cast<std::uint8_t>(word >> 8));
 }
 
-void encodeStatement(AssemblyState& state) {
-    CurrentLine& line = state.line;
+void encodeStatement(StatementContext& context) {
+    CurrentLine& line = context.line;
     line.listingMode = ListingMode::SourceOnly;
-    lookupOpcode(state);
-    if (!line.found) {
-        if (state.run.pass == 2) {
-            line.errorMessage = "Syntax Error: " + std::string(line.mnemonicField) + " unknown op-code";
-            reportError(state);
-        }
+    const OpcodeLookup opcode = lookupOpcode(context.opcodes, line.mnemonicField);
+    if (!opcode.opcodeFound) {
+        context.faults.reportErrorWith(
+            [&line] { return "Syntax Error: " + std::string(line.mnemonicField) + " unknown op-code"; });
         return;
     }
     line.listingMode = ListingMode::AddressAndBytes;
-    const auto slot = static_cast<std::size_t>(line.opcodeIndex);
-    const int length = state.opcodes.opcodeLengths[slot];
-    const int base = state.opcodes.opcodeValues[slot];
+    const auto slot = static_cast<std::size_t>(opcode.opcodeIndex);
+    const int length = context.opcodes.opcodeLengths[slot];
+    const int base = context.opcodes.opcodeValues[slot];
     if (length == 0) {
         // An instruction's operands wait for pass 2; a directive's are read
         // now. DB and DW scan their lists themselves from the statement,
         // which splitting has folded already.
         const auto code = static_cast<DirectiveCode>(base);
-        if (state.run.pass == 1 && code != DirectiveCode::DB && code != DirectiveCode::DW) cutOperandFields(state);
-        runDirective(state, code);
+        if (context.run.pass == 1 && code != DirectiveCode::DB && code != DirectiveCode::DW) cutOperandFields(line);
+        runDirective(context, code);
         return;
     }
-    state.run.locationCounter += static_cast<float>(length);
-    if (state.run.pass == 1) return;
-    encodeInstruction(state, static_cast<InstructionClass>(state.opcodes.opcodeClasses[slot]), base, length);
+    context.run.locationCounter += static_cast<float>(length);
+    if (context.run.pass == 1) return;
+    InstructionEncoder(context, base, length).encode(static_cast<InstructionClass>(context.opcodes.opcodeClasses[slot]));
 }
 
 }  // namespace pellux

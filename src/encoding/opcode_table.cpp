@@ -116,8 +116,7 @@ int halve(int n) {
 
 }  // namespace
 
-void loadOpcodeTable(AssemblyState& state) {
-    OpcodeTable& table = state.opcodes;
+void loadOpcodeTable(OpcodeTable& table) {
     int slot = 0;
     for (const OpcodeRow& row : kOpcodeRows) {
         ++slot;
@@ -194,20 +193,14 @@ int slotOfMnemonic(std::string_view mnemonic) {
     return key != 0 ? kSlotOfMnemonic.find(key) : 0;
 }
 
-void lookupOpcode(AssemblyState& state) {
-    if (const std::uint64_t key = packedKey(state.line.mnemonicField); key != 0) {
-        if (const int slot = kSlotOfMnemonic.find(key); slot != 0) {
-            state.line.found = true;
-            state.line.opcodeIndex = slot;
-            return;
-        }
+OpcodeLookup lookupOpcode(const OpcodeTable& table, std::string_view mnemonic) {
+    if (const std::uint64_t key = packedKey(mnemonic); key != 0) {
+        if (const int slot = kSlotOfMnemonic.find(key); slot != 0) return {true, slot};
     }
-    searchOpcodeByProbes(state);
+    return searchOpcodeByProbes(table, mnemonic);
 }
 
-void searchOpcodeByProbes(AssemblyState& state) {
-    const OpcodeTable& table = state.opcodes;
-    const std::string_view wanted = state.line.mnemonicField;
+OpcodeLookup searchOpcodeByProbes(const OpcodeTable& table, std::string_view wanted) {
     const int count = table.opcodeCount;
     auto mnemonicAt = [&table](int slot) -> const std::string& { return table.opcodeMnemonics[static_cast<std::size_t>(slot)]; };
 
@@ -223,17 +216,18 @@ void searchOpcodeByProbes(AssemblyState& state) {
         if (probe < 1) probe = 1;
         if (probe > count) probe = count;
     }
-    state.line.found = false;
+    OpcodeLookup lookup;
     int slot = probe;
     for (; slot <= count; ++slot) {
         int order = mnemonicAt(slot).compare(wanted);
         if (order > 0) break;
         if (order == 0) {
-            state.line.found = true;
+            lookup.opcodeFound = true;
             break;
         }
     }
-    state.line.opcodeIndex = slot;
+    lookup.opcodeIndex = slot;
+    return lookup;
 }
 
 }  // namespace pellux

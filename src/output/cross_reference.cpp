@@ -4,19 +4,12 @@
 
 namespace pellux {
 
-namespace {
-void writeRecord(AssemblyState& state, char kind, std::string_view name) {
-    TextFile& cref = *state.files.crefFile;
-    cref.writeChar(kind);
-    cref.writeText(name);
-    cref.writeChar(',');
-    cref.writeText(lineNumberField(state.run.lineNumber));
-    cref.writeLineEnd();
+void CrossReferenceFile::writeRecord(char kind, std::string_view name) {
+    file_.writeChar(kind);
+    file_.writeText(name);
+    file_.writeChar(',');
+    file_.writeText(lineNumberField(lineNumber_));
+    file_.writeLineEnd();
 }
-}  // namespace
-
-void writeLabelRecord(AssemblyState& state) { writeRecord(state, 'L', state.line.labelField); }
-
-void writeOccurrenceRecord(AssemblyState& state, std::string_view name) { writeRecord(state, 'O', name); }
 
 }  // namespace pellux

@@ -1,42 +1,37 @@
 #include "output/diagnostics.h"
 
 #include "console/cp437.h"
-
-#include "output/listing.h"
 #include "output/text_forms.h"
 
 namespace pellux {
 
-void reportError(AssemblyState& state) {
-    state.line.lineHasError = true;
-    if (state.run.pass != 2) return;
+void ListingFaults::reportError(std::string_view message) {
+    line_.lineHasError = true;
+    console_.beep();
+    ++run_.errorCount;
 
-    Console& console = state.console();
-    console.beep();
-    ++state.run.errorCount;
-
-    TextFile& listing = *state.files.listingFile;
+    TextFile& listing = listing_.file();
     listing.writeText("****");
-    listing.writeText(state.line.errorMessage);
+    listing.writeText(message);
     listing.writeText(" in");
-    listing.writeText(numberItem(state.run.lineNumber));
+    listing.writeText(numberItem(run_.lineNumber));
     listing.writeText(" below.");
     listing.writeLineEnd();
 
-    console.writeText("****");
-    console.writeText(state.line.errorMessage);
-    console.writeText(" in");
-    console.writeText(numberItem(state.run.lineNumber));
-    console.writeLineEnd();
+    console_.writeText("****");
+    console_.writeText(message);
+    console_.writeText(" in");
+    console_.writeText(numberItem(run_.lineNumber));
+    console_.writeLineEnd();
 
-    if (state.platform.gnuErrors) {
+    if (gnuErrors_) {
         // The message may hold source bytes: shown as glyphs, never as controls.
-        std::string report = state.files.typedName + ":" + std::to_string(state.run.lineNumber) + ": error: ";
-        appendCp437AsUtf8(report, state.line.errorMessage);
-        state.platform.reportToStandardError(report);
+        std::string report = gnuErrors_->source + ":" + std::to_string(run_.lineNumber) + ": error: ";
+        appendCp437AsUtf8(report, message);
+        gnuErrors_->write(report);
     }
 
-    countListingLine(state);
+    listing_.countListingLine();
 }
 
 }  // namespace pellux

@@ -1,17 +1,39 @@
 #pragma once
-#include "driver/assembly_state.h"
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "core/current_line.h"
+#include "core/fault_reporter.h"
+#include "core/pass_control.h"
+#include "output/listing.h"
 
 namespace pellux {
 
-// The one way to report a fault in the source: marks the line and, in pass
-// 2, counts the error and writes it to the listing and the console.
-void reportError(AssemblyState& state);
-// reportError with the message made only when pass 2 shows it: pass 1
-// only marks the line.
-template <typename MakeMessage>
-void reportError(AssemblyState& state, MakeMessage makeMessage) {
-    if (state.run.pass == 2) state.line.errorMessage = makeMessage();
-    reportError(state);
-}
+// Errors also on standard error as "SOURCE:LINE: error: MESSAGE".
+struct GnuErrorLines {
+    std::string source;
+    std::function<void(const std::string&)> write;
+};
+
+// Pass 2: a fault marks the line, counts the error and shows it at once in
+// the listing (above the statement) and on the console, and with
+// gnuErrors on standard error too.
+class ListingFaults final : public FaultReporter {
+public:
+    ListingFaults(CurrentLine& line, PassControl& run, Listing& listing, Console& console,
+                  const GnuErrorLines* gnuErrors)
+        : line_(line), run_(run), listing_(listing), console_(console), gnuErrors_(gnuErrors) {}
+    bool showsFaults() const override { return true; }
+    void reportError(std::string_view message) override;
+
+private:
+    CurrentLine& line_;
+    PassControl& run_;
+    Listing& listing_;
+    Console& console_;
+    const GnuErrorLines* gnuErrors_;
+};
 
 }  // namespace pellux

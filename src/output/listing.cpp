@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/numeric.h"
-#include "output/object_file.h"
 #include "output/text_forms.h"
 
 namespace pellux {
@@ -71,12 +70,12 @@ char* putShownLineNumber(ListingPage& page, std::int32_t lineNumber, char* out) 
 
 }  // namespace
 
-void writePageHeader(AssemblyState& state) {
-    TextFile& listing = *state.files.listingFile;
-    const Settings& settings = state.settings;
-    std::tm now = state.platform.now();
+void Listing::writePageHeader() {
+    TextFile& listing = file_;
+    const Settings& settings = settings_;
+    std::tm now = now_();
 
-    listing.writeText(state.files.sourceName);
+    listing.writeText(sourceName_);
     listing.tabTo(centreColumn(settings.lineWidth, settings.title.size()));
     listing.writeText(settings.title);
     listing.tabTo(settings.lineWidth - 8);
@@ -84,7 +83,7 @@ void writePageHeader(AssemblyState& state) {
     listing.writeLineEnd();
 
     listing.writeText("Page:");
-    listing.writeText(numberItem(state.page.pageNumber));
+    listing.writeText(numberItem(page_.pageNumber));
     listing.tabTo(centreColumn(settings.lineWidth, settings.subtitle.size()));
     listing.writeText(settings.subtitle);
     listing.tabTo(settings.lineWidth - 8);
@@ -99,41 +98,36 @@ void writePageHeader(AssemblyState& state) {
     listing.writeLineEnd();
     listing.writeLineEnd();
 
-    state.page.lineOnPage = 4;
-    ++state.page.pageNumber;
+    page_.lineOnPage = 4;
+    ++page_.pageNumber;
 }
 
-void countListingLine(AssemblyState& state) {
-    ListingPage& page = state.page;
+void Listing::countListingLine() {
+    ListingPage& page = page_;
     ++page.lineOnPage;
-    if (page.lineOnPage < state.settings.pageLength) return;
+    if (page.lineOnPage < settings_.pageLength) return;
     if (page.firstPage) {
         page.firstPage = false;
     } else {
-        state.files.listingFile->writeChar('\f');
-        state.files.listingFile->writeLineEnd();
+        file_.writeChar('\f');
+        file_.writeLineEnd();
     }
-    writePageHeader(state);
+    writePageHeader();
 }
 
-void listStatement(AssemblyState& state) {
-    CurrentLine& line = state.line;
-    TextFile& listing = *state.files.listingFile;
-
-    if (line.lineHasError) {
-        state.console().writeText(line.sourceLine);
-        state.console().writeLineEnd();
+void Listing::listStatement(const CurrentLine& line, float locationCounter, std::int32_t lineNumber) {
+    TextFile& listing = file_;
+    if (line.ejectsPage) {
+        page_.lineOnPage = settings_.pageLength;
+        countListingLine();
     }
-    state.run.totalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.run.totalBytes) +
-                                                     static_cast<std::uint32_t>(line.objectCount));
-
     if (line.listingMode == ListingMode::SourceOnly && (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE"))
         return;
     const bool withBytes = line.listingMode == ListingMode::AddressAndBytes;
     const std::size_t byteCount = withBytes ? line.objectBytes.size() : 0;
     const std::size_t firstBytes = std::min<std::size_t>(3, byteCount);
     const std::string_view shown =
-        std::string_view(line.sourceLine).substr(0, static_cast<std::size_t>(state.settings.lineWidth - 20));
+        std::string_view(line.sourceLine).substr(0, static_cast<std::size_t>(settings_.lineWidth - 20));
     // The statement line formed in the listing's buffer: columns 1-14, the
     // line number, the text.
     listing.writeLineFormed(14 + kLineNumberFieldSize + 2 + shown.size(), [&](char* p) {
@@ -151,7 +145,7 @@ void listStatement(AssemblyState& state) {
             break;
         case ListingMode::AddressAndBytes:
         case ListingMode::AddressOnly:
-            p = putHex4(p, lowWord(state.run.locationCounter - static_cast<float>(line.objectCount)));
+            p = putHex4(p, lowWord(locationCounter - static_cast<float>(line.objectCount)));
             break;
         }
         if (withBytes) {
@@ -161,37 +155,35 @@ void listStatement(AssemblyState& state) {
                 *p++ = ' ';
             }
         }
-        p = putShownLineNumber(state.page, state.run.lineNumber, start + 14);
+        p = putShownLineNumber(page_, lineNumber, start + 14);
         *p++ = ' ';
         *p++ = ' ';
         std::memcpy(p, shown.data(), shown.size());
         return p + shown.size();
     });
     std::size_t next = firstBytes;
-    countListingLine(state);
+    countListingLine();
 
     if (byteCount > 3) {
         const std::size_t groupSize = byteCount <= 6 ? 3 : 20;
         if (byteCount > 6) {
             listing.writeLineEnd();
-            countListingLine(state);
+            countListingLine();
         }
         // Continuation lines of groupSize bytes from byte 4 on; each starts
         // with countListingLine, which may put a page header before it.
         for (; next < byteCount; next += groupSize) {
-            countListingLine(state);
+            countListingLine();
             listing.tabTo(6);
             writeBytes(listing, line.objectBytes.data() + next, std::min(groupSize, byteCount - next));
         }
         listing.writeLineEnd();
-        countListingLine(state);
+        countListingLine();
         if (byteCount > 6) {
             listing.writeLineEnd();
-            countListingLine(state);
+            countListingLine();
         }
     }
-
-    emitObjectBytes(state);
 }
 
 }  // namespace pellux

@@ -1,13 +1,51 @@
 #pragma once
-#include "driver/assembly_state.h"
+// The paged listing: page headers, statement lines with their continuation
+// lines, and the count of lines on the page.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "core/current_line.h"
+#include "core/settings.h"
+#include "files/text_files.h"
 
 namespace pellux {
 
-// Lists the current line of pass 2 (address or value, bytes, line number,
-// source text, continuation lines) and hands its bytes to the HEX records.
-void listStatement(AssemblyState& state);
-// Accounts for one listing line; starts a new page when the page is full.
-void countListingLine(AssemblyState& state);
-void writePageHeader(AssemblyState& state);
+struct ListingPage {
+    int lineOnPage = 58;
+    bool firstPage = true;
+    std::int32_t pageNumber = 1;
+    // The line number field of the last statement line and its number:
+    // the numbers grow one by one, so the next field is mostly this one
+    // counted up. 16 bytes, so that it is copied in one step.
+    std::int32_t shownLineNumber = -1;
+    char lineNumberText[16] = {};
+    std::size_t lineNumberLength = 0;
+};
+
+// Where the listing writes and what its headers show.
+class Listing {
+public:
+    // now gives the date and time of each page header.
+    Listing(TextFile& file, ListingPage& page, const Settings& settings, const std::string& sourceName,
+            const std::function<std::tm()>& now)
+        : file_(file), page_(page), settings_(settings), sourceName_(sourceName), now_(now) {}
+
+    TextFile& file() { return file_; }
+    // Lists a line of pass 2 (address or value, bytes, line number, source
+    // text, continuation lines). An EJECT line starts a new page instead.
+    void listStatement(const CurrentLine& line, float locationCounter, std::int32_t lineNumber);
+    // Accounts for one listing line; starts a new page when the page is full.
+    void countListingLine();
+    void writePageHeader();
+
+private:
+    TextFile& file_;
+    ListingPage& page_;
+    const Settings& settings_;
+    const std::string& sourceName_;
+    const std::function<std::tm()>& now_;
+};
 
 }  // namespace pellux

@@ -8,8 +8,7 @@
 
 namespace pellux {
 
-void startHexRecord(AssemblyState& state) {
-    HexRecordState& record = state.record;
+void startHexRecord(HexRecordState& record) {
     record.recordCount = 0;
     record.recordSum = 0;
     char start[9] = {':', '0', '0'};
@@ -19,8 +18,8 @@ void startHexRecord(AssemblyState& state) {
     record.hexLength = sizeof start;
 }
 
-void finishHexRecord(AssemblyState& state) {
-    HexRecordState& record = state.record;
+void finishHexRecord(ObjectFile object) {
+    HexRecordState& record = object.record;
     if (record.hexLength == 0) return;
     const std::uint16_t address = lowWord(record.recordAddress);
     const unsigned sum = static_cast<unsigned>(record.recordCount) + (address >> 8) + (address & 0xFF) +
@@ -29,25 +28,24 @@ void finishHexRecord(AssemblyState& state) {
     putHex2(record.hexRecord + 1, static_cast<unsigned>(record.recordCount));
     if (record.recordCount > 0 || record.recordSum > 0) {
         char digits[2];
-        state.files.hexFile->writeLine(std::string_view(record.hexRecord, record.hexLength),
+        object.hexFile.writeLine(std::string_view(record.hexRecord, record.hexLength),
                                        std::string_view(digits, putHex2(digits, checksum) - digits));
     }
     record.recordAddress += static_cast<float>(record.recordCount);
 }
 
-void emitObjectBytes(AssemblyState& state) {
-    CurrentLine& line = state.line;
-    HexRecordState& record = state.record;
+void emitObjectBytes(ObjectFile object, const CurrentLine& line, float locationCounter) {
+    HexRecordState& record = object.record;
     switch (line.listingMode) {
     case ListingMode::AddressAndBytes:
         if (record.hexLength == 0) {
-            record.recordAddress = state.run.locationCounter - static_cast<float>(line.objectCount);
-            startHexRecord(state);
+            record.recordAddress = locationCounter - static_cast<float>(line.objectCount);
+            startHexRecord(record);
         }
         for (std::size_t next = 0; next < line.objectBytes.size();) {
             if (record.recordCount == 16) {
-                finishHexRecord(state);
-                startHexRecord(state);
+                finishHexRecord(object);
+                startHexRecord(record);
             }
             // As many bytes as the record takes, in one append.
             const std::size_t taken =
@@ -63,9 +61,9 @@ void emitObjectBytes(AssemblyState& state) {
         }
         break;
     case ListingMode::AddressOnly:
-        finishHexRecord(state);
-        record.recordAddress = state.run.locationCounter;
-        startHexRecord(state);
+        finishHexRecord(object);
+        record.recordAddress = locationCounter;
+        startHexRecord(record);
         break;
     case ListingMode::SourceOnly:
     case ListingMode::ValueLine:
@@ -73,14 +71,14 @@ void emitObjectBytes(AssemblyState& state) {
     }
 }
 
-void writeEndRecord(AssemblyState& state) {
-    HexRecordState& record = state.record;
-    finishHexRecord(state);
-    record.recordAddress = static_cast<float>(state.run.startAddress);
-    startHexRecord(state);
+void writeEndRecord(ObjectFile object, std::uint16_t startAddress) {
+    HexRecordState& record = object.record;
+    finishHexRecord(object);
+    record.recordAddress = static_cast<float>(startAddress);
+    startHexRecord(record);
     record.hexRecord[8] = '1';
     record.recordSum = 1;
-    finishHexRecord(state);
+    finishHexRecord(object);
 }
 
 }  // namespace pellux

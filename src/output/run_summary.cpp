@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "output/listing.h"
 #include "output/symbol_dump.h"
 #include "output/text_forms.h"
 
@@ -18,26 +17,17 @@ std::string hexDigitsOf(std::int32_t count) {
 
 }  // namespace
 
-void closeAllFiles(AssemblyState& state) {
-    Files& files = state.files;
-    files.sourceFile.reset();
-    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile}) {
-        if (*file) (*file)->close();
-    }
-}
-
-void writeSummary(AssemblyState& state) {
-    TextFile& listing = *state.files.listingFile;
-    Console& console = state.console();
-    const std::int32_t errors = state.run.errorCount;
-    const std::int32_t bytes = state.run.totalBytes;
+void writeSummary(Listing& listingPages, Console& console, const PassControl& run, SymbolTable& table, int lineWidth) {
+    TextFile& listing = listingPages.file();
+    const std::int32_t errors = run.errorCount;
+    const std::int32_t bytes = run.totalBytes;
     const std::string bytesText = numberItem(bytes) + "(" + hexDigitsOf(bytes) + "H) Bytes of object code generated";
 
     listing.writeLineEnd();
-    countListingLine(state);
+    listingPages.countListingLine();
     listing.writeText(numberItem(errors) + "Error(s) detected.   " + bytesText);
     listing.writeLineEnd();
-    countListingLine(state);
+    listingPages.countListingLine();
     listing.writeLineEnd();
 
     console.writeLineEnd();
@@ -48,9 +38,11 @@ void writeSummary(AssemblyState& state) {
     console.writeText(bytesText);
     console.writeLineEnd();
 
-    dumpSymbolTable(state);
+    dumpSymbolTable(listingPages, table, lineWidth);
     console.beep();
-    closeAllFiles(state);
+}
+
+void announceCompletion(Console& console) {
     console.tabTo(12);
     console.writeText("Assembly completed!");
     console.writeLineEnd();

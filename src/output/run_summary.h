@@ -1,12 +1,14 @@
 #pragma once
-#include "driver/assembly_state.h"
+#include "console/console.h"
+#include "core/pass_control.h"
+#include "output/listing.h"
+#include "symbols/symbol_table.h"
 
 namespace pellux {
 
-// The totals on the listing and the console, the symbol table dump, the
-// closing of all files and "Assembly completed!".
-void writeSummary(AssemblyState& state);
-// Closes every open file; each keeps what has been written to it.
-void closeAllFiles(AssemblyState& state);
+// The totals on the listing and the console, then the symbol table dump.
+void writeSummary(Listing& listing, Console& console, const PassControl& run, SymbolTable& table, int lineWidth);
+// The last console line of a completed run, once the files are closed.
+void announceCompletion(Console& console);
 
 }  // namespace pellux

@@ -28,21 +28,20 @@ void sortByName(SymbolTable& table) {
 
 }  // namespace
 
-void dumpSymbolTable(AssemblyState& state) {
-    TextFile& listing = *state.files.listingFile;
-    SymbolTable& table = state.symbols;
+void dumpSymbolTable(Listing& listingPages, SymbolTable& table, int lineWidth) {
+    TextFile& listing = listingPages.file();
 
     listing.writeLineEnd();
-    countListingLine(state);
+    listingPages.countListingLine();
     listing.writeText("SYMBOL  TABLE  DUMP:");
     listing.writeLineEnd();
-    countListingLine(state);
+    listingPages.countListingLine();
     listing.writeLineEnd();
-    countListingLine(state);
+    listingPages.countListingLine();
 
     sortByName(table);
     const int n = table.symbolCount;
-    const int columns = state.settings.lineWidth / 15;
+    const int columns = lineWidth / 15;
     const int rows = (columns + n - 1) / columns;
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
@@ -57,10 +56,10 @@ void dumpSymbolTable(AssemblyState& state) {
             listing.writeText(entry);
         }
         listing.writeLineEnd();
-        countListingLine(state);
+        listingPages.countListingLine();
     }
     listing.writeLineEnd();
-    countListingLine(state);
+    listingPages.countListingLine();
 }
 
 }  // namespace pellux

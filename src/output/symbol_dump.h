@@ -1,10 +1,10 @@
 #pragma once
-#include "driver/assembly_state.h"
+#include "output/listing.h"
+#include "symbols/symbol_table.h"
 
 namespace pellux {
 
-// Sorts the symbol table by name (a Shell sort with gaps n/2, n/4, ...) and
-// writes it to the listing column by column, five entries to a row.
-void dumpSymbolTable(AssemblyState& state);
+// Sorts the table by name and lists it in columns of 15 characters.
+void dumpSymbolTable(Listing& listing, SymbolTable& table, int lineWidth);
 
 }  // namespace pellux

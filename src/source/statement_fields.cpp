@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "output/diagnostics.h"
 #include "source/statement_columns.h"
 
 namespace pellux {
@@ -80,8 +79,7 @@ std::string_view textOf(const std::string& line, Span span) {
 
 // The statement part: up to the first semicolon, at most 80 columns (a
 // fault in pass 2 beyond that). Clears the fields; false when it is empty.
-bool findStatementPart(AssemblyState& state) {
-    CurrentLine& line = state.line;
+bool findStatementPart(CurrentLine& line, FaultReporter& faults) {
     line.scanStart = line.scanEnd = 1;
     line.labelField = {};
     line.mnemonicField = {};
@@ -95,10 +93,7 @@ bool findStatementPart(AssemblyState& state) {
         semicolon ? static_cast<std::size_t>(static_cast<const char*>(semicolon) - line.sourceLine.data())
                   : line.sourceLine.size();
     if (statementLength > kStatementColumns) {
-        if (state.run.pass == 2) {
-            line.errorMessage = "Source line truncated";
-            reportError(state);
-        }
+        faults.reportError("Source line truncated");
         statementLength = kStatementColumns;
     }
     line.statementEnd = static_cast<int>(statementLength);
@@ -106,21 +101,21 @@ bool findStatementPart(AssemblyState& state) {
 }
 
 // Label and mnemonic as the first scans of splitStatement leave them.
-// Returns the last token found (start 0 for none).
-Span cutLabelAndMnemonic(AssemblyState& state, const StatementColumns& columns) {
-    CurrentLine& line = state.line;
+// Returns the last token found (start 0 for none); mnemonicFound tells
+// whether there is a mnemonic.
+Span cutLabelAndMnemonic(CurrentLine& line, const StatementColumns& columns, bool& mnemonicFound) {
     const std::string& text = line.sourceLine;
     const int last = line.statementEnd;
     Span label, mnemonic;
     const bool hasLabel = text[0] != ' ' && nextToken(text, columns, last, line.scanStart, label);
-    line.found = nextToken(text, columns, last, line.scanStart, mnemonic);
+    mnemonicFound = nextToken(text, columns, last, line.scanStart, mnemonic);
     if (hasLabel) {
         std::string_view labelText = textOf(text, label);
         if (labelText.back() == ':') labelText.remove_suffix(1);
         line.labelField = labelText;
         line.scanEnd = label.end;
     }
-    if (!line.found) return label;
+    if (!mnemonicFound) return label;
     line.mnemonicField = textOf(text, mnemonic);
     line.scanEnd = mnemonic.end;
     line.operandListStart = line.scanStart;
@@ -128,13 +123,11 @@ Span cutLabelAndMnemonic(AssemblyState& state, const StatementColumns& columns) 
 }
 
 // The two operand fields, scanned on from behind the mnemonic.
-Span cutOperands(AssemblyState& state, const StatementColumns& columns, Span lastFound) {
-    CurrentLine& line = state.line;
+Span cutOperands(CurrentLine& line, const StatementColumns& columns, Span lastFound) {
     std::string_view* fields[] = {&line.operand1Field, &line.operand2Field};
     for (std::string_view* field : fields) {
         Span operand;
-        line.found = nextToken(line.sourceLine, columns, line.statementEnd, line.scanStart, operand);
-        if (!line.found) break;
+        if (!nextToken(line.sourceLine, columns, line.statementEnd, line.scanStart, operand)) break;
         *field = textOf(line.sourceLine, operand);
         line.scanEnd = operand.end;
         lastFound = operand;
@@ -149,40 +142,81 @@ void keepLastToken(CurrentLine& line, Span lastFound) {
 
 }  // namespace
 
-void foldToUpperCase(AssemblyState& state) {
-    foldOutsideQuotes(state.line.sourceLine, static_cast<std::size_t>(state.line.statementEnd));
+void foldToUpperCase(CurrentLine& line) {
+    foldOutsideQuotes(line.sourceLine, static_cast<std::size_t>(line.statementEnd));
 }
 
-void scanToken(AssemblyState& state) {
-    CurrentLine& line = state.line;
+bool scanToken(CurrentLine& line) {
     Span token;
-    line.found = nextToken(line.sourceLine, line.statementEnd, line.scanStart, token);
-    if (!line.found) return;
+    if (!nextToken(line.sourceLine, line.statementEnd, line.scanStart, token)) return false;
     line.token = textOf(line.sourceLine, token);
     line.scanEnd = token.end;
+    return true;
 }
 
-void splitStatement(AssemblyState& state) {
-    if (!findStatementPart(state)) return;
-    CurrentLine& line = state.line;
+void splitStatement(CurrentLine& line, FaultReporter& faults) {
+    if (!findStatementPart(line, faults)) return;
     const StatementColumns columns(line.sourceLine, line.statementEnd);
-    Span lastFound = cutLabelAndMnemonic(state, columns);
-    if (line.found) lastFound = cutOperands(state, columns, lastFound);
+    bool mnemonicFound = false;
+    Span lastFound = cutLabelAndMnemonic(line, columns, mnemonicFound);
+    if (mnemonicFound) lastFound = cutOperands(line, columns, lastFound);
     keepLastToken(line, lastFound);
 }
 
-void splitLabelAndMnemonic(AssemblyState& state) {
-    if (!findStatementPart(state)) return;
-    const StatementColumns columns(state.line.sourceLine, state.line.statementEnd);
-    keepLastToken(state.line, cutLabelAndMnemonic(state, columns));
+void splitLabelAndMnemonic(CurrentLine& line, FaultReporter& faults) {
+    if (!findStatementPart(line, faults)) return;
+    const StatementColumns columns(line.sourceLine, line.statementEnd);
+    bool mnemonicFound = false;
+    keepLastToken(line, cutLabelAndMnemonic(line, columns, mnemonicFound));
 }
 
-void cutOperandFields(AssemblyState& state) {
-    CurrentLine& line = state.line;
+void cutOperandFields(CurrentLine& line) {
     // Folding the folded statement again changes nothing.
     const StatementColumns columns(line.sourceLine, line.statementEnd);
     line.scanStart = line.operandListStart;
-    keepLastToken(line, cutOperands(state, columns, Span{}));
+    keepLastToken(line, cutOperands(line, columns, Span{}));
+}
+
+}  // namespace pellux
+
+namespace pellux {
+
+QuickStatement readQuickStatement(std::string_view text) {
+    QuickStatement statement;
+    // A line that starts with a semicolon, a blank or a tab has no label;
+    // the first token of its statement part, if any, is the mnemonic.
+    if (text.empty() || text[0] == ';') {
+        statement.readable = true;
+        return statement;
+    }
+    if (text[0] != ' ' && text[0] != '\t') return statement;
+    std::size_t column = 0;  // of the line with its tabs expanded
+    std::size_t i = 0;
+    // Eight blanks at a time first: the common indentation.
+    for (std::uint64_t word; i + 8 <= text.size() && column + 8 <= kStatementColumns; i += 8, column += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (word != 0x2020202020202020ull) break;
+    }
+    for (; i < text.size() && column < kStatementColumns; ++i) {
+        const char c = text[i];
+        if (c == '\t') {
+            column += 8 - column % 8;
+        } else if (isSeparator(c)) {
+            ++column;
+        } else {
+            break;
+        }
+    }
+    for (; i < text.size() && column < kStatementColumns; ++i, ++column) {
+        const char c = text[i];
+        if (isSeparator(c) || c == '\t' || c == ';') break;
+        // A quote or a long token may change the folding or the scan: the
+        // full split then.
+        if (c == '\'' || statement.mnemonicLength == sizeof statement.mnemonic - 1) return statement;
+        statement.mnemonic[statement.mnemonicLength++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    }
+    statement.readable = true;
+    return statement;
 }
 
 }  // namespace pellux

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "core/numeric.h"
-#include "output/diagnostics.h"
 #include "symbols/symbol_table.h"
 
 namespace pellux {
@@ -15,10 +14,6 @@ namespace pellux {
 namespace {
 
 bool isByteValue(float v) { return v >= 0.0f && v < 256.0f; }
-
-void applyByteRule(CurrentLine& line) {
-    line.operandKind = isByteValue(line.operandValue) ? OperandKind::Byte : OperandKind::Word;
-}
 
 int digitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -96,52 +91,51 @@ bool isDecimalCharacter(char c) { return (c >= '0' && c <= '9') || c == '-' || c
 
 enum class TermResult { Evaluated, Unknown };
 
-TermResult reportUnknown(AssemblyState& state, std::string_view term) {
-    state.line.operandKind = OperandKind::None;
-    reportError(state, [term] { return "Unknown operand type [" + std::string(term) + "]"; });
+TermResult reportUnknown(Operand& operand, FaultReporter& faults, std::string_view term) {
+    operand.operandKind = OperandKind::None;
+    faults.reportErrorWith([term] { return "Unknown operand type [" + std::string(term) + "]"; });
     return TermResult::Unknown;
 }
 
-void parseNumberText(AssemblyState& state, std::string_view t);
+void applyByteRule(Operand& operand) {
+    operand.operandKind = isByteValue(operand.operandValue) ? OperandKind::Byte : OperandKind::Word;
+}
 
 // A term of operandText; operandText itself stays as it is.
-TermResult evaluateTerm(AssemblyState& state, std::string_view term) {
-    CurrentLine& line = state.line;
+TermResult evaluateTerm(Operand& operand, const EvaluationContext& context, std::string_view term) {
     // No name starts with a digit or a sign: defineLabel refuses them.
     const bool mayBeName = term.empty() || !isDecimalCharacter(term[0]) || term[0] == '\0';
-    line.found = false;
-    if (mayBeName) findSymbolNamed(state, term);
-    if (line.found) {
-        line.operandValue = state.symbols.symbolValues[static_cast<std::size_t>(line.symbolIndex)];
-        if (line.symbolIndex <= state.symbols.predefinedCount) {
-            line.operandKind = OperandKind::Register;
-        } else {
-            applyByteRule(line);
+    if (mayBeName) {
+        if (const SymbolLookup symbol = findSymbol(context.symbols, term, context.uses); symbol.symbolFound) {
+            operand.operandValue = context.symbols.symbolValues[static_cast<std::size_t>(symbol.symbolIndex)];
+            if (symbol.symbolIndex <= context.symbols.predefinedCount) {
+                operand.operandKind = OperandKind::Register;
+            } else {
+                applyByteRule(operand);
+            }
+            return TermResult::Evaluated;
         }
-        return TermResult::Evaluated;
     }
-    parseNumberText(state, term);
-    if (line.found) {
-        line.operandValue = line.numberValue;
-        applyByteRule(line);
+    if (const NumberParse number = parseNumber(term, context.faults); number.isNumber) {
+        operand.operandValue = number.numberValue;
+        applyByteRule(operand);
         return TermResult::Evaluated;
     }
     if (term == "$") {
-        const int length = state.opcodes.opcodeLengths[static_cast<std::size_t>(line.opcodeIndex)];
-        line.operandValue = state.run.locationCounter - static_cast<float>(length);
-        applyByteRule(line);
+        operand.operandValue = context.statementAddress;
+        applyByteRule(operand);
         return TermResult::Evaluated;
     }
     if (!term.empty() && term.front() == '\'' && term.back() == '\'') {
         if (term.size() == 3) {
-            line.operandValue = static_cast<float>(static_cast<unsigned char>(term[1]));
-            line.operandKind = OperandKind::Byte;
+            operand.operandValue = static_cast<float>(static_cast<unsigned char>(term[1]));
+            operand.operandKind = OperandKind::Byte;
         } else {
-            line.operandKind = OperandKind::String;
+            operand.operandKind = OperandKind::String;
         }
         return TermResult::Evaluated;
     }
-    return reportUnknown(state, term);
+    return reportUnknown(operand, context.faults, term);
 }
 
 // operandText becomes the term of it that could not be evaluated.
@@ -159,8 +153,6 @@ constexpr Operators kOperators;
 bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
 
 }  // namespace
-
-void parseNumber(AssemblyState& state) { parseNumberText(state, state.line.operandText); }
 
 namespace {
 
@@ -185,51 +177,47 @@ bool allOfClass(std::string_view text, unsigned char wanted) {
     return all == wanted;
 }
 
-void parseNumberText(AssemblyState& state, std::string_view t) {
-    CurrentLine& line = state.line;
-    line.found = false;
-    line.numberValue = 0.0f;
-    if (t.empty()) return;
-    if (!isDecimalCharacter(t[0])) return;
+}  // namespace
+
+NumberParse parseNumber(std::string_view t, FaultReporter& faults) {
+    NumberParse number;
+    if (t.empty()) return number;
+    if (!isDecimalCharacter(t[0])) return number;
 
     const char last = t.back();
     const std::string_view body = t.substr(0, t.size() - 1);
     if (last == 'H') {
-        if (!allOfClass(body, kHexDigit)) return;
-        line.numberValue = hexadecimalValue(body);
+        if (!allOfClass(body, kHexDigit)) return number;
+        number.numberValue = hexadecimalValue(body);
     } else if (last >= '0' && last <= '9') {
-        if (!allOfClass(t, kDecimalCharacter)) return;
-        line.numberValue = decimalValue(t);
+        if (!allOfClass(t, kDecimalCharacter)) return number;
+        number.numberValue = decimalValue(t);
     } else if (last == 'B') {
-        if (!allOfClass(body, kBinaryDigit)) return;
-        if (body.empty()) return;
-        line.numberValue = roundDigitsToFloat(body, 1);
+        if (!allOfClass(body, kBinaryDigit)) return number;
+        if (body.empty()) return number;
+        number.numberValue = roundDigitsToFloat(body, 1);
     } else {
-        return;
+        return number;
     }
-    line.found = true;
-    if (line.numberValue > 65535.0f || line.numberValue < -65536.0f) {
-        line.errorMessage = "Operand more than 16-bits in length";
-        reportError(state);
-    }
+    number.isNumber = true;
+    if (number.numberValue > 65535.0f || number.numberValue < -65536.0f)
+        faults.reportError("Operand more than 16-bits in length");
+    return number;
 }
 
-}  // namespace
-
-void evaluateOperand(AssemblyState& state) {
-    CurrentLine& line = state.line;
-    line.operandKind = OperandKind::None;
-    if (line.operandText.empty()) return;
+bool evaluateOperand(Operand& operand, const EvaluationContext& context) {
+    operand.operandKind = OperandKind::None;
+    if (operand.operandText.empty()) return false;
 
     // The terms are views of operandText, which changes only at the end.
-    const std::string_view whole(line.operandText);
+    const std::string_view whole(operand.operandText);
     if (whole[0] == '\'' && whole.size() > 3 && whole[2] != '\'') {
         if (whole.back() == '\'') {
-            line.operandKind = OperandKind::String;
+            operand.operandKind = OperandKind::String;
         } else {
-            reportUnknown(state, whole);  // not looked up: it cannot be a name
+            reportUnknown(operand, context.faults, whole);  // not looked up: it cannot be a name
         }
-        return;
+        return false;
     }
 
     std::size_t operatorAt = std::string_view::npos;
@@ -239,32 +227,30 @@ void evaluateOperand(AssemblyState& state) {
             break;
         }
     }
-    if (operatorAt == std::string_view::npos) {
-        evaluateTerm(state, whole);
-        return;
-    }
+    if (operatorAt == std::string_view::npos)
+        return evaluateTerm(operand, context, whole) == TermResult::Evaluated && operand.operandKind != OperandKind::String;
 
-    if (evaluateTerm(state, whole.substr(0, operatorAt)) == TermResult::Unknown) {
-        keepOnlyTerm(line.operandText, 0, operatorAt);
-        return;
+    if (evaluateTerm(operand, context, whole.substr(0, operatorAt)) == TermResult::Unknown) {
+        keepOnlyTerm(operand.operandText, 0, operatorAt);
+        return false;
     }
-    if (!isNumericKind(line.operandKind)) return;
-    const float left = line.operandValue;
-    if (evaluateTerm(state, whole.substr(operatorAt + 1)) == TermResult::Unknown) {
-        keepOnlyTerm(line.operandText, operatorAt + 1, whole.size() - operatorAt - 1);
-        return;
+    // A left term that is a register or a text: the operand is that term.
+    if (!isNumericKind(operand.operandKind)) return operand.operandKind != OperandKind::String;
+    const float left = operand.operandValue;
+    if (evaluateTerm(operand, context, whole.substr(operatorAt + 1)) == TermResult::Unknown) {
+        keepOnlyTerm(operand.operandText, operatorAt + 1, whole.size() - operatorAt - 1);
+        return true;  // the left term's value
     }
-    if (!isNumericKind(line.operandKind)) return;
-    const float right = line.operandValue;
+    if (!isNumericKind(operand.operandKind)) return true;
+    const float right = operand.operandValue;
 
     float result = 0.0f;
     const char op = whole[operatorAt];
     if ((op == '/' || op == '@') && right == 0.0f) {
-        line.errorMessage = "Division by zero";
-        reportError(state);
-        line.operandValue = 0.0f;
-        line.operandKind = OperandKind::Byte;
-        return;
+        context.faults.reportError("Division by zero");
+        operand.operandValue = 0.0f;
+        operand.operandKind = OperandKind::Byte;
+        return true;
     }
     switch (op) {
     case '+': result = left + right; break;
@@ -279,8 +265,9 @@ void evaluateOperand(AssemblyState& state) {
         break;
     }
     }
-    line.operandValue = zeroIfNaN(result);
-    applyByteRule(line);
+    operand.operandValue = zeroIfNaN(result);
+    applyByteRule(operand);
+    return true;
 }
 
 }  // namespace pellux

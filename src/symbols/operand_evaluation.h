@@ -1,12 +1,35 @@
 #pragma once
-#include "driver/assembly_state.h"
+#include <string_view>
+
+#include "core/current_line.h"
+#include "core/fault_reporter.h"
+#include "symbols/cross_reference_recorder.h"
+#include "symbols/symbol_table.h"
 
 namespace pellux {
 
+// What an evaluation reads besides the operand.
+struct EvaluationContext {
+    const SymbolTable& symbols;
+    // The value of "$": the address of the statement's first byte.
+    float statementAddress;
+    FaultReporter& faults;
+    // Uses of labels, for the cross-reference file; none when not wanted.
+    CrossReferenceRecorder* uses = nullptr;
+};
+
 // Evaluates operandText (one term, or two terms joined by one of + - * / @)
-// into operandValue and operandKind.
-void evaluateOperand(AssemblyState& state);
-// Reads operandText as a decimal, hexadecimal (H) or binary (B) number.
-void parseNumber(AssemblyState& state);
+// into operandValue and operandKind; after a failed term operandText is that
+// term. True when the evaluation wrote operandValue: an empty operand, a
+// text and a failed term leave the value of the evaluation before.
+bool evaluateOperand(Operand& operand, const EvaluationContext& context);
+
+struct NumberParse {
+    bool isNumber = false;
+    float numberValue = 0.0f;
+};
+// Reads text as a decimal, hexadecimal (H) or binary (B) number; a number
+// beyond -65536..65535 is reported.
+NumberParse parseNumber(std::string_view text, FaultReporter& faults);
 
 }  // namespace pellux

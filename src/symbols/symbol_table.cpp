@@ -1,7 +1,6 @@
 #include "symbols/symbol_table.h"
 
-#include "output/cross_reference.h"
-#include "output/diagnostics.h"
+#include <utility>
 
 namespace pellux {
 
@@ -40,10 +39,9 @@ int registerRow(std::string_view name) {
 // and memory stays bounded on sources with a fault on every line.
 constexpr std::size_t kKeptLabelFaults = 16;
 
-void noteLabelFault(AssemblyState& state, std::string message) {
-    SymbolTable& table = state.symbols;
+void noteLabelFault(SymbolTable& table, std::uint64_t physicalLine, std::string message) {
     if (table.labelFaults.size() >= kKeptLabelFaults) return;
-    table.labelFaults.push_back({state.run.physicalLine, std::move(message)});
+    table.labelFaults.push_back({physicalLine, std::move(message)});
 }
 
 void addEntry(SymbolTable& table, std::string_view name, float value) {
@@ -55,80 +53,64 @@ void addEntry(SymbolTable& table, std::string_view name, float value) {
 
 }  // namespace
 
-void loadRegisterSymbols(AssemblyState& state) {
-    SymbolTable& table = state.symbols;
-    const std::size_t rows = static_cast<std::size_t>(state.settings.maxSymbols) + 1;
+void loadRegisterSymbols(SymbolTable& table, int maxSymbols) {
+    const std::size_t rows = static_cast<std::size_t>(maxSymbols) + 1;
+    table.maxSymbols = maxSymbols;
     table.symbolNames.assign(rows, std::string());
     table.symbolValues.assign(rows, 0.0f);
     table.firstRowOfName.reset(rows);
+    table.labelFaults.clear();
     table.symbolCount = 0;
     for (const Register& reg : kRegisters) addEntry(table, reg.name, reg.value);
     table.predefinedCount = table.symbolCount;
 }
 
-void findSymbol(AssemblyState& state) { findSymbolNamed(state, state.line.operandText); }
-
-void findSymbolNamed(AssemblyState& state, std::string_view name) {
-    SymbolTable& table = state.symbols;
-    CurrentLine& line = state.line;
-    if (const int row = registerRow(name); row != 0 && row <= table.predefinedCount) {
-        line.symbolIndex = row;  // no cross-reference record for a register
-        line.found = true;
-        return;
-    }
-    line.found = false;
+SymbolLookup findSymbol(const SymbolTable& table, std::string_view name, CrossReferenceRecorder* uses) {
+    // No cross-reference record for a register.
+    if (const int row = registerRow(name); row != 0 && row <= table.predefinedCount) return {true, row};
     const int row = table.firstRowOfName.find(name, table.symbolNames);
-    if (row == 0 || row > table.symbolCount) return;
-    line.symbolIndex = row;
-    if (state.run.pass == 2 && line.symbolIndex > table.predefinedCount && state.files.crefEnabled)
-        writeOccurrenceRecord(state, name);
-    line.found = true;
+    if (row == 0 || row > table.symbolCount) return {};
+    if (uses && row > table.predefinedCount) uses->labelUsed(name);
+    return {true, row};
 }
 
-void defineLabel(AssemblyState& state) {
-    SymbolTable& table = state.symbols;
-    CurrentLine& line = state.line;
+void defineLabel(SymbolTable& table, CurrentLine& line, LabelPlace place, CrossReferenceRecorder* definitions) {
     const char first = line.labelField[0];
     if (first == '-' || first == '+' || (first >= '0' && first <= '9')) {
-        noteLabelFault(state, "Illegal Label: " + std::string(line.labelField));
+        noteLabelFault(table, place.physicalLine, "Illegal Label: " + std::string(line.labelField));
         line.labelField = {};
         return;
     }
-    line.operandText = line.labelField;
-    findSymbol(state);
-    if (line.found) noteLabelFault(state, "Duplicate definition of " + std::string(line.labelField) + " ");
-    if (table.symbolCount >= state.settings.maxSymbols) {
-        noteLabelFault(state, "Too many user labels");
+    if (findSymbol(table, line.labelField).symbolFound)
+        noteLabelFault(table, place.physicalLine, "Duplicate definition of " + std::string(line.labelField) + " ");
+    if (table.symbolCount >= table.maxSymbols) {
+        noteLabelFault(table, place.physicalLine, "Too many user labels");
         return;
     }
-    addEntry(table, line.labelField, state.run.locationCounter);
+    addEntry(table, line.labelField, place.locationCounter);
     line.labelStored = true;
-    if (state.files.crefEnabled) writeLabelRecord(state);
+    if (definitions) definitions->labelDefined(line.labelField);
 }
 
-void checkLabelPhase(AssemblyState& state) {
-    SymbolTable& table = state.symbols;
-    CurrentLine& line = state.line;
-    while (!table.labelFaults.empty() && table.labelFaults.front().physicalLine <= state.run.physicalLine) {
+void checkLabelPhase(SymbolTable& table, const CurrentLine& line, LabelPlace place, FaultReporter& faults) {
+    while (!table.labelFaults.empty() && table.labelFaults.front().physicalLine <= place.physicalLine) {
         LabelFault fault = std::move(table.labelFaults.front());
         table.labelFaults.pop_front();
-        if (fault.physicalLine != state.run.physicalLine) continue;
-        line.errorMessage = std::move(fault.message);
-        reportError(state);
+        if (fault.physicalLine != place.physicalLine) continue;
+        faults.reportError(fault.message);
     }
     if (line.mnemonicField == "EQU") return;
     for (int i = table.predefinedCount + 1; i <= table.symbolCount; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
-        if (table.symbolNames[row] == line.labelField && table.symbolValues[row] != state.run.locationCounter) {
-            line.errorMessage = "Phase error of label in 2nd pass";
-            reportError(state);
+        if (table.symbolNames[row] == line.labelField && table.symbolValues[row] != place.locationCounter) {
+            faults.reportError("Phase error of label in 2nd pass");
             return;
         }
     }
 }
 
-void setNewestSymbolValue(AssemblyState& state, float value) {
-    state.symbols.symbolValues[static_cast<std::size_t>(state.symbols.symbolCount)] = value;
+void setNewestSymbolValue(SymbolTable& table, float value) {
+    table.symbolValues[static_cast<std::size_t>(table.symbolCount)] = value;
 }
 
 }  // namespace pellux

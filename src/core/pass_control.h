@@ -1,0 +1,22 @@
+#pragma once
+// Where a pass stands: the pass, the location counter, the line counts and
+// the totals of the run.
+#include <cstdint>
+
+namespace pellux {
+
+struct PassControl {
+    int pass = 0;
+    bool passDone = false;
+    float locationCounter = 0.0f;
+    std::int32_t lineNumber = 0;
+    std::int32_t pass1LineCount = 0;
+    std::int32_t errorCount = 0;
+    std::uint16_t startAddress = 0;
+    std::int32_t totalBytes = 0;
+    // Lines read in this pass, EJECT and TITLE included: the physical line
+    // that pass-1 label faults are matched to in pass 2.
+    std::uint64_t physicalLine = 0;
+};
+
+}  // namespace pellux
