@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/run_in_memory.h"
+#include "run_in_memory.h"
 #include "output_agreement.h"
 
 namespace {

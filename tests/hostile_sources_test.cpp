@@ -8,7 +8,7 @@
 #include <fstream>
 #include <random>
 
-#include "../fuzz/output_agreement.h"
+#include "output_agreement.h"
 #include "run_in_memory.h"
 
 namespace {

@@ -180,6 +180,11 @@ void reportMissingSource(AssemblyState& state) {
 
 RunOutcome runAssembler(const std::vector<std::string>& arguments, Platform& platform) {
     AssemblyState state(platform);
+    return runAssembler(arguments, state);
+}
+
+RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState& state, const LineObserver& observer) {
+    Platform& platform = state.platform;
     Console& console = platform.console;
     Settings& settings = state.settings;
     RunOutcome outcome;
@@ -212,8 +217,8 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, Platform& pla
         refuseToOverwriteSource(state);
 
         prepareOutputFiles(state);
-        runPass1(state);
-        runPass2(state);
+        runPass1(state, observer);
+        runPass2(state, observer);
         Listing listing = listingOf(state);
         writeSummary(listing, console, state.run, state.symbols, settings.lineWidth);
         closeAllFiles(state.files);

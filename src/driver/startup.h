@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "driver/assembly_state.h"
+#include "driver/pass_driver.h"
 
 namespace pellux {
 
@@ -18,6 +19,10 @@ inline constexpr const char* kUsageText = "Usage:  PELLUX  filename[.ASM]";
 
 // The whole run: banner, names, the two passes, the summary.
 RunOutcome runAssembler(const std::vector<std::string>& arguments, Platform& platform);
+// The same run on a state made by the caller, who may look at each line of
+// both passes and at the state the run leaves.
+RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState& state,
+                        const LineObserver& observer = {});
 void showBanner(AssemblyState& state);
 void prepareOutputFiles(AssemblyState& state);
 void reportMissingSource(AssemblyState& state);
