@@ -1,10 +1,13 @@
-// Whole-run golden files: tests/golden/NAME.asm is assembled in memory as
-// "name"; the listing, HEX file, cross-reference file (when one is made),
+// Whole-run golden files: tests/golden/NAME.asm is assembled as "name", in
+// memory and by the built program in a scratch folder; the listing, HEX file, cross-reference file (when one is made),
 // the batch console text and the exit status must equal NAME.lst, NAME.hex,
 // NAME.crf, NAME.console and NAME.status byte for byte. Run with
 // PELLUX_UPDATE_GOLDEN=1 (tests/update-golden.sh) to rewrite the expected
 // files after an intended change, then read their diff.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +72,34 @@ TEST_P(GoldenRun, OutputsMatchTheExpectedFiles) {
     if (!update) {
         EXPECT_EQ(fs::exists(kGoldenDir / (name + ".crf")), actual.count(".crf") == 1);
     }
+}
+
+// The same case through the program itself: files on disk, the console text
+// on standard output (batch mode), the exit status and standard error.
+TEST_P(GoldenRun, TheProgramWritesTheExpectedFiles) {
+    const std::string name = GetParam();
+    const fs::path dir = fs::temp_directory_path() / ("pellux-golden-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writeFile(dir / (name + ".asm"), readFile(kGoldenDir / (name + ".asm")));
+    // The date of fixedListingTime: 2026-12-22 12:34:56 UTC.
+    const std::string command = "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=1797942896 '" PELLUX_BINARY "' " +
+                                name + " > console.out 2> stderr.out < /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+
+    const std::map<std::string, std::string> actual = {
+        {".lst", readFile(dir / (name + ".lst"))},
+        {".hex", readFile(dir / (name + ".hex"))},
+        {".console", readFile(dir / "console.out")},
+        {".status", std::to_string(WEXITSTATUS(status)) + "\n" + readFile(dir / "stderr.out")},
+    };
+    for (const auto& [extension, text] : actual)
+        EXPECT_EQ(readFile(kGoldenDir / (name + extension)), text) << name << extension << " differs";
+    EXPECT_EQ(fs::exists(dir / (name + ".crf")), fs::exists(kGoldenDir / (name + ".crf")));
+    if (fs::exists(kGoldenDir / (name + ".crf")))
+        EXPECT_EQ(readFile(kGoldenDir / (name + ".crf")), readFile(dir / (name + ".crf"))) << name << ".crf differs";
+    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenRun, ::testing::ValuesIn(goldenCases()),
