@@ -1,5 +1,6 @@
 """Helpers of the ecosystem tests: running pellux, reading its listing,
-asking the installed tools. A script that lacks a tool exits with SKIP."""
+asking the installed tools. A script that lacks a tool exits with SKIP
+(fails where PELLUX_REQUIRE_ALL is set)."""
 import os
 import re
 import shutil
@@ -10,6 +11,11 @@ SKIP = 77  # SKIP_RETURN_CODE of the CTest tests
 
 
 def skip(why):
+    """Skips the test, or fails it where every test must run
+    (PELLUX_REQUIRE_ALL, set by tools/test-all)."""
+    if os.environ.get("PELLUX_REQUIRE_ALL"):
+        print(f"FAIL: {why} (PELLUX_REQUIRE_ALL is set)")
+        sys.exit(1)
     print(f"SKIP: {why}")
     sys.exit(SKIP)
 

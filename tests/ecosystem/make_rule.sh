@@ -6,7 +6,8 @@
 #
 # usage: make_rule.sh PELLUX
 set -eu
-command -v make >/dev/null 2>&1 || { echo "SKIP: make is not installed"; exit 77; }
+skip() { echo "SKIP: $*"; [ -z "${PELLUX_REQUIRE_ALL:-}" ] || { echo "FAIL: PELLUX_REQUIRE_ALL is set"; exit 1; }; exit 77; }
+command -v make >/dev/null 2>&1 || skip "make is not installed"
 pellux=$(realpath "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pellux-make.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT INT TERM

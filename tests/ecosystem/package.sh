@@ -7,8 +7,9 @@
 # usage: package.sh BUILD_DIR BUILT_PELLUX EXAMPLE.asm
 set -eu
 build=$1 built=$(realpath "$2") example=$3
+skip() { echo "SKIP: $*"; [ -z "${PELLUX_REQUIRE_ALL:-}" ] || { echo "FAIL: PELLUX_REQUIRE_ALL is set"; exit 1; }; exit 77; }
 for tool in cpack dpkg dpkg-deb dpkg-query; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 fail() { echo "FAIL: $*"; exit 1; }
 
