@@ -74,6 +74,51 @@ std::size_t firstFlaggedByte(std::uint64_t flags) {
 
 void SourceFile::growLine(std::size_t needed) { expanded_.resize(std::max(needed, 2 * expanded_.size())); }
 
+namespace {
+
+// Where copying a stretch of the buffer stopped: at a line end or 1AH byte
+// (stop), or at the stretch's end.
+struct Copied {
+    const char* p;
+    char* out;
+};
+
+// Copies bytes from p up to end or the first line end or 1AH byte into out,
+// tabs expanded to the next multiple of eight past base and NULs dropped.
+// out has room for eight bytes a byte of the stretch, and one word more.
+inline Copied expandStretch(const char* p, const char* const end, const char* const base, char* out) {
+    for (;;) {
+        if (end - p >= 8) {
+            // Eight bytes at a time up to the first byte below 20H.
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            std::memcpy(out, &word, 8);
+            const std::uint64_t flags = bytesBelowBlank(word);
+            const std::size_t ordinary = flags == 0 ? 8 : firstFlaggedByte(flags);
+            p += ordinary;
+            out += ordinary;
+            if (flags == 0) continue;
+        } else if (p == end) {
+            return {p, out};
+        }
+        const char c = *p;
+        if (c == '\t') {
+            // Tabs stop at columns 9, 17, 25, ... of the line without NULs.
+            std::memcpy(out, "        ", 8);
+            out += 8 - static_cast<std::size_t>(out - base) % 8;
+            ++p;
+        } else if (c == '\0') {
+            ++p;
+        } else if (kStopBytes.stops[static_cast<unsigned char>(c)]) {
+            return {p, out};
+        } else {
+            *out++ = *p++;  // a control byte that is plain text
+        }
+    }
+}
+
+}  // namespace
+
 bool SourceFile::readLine(std::string& line) {
     if (peekByte() == kEndOfText) {
         line.clear();
@@ -83,54 +128,30 @@ bool SourceFile::readLine(std::string& line) {
     std::size_t length = 0;
     for (;;) {
         if (position_ == filled_ && !fill()) break;
-        const char* p = buffer_.data() + position_;
+        const char* const p = buffer_.data() + position_;
         // A stretch of the buffer at a time, with room for it all in tabs
         // and for one word written past it.
         const char* const end = p + std::min(filled_ - position_, kStretch);
         char* const base = roomInLine(length, 8 * static_cast<std::size_t>(end - p) + 8) - length;
-        char* out = base + length;
-        for (;;) {
-            if (end - p >= 8) {
-                // Eight bytes at a time up to the first byte below 20H.
-                std::uint64_t word;
-                std::memcpy(&word, p, 8);
-                std::memcpy(out, &word, 8);
-                const std::uint64_t flags = bytesBelowBlank(word);
-                const std::size_t ordinary = flags == 0 ? 8 : firstFlaggedByte(flags);
-                p += ordinary;
-                out += ordinary;
-                if (flags == 0) continue;
-            } else if (p == end) {
-                break;
-            }
-            const char c = *p;
-            if (c == '\t') {
-                // Tabs stop at columns 9, 17, 25, ... of the line without NULs.
-                std::memcpy(out, "        ", 8);
-                out += 8 - static_cast<std::size_t>(out - base) % 8;
-                ++p;
-            } else if (c == '\0') {
-                ++p;
-            } else if (kStopBytes.stops[static_cast<unsigned char>(c)]) {
-                break;
-            } else {
-                *out++ = *p++;  // a control byte that is plain text
-            }
-        }
-        length = static_cast<std::size_t>(out - base);
-        position_ = static_cast<std::size_t>(p - buffer_.data());
-        if (p == end) continue;
-        const char c = *p;
-        if (c == '\x1A') {
-            peekByte();  // ends the text
+        const Copied copied = expandStretch(p, end, base, base + length);
+        length = static_cast<std::size_t>(copied.out - base);
+        position_ = static_cast<std::size_t>(copied.p - buffer_.data());
+        if (copied.p != end) {
+            takeLineEnd(*copied.p);
             break;
         }
-        ++position_;
-        if (c == '\r' && peekByte() == '\n') ++position_;
-        break;
     }
     line.assign(expanded_.data(), length);
     return true;
+}
+
+void SourceFile::takeLineEnd(char stop) {
+    if (stop == '\x1A') {
+        peekByte();  // ends the text
+        return;
+    }
+    ++position_;
+    if (stop == '\r' && peekByte() == '\n') ++position_;
 }
 
 bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) const {

@@ -49,6 +49,8 @@ private:
         return expanded_.data() + length;
     }
     void growLine(std::size_t needed);
+    // Passes over the line end or 1AH byte that stopped a line.
+    void takeLineEnd(char stop);
 
     std::unique_ptr<ByteSource> source_;
     std::string name_;
