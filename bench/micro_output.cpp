@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "driver/pass_driver.h"
 #include "micro_support.h"
 #include "output/listing.h"
 #include "output/object_file.h"
@@ -26,9 +27,10 @@ void listLine(benchmark::State& st, const char* source, std::vector<std::uint8_t
     Bench b;
     b.openOutputs();
     b.state.run.pass = 2;
+    Listing listing = listingOf(b.state);
     for (auto _ : st) {
         prepareStatement(b, source, bytes);
-        listStatement(b.state);
+        listing.listStatement(b.state.line, b.state.run.locationCounter, b.state.run.lineNumber);
     }
     st.SetItemsProcessed(st.iterations());
 }
@@ -40,12 +42,13 @@ void hexRecords(benchmark::State& st) {
     Bench b;
     b.openOutputs();
     b.state.run.pass = 2;
+    const ObjectFile object{*b.state.files.hexFile, b.state.record};
     const std::vector<std::uint8_t> bytes = {0xCD, 0x34, 0x12};
     for (auto _ : st) {
         prepareStatement(b, "        CALL    1234H", bytes);
-        emitObjectBytes(b.state);
+        emitObjectBytes(object, b.state.line, b.state.run.locationCounter);
     }
-    finishHexRecord(b.state);
+    finishHexRecord(object);
     st.SetItemsProcessed(st.iterations());
     st.SetBytesProcessed(st.iterations() * 3);
 }

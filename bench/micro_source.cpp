@@ -1,6 +1,7 @@
 // Reading source lines and cutting them into fields: done twice per line.
 #include <benchmark/benchmark.h>
 
+#include "core/fault_reporter.h"
 #include "driver/pass_driver.h"
 #include "micro_support.h"
 #include "source/statement_fields.h"
@@ -13,11 +14,12 @@ void readAndSplitLine(benchmark::State& st) {
     const std::string text = sampleProgram(10000);
     b.openSource(text);
     b.state.run.pass = 1;
+    LineMarker marks(b.state.line);
     std::int64_t lines = 0;
     for (auto _ : st) {
         if (b.state.files.sourceFile->atEnd()) b.state.files.sourceFile->rewind();
         readSourceLine(b.state);
-        splitStatement(b.state);
+        splitStatement(b.state.line, marks);
         benchmark::DoNotOptimize(b.state.line.mnemonicField.data());
         ++lines;
     }
@@ -28,16 +30,14 @@ BENCHMARK(readAndSplitLine);
 
 // The tokens of one statement, as splitStatement and the DB/DW lists scan them.
 void scanTokens(benchmark::State& st, const char* statement) {
-    Bench b;
-    b.state.line.sourceLine = statement;
-    b.state.line.statementEnd = static_cast<int>(b.state.line.sourceLine.size());
+    CurrentLine line;
+    line.sourceLine = statement;
+    line.statementEnd = static_cast<int>(line.sourceLine.size());
     std::int64_t tokens = 0;
     for (auto _ : st) {
-        b.state.line.scanStart = b.state.line.scanEnd = 1;
-        for (;;) {
-            scanToken(b.state);
-            if (!b.state.line.found) break;
-            benchmark::DoNotOptimize(b.state.line.token.data());
+        line.scanStart = line.scanEnd = 1;
+        while (scanToken(line)) {
+            benchmark::DoNotOptimize(line.token.data());
             ++tokens;
         }
     }

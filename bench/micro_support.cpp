@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "encoding/opcode_table.h"
 #include "symbols/symbol_table.h"
@@ -43,8 +44,8 @@ std::string labelName(int k) { return "LABEL" + std::to_string(k); }
 
 Bench::Bench()
     : platform{console, files, [](const std::string&) {}, [] { return std::tm{}; }} {
-    loadRegisterSymbols(state);
-    loadOpcodeTable(state);
+    loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
+    loadOpcodeTable(state.opcodes);
 }
 
 void Bench::openSource(const std::string& text) {
@@ -61,10 +62,13 @@ void Bench::defineLabels(int count) {
     state.run.pass = 1;
     for (int k = 1; k <= count; ++k) {
         const std::string name = labelName(k);
+        state.line.startNewLine();
         state.line.labelField = name;
         state.run.locationCounter = static_cast<float>(0x100 + 3 * k);
-        defineLabel(state);
+        ++state.run.physicalLine;
+        defineLabel(state.symbols, state.line, {state.run.locationCounter, state.run.physicalLine});
     }
+    state.line.startNewLine();
 }
 
 std::string sampleProgram(int lines) {
