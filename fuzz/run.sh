@@ -12,9 +12,9 @@ build=${2:-"$here/../build/fuzz"}
 
 # -Werror is the gate of the g++ builds; clang's other warnings are shown
 # here but do not stop the fuzzing.
-cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$here/.." -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLUX_FUZZ=ON -DPELLUX_TESTS=OFF -DPELLUX_WERROR=OFF >/dev/null
-cmake --build "$build" --target pellux_fuzz
+cmake --build "$build" --target pellux_fuzz --parallel
 
 work=${PELLUX_FUZZ_WORK:-$(mktemp -d)}
 mkdir -p "$work/corpus" "$work/findings" "$work/seeds"
