@@ -7,25 +7,52 @@
 #include <random>
 #include <string>
 
-#include "files/memory_files.h"
+#include "console/batch_console.h"
+#include "core/fault_reporter.h"
+#include "driver/assembly_state.h"
 #include "driver/pass_driver.h"
 #include "encoding/instruction_encoder.h"
-#include "engine_fixture.h"
+#include "encoding/opcode_table.h"
+#include "encoding/statement_context.h"
+#include "files/memory_files.h"
+#include "run_in_memory.h"
 #include "source/statement_fields.h"
-
-using pellux::testing::Engine;
+#include "symbols/symbol_table.h"
 
 namespace {
 
-// An engine in pass 1 with text as its source, read from the start.
-void startPass1(Engine& engine, pellux::MemoryFileSystem& files, const std::string& text) {
-    files.files["q.asm"] = text;
-    auto& state = engine.state;
-    state.files.sourceFile = std::make_unique<pellux::SourceFile>(files.openForReading("q.asm").source, "q.asm");
-    state.run.pass = 1;
-    state.run.locationCounter = 100.0f;
-    EXPECT_FALSE(state.files.sourceFile->atEnd());  // the first read, as before pass 1
-}
+// A run in memory standing in pass 1 with text as its source, read from
+// the start, its two tables loaded as start-up loads them.
+struct Pass1Run {
+    explicit Pass1Run(const std::string& text) {
+        files.files["q.asm"] = text;
+        state.files.sourceFile = std::make_unique<pellux::SourceFile>(files.openForReading("q.asm").source, "q.asm");
+        pellux::loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
+        pellux::loadOpcodeTable(state.opcodes);
+        state.run.pass = 1;
+        state.run.locationCounter = 100.0f;
+        EXPECT_FALSE(state.files.sourceFile->atEnd());  // the first read, as before pass 1
+    }
+
+    // The whole way of pass 1 through the next line, as the pass driver
+    // takes it for a line without a label; a fault only marks the line.
+    void wholeLine() {
+        pellux::readSourceLine(state);
+        pellux::splitLabelAndMnemonic(state.line, marks);
+        EXPECT_TRUE(state.line.labelField.empty()) << state.line.sourceLine;
+        if (state.line.mnemonicField.empty()) return;
+        pellux::StatementContext context{state.line, state.run, state.symbols, state.opcodes, state.settings.subtitle,
+                                         marks,      nullptr};
+        pellux::encodeStatement(context);
+    }
+
+    pellux::MemoryFileSystem files;
+    pellux::testing::StringSink consoleText;
+    pellux::BatchConsole console{consoleText, nullptr};
+    pellux::Platform platform{console, files, [](const std::string&) {}, pellux::testing::fixedListingTime};
+    pellux::AssemblyState state{platform};
+    pellux::LineMarker marks{state.line};
+};
 
 TEST(Pass1QuickLines, MoveTheCountersAsTheWholeWay) {
     std::mt19937 random(5);
@@ -43,19 +70,12 @@ TEST(Pass1QuickLines, MoveTheCountersAsTheWholeWay) {
         const std::string& end = ends[random() % std::size(ends)];
         const std::string text = line + end + "        NOP\r\n";
 
-        Engine shortWay, wholeWay;
-        pellux::MemoryFileSystem shortFiles, wholeFiles;
-        startPass1(shortWay, shortFiles, text);
-        startPass1(wholeWay, wholeFiles, text);
+        Pass1Run shortWay(text), wholeWay(text);
         const bool taken = pellux::passQuickLine(shortWay.state);
         quick += taken;
         if (taken) {
-            auto& state = wholeWay.state;
-            pellux::readSourceLine(state);
-            pellux::splitLabelAndMnemonic(state);
-            EXPECT_TRUE(state.line.labelField.empty()) << line;
-            if (!state.line.mnemonicField.empty()) pellux::encodeStatement(state);
-            EXPECT_EQ(shortWay.state.run.locationCounter, state.run.locationCounter) << line;
+            wholeWay.wholeLine();
+            EXPECT_EQ(shortWay.state.run.locationCounter, wholeWay.state.run.locationCounter) << line;
         }
         EXPECT_EQ(shortWay.state.run.lineNumber, wholeWay.state.run.lineNumber) << line;
         EXPECT_EQ(shortWay.state.run.physicalLine, wholeWay.state.run.physicalLine) << line;

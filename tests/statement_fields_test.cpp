@@ -3,10 +3,17 @@
 // DB and DW walk their lists with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "core/current_line.h"
+#include "core/fault_reporter.h"
 #include "engine_fixture.h"
+#include "source/statement_fields.h"
 
+using pellux::testing::CollectingFaults;
 using pellux::testing::Engine;
 using pellux::testing::Messages;
 
@@ -54,11 +61,10 @@ const Case kCases[] = {
 
 TEST(StatementFields, SplitFoldAndCut) {
     for (const Case& c : kCases) {
-        Engine engine;
-        engine.state.run.pass = 2;
-        auto& line = engine.state.line;
+        pellux::CurrentLine line;
+        CollectingFaults faults;  // as pass 2 shows them
         line.sourceLine = c.line;
-        pellux::splitStatement(engine.state);
+        pellux::splitStatement(line, faults);
         const Split& e = c.expected;
         EXPECT_EQ(line.statementEnd, e.statementEnd) << c.line;
         EXPECT_EQ(line.labelField, e.label) << c.line;
@@ -66,7 +72,8 @@ TEST(StatementFields, SplitFoldAndCut) {
         EXPECT_EQ(line.operand1Field, e.operand1) << c.line;
         EXPECT_EQ(line.operand2Field, e.operand2) << c.line;
         EXPECT_EQ(line.sourceLine, e.folded == "=" ? c.line : e.folded) << c.line;
-        EXPECT_EQ(engine.messages(), Messages{}) << c.line;
+        EXPECT_EQ(faults.messages, Messages{}) << c.line;
+        EXPECT_FALSE(line.lineHasError) << c.line;
     }
 }
 
@@ -85,91 +92,96 @@ TEST(StatementFields, TheStatementPartIsCutAtEightyColumnsAndReportedInPass2) {
     };
     for (const Limit& c : cases) {
         for (int pass : {1, 2}) {
-            Engine engine;
-            engine.state.run.pass = pass;
-            engine.state.line.sourceLine = c.line;
-            pellux::splitStatement(engine.state);
-            EXPECT_EQ(engine.state.line.statementEnd, c.statementEnd) << c.line.size();
-            EXPECT_EQ(engine.state.line.operand1Field.size(), static_cast<std::size_t>(c.statementEnd - 4));
+            pellux::CurrentLine line;
+            line.sourceLine = c.line;
+            // Pass 1 only marks the line; pass 2 shows the fault.
+            pellux::LineMarker marks(line);
+            CollectingFaults shown;
+            pellux::FaultReporter& faults = pass == 1 ? static_cast<pellux::FaultReporter&>(marks) : shown;
+            pellux::splitStatement(line, faults);
+            EXPECT_EQ(line.statementEnd, c.statementEnd) << c.line.size();
+            EXPECT_EQ(line.operand1Field.size(), static_cast<std::size_t>(c.statementEnd - 4));
             const Messages expected = c.truncated && pass == 2 ? Messages{"Source line truncated"} : Messages{};
-            EXPECT_EQ(engine.messages(), expected) << c.line.size() << " in pass " << pass;
+            EXPECT_EQ(shown.messages, expected) << c.line.size() << " in pass " << pass;
+            EXPECT_EQ(line.lineHasError, c.truncated && pass == 1) << c.line.size() << " in pass " << pass;
         }
     }
+    // A whole run shows the fault once, in pass 2, for a line that pass 1
+    // splits too (a label keeps it off the short way).
+    Engine engine;
+    const auto lines = engine.assemble("HERE: NOP" + std::string(72, ' ') + "\n END\n");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].messages, Messages{"Source line truncated"});
+    EXPECT_EQ(lines[1].messages, Messages{});
+    const std::string& console = engine.consoleText();
+    const std::size_t first = console.find("Source line truncated");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(console.find("Source line truncated", first + 1), std::string::npos) << console;
 }
 
 TEST(StatementFields, FoldingStopsAtColumnEightyAndAQuoteMayCloseBeyondIt) {
-    Engine engine;
-    engine.state.run.pass = 2;
-    auto& line = engine.state.line;
+    pellux::CurrentLine line;
+    CollectingFaults faults;
     line.sourceLine = " db " + std::string(80, 'a');
-    pellux::splitStatement(engine.state);
+    pellux::splitStatement(line, faults);
     EXPECT_EQ(line.sourceLine, " DB " + std::string(76, 'A') + "aaaa");
 
     line.sourceLine = " db '" + std::string(90, 'q') + "' ,1";
-    pellux::splitStatement(engine.state);
+    pellux::splitStatement(line, faults);
     EXPECT_EQ(line.operand1Field, "'" + std::string(90, 'q') + "'");
     EXPECT_EQ(line.operand2Field, "");  // nothing is scanned behind that quote
 }
 
 TEST(StatementFields, TheScannerWalksTheListFromBehindTheMnemonic) {
-    Engine engine;
-    auto& line = engine.state.line;
+    pellux::CurrentLine line;
+    CollectingFaults faults;
     line.sourceLine = " db 1 2,,3 'x, y' 'a;b' ; tail";
-    pellux::splitStatement(engine.state);
+    pellux::splitStatement(line, faults);
     EXPECT_EQ(line.operandListStart, 4);
     line.scanStart = line.scanEnd = line.operandListStart;
     std::vector<std::string> tokens;
     while (line.scanStart < line.statementEnd) {
-        pellux::scanToken(engine.state);
-        if (!line.found) break;
+        if (!pellux::scanToken(line)) break;
         tokens.emplace_back(line.token);
     }
     EXPECT_EQ(tokens, (std::vector<std::string>{"1", "2", "3", "'x, y'", "'a;b'"}));
-    // A scan that finds nothing keeps the last token.
+    // A scan that finds nothing says so and keeps the last token.
     line.scanStart = line.statementEnd + 1;
-    pellux::scanToken(engine.state);
-    EXPECT_FALSE(line.found);
+    EXPECT_FALSE(pellux::scanToken(line));
     EXPECT_EQ(line.token, "'a;b'");
+    EXPECT_EQ(faults.messages, Messages{});
 }
 
 // The fields as four scans of scanToken cut them, one after the other.
-void splitByScans(pellux::AssemblyState& state) {
-    auto& line = state.line;
+void splitByScans(pellux::CurrentLine& line) {
     line.scanStart = line.scanEnd = 1;
     line.labelField = line.mnemonicField = line.operand1Field = line.operand2Field = {};
     std::size_t length = std::min<std::size_t>(line.sourceLine.find(';'), line.sourceLine.size());
     line.statementEnd = static_cast<int>(std::min<std::size_t>(length, 80));
     if (line.statementEnd == 0) return;
-    pellux::foldToUpperCase(state);
-    if (line.sourceLine[0] != ' ') {
-        pellux::scanToken(state);
-        if (line.found) {
-            line.labelField = line.token;
-            if (line.labelField.back() == ':') line.labelField.remove_suffix(1);
-        }
+    pellux::foldToUpperCase(line);
+    if (line.sourceLine[0] != ' ' && pellux::scanToken(line)) {
+        line.labelField = line.token;
+        if (line.labelField.back() == ':') line.labelField.remove_suffix(1);
     }
-    pellux::scanToken(state);
-    if (!line.found) return;
+    if (!pellux::scanToken(line)) return;
     line.mnemonicField = line.token;
     line.operandListStart = line.scanStart;
-    pellux::scanToken(state);
-    if (!line.found) return;
+    if (!pellux::scanToken(line)) return;
     line.operand1Field = line.token;
-    pellux::scanToken(state);
-    if (line.found) line.operand2Field = line.token;
+    if (pellux::scanToken(line)) line.operand2Field = line.token;
 }
 
 struct Fields {
     std::string sourceLine, label, mnemonic, operand1, operand2, token;
     int statementEnd, operandListStart, scanStart, scanEnd;
-    bool found;
     bool operator==(const Fields&) const = default;
 };
 
 void PrintTo(const Fields& f, std::ostream* out) {
     *out << "[" << f.sourceLine << "] " << f.label << "|" << f.mnemonic << "|" << f.operand1 << "|" << f.operand2
          << " token " << f.token << " end " << f.statementEnd << " list " << f.operandListStart << " scan "
-         << f.scanStart << "-" << f.scanEnd << (f.found ? " found" : "");
+         << f.scanStart << "-" << f.scanEnd;
 }
 
 Fields fieldsOf(const pellux::CurrentLine& line) {
@@ -182,8 +194,7 @@ Fields fieldsOf(const pellux::CurrentLine& line) {
             line.statementEnd,
             line.operandListStart,
             line.scanStart,
-            line.scanEnd,
-            line.found};
+            line.scanEnd};
 }
 
 TEST(StatementFields, OnePassCutsWhatTheScansCut) {
@@ -194,28 +205,31 @@ TEST(StatementFields, OnePassCutsWhatTheScansCut) {
         std::string text;
         const int count = static_cast<int>(random() % 12);
         for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
-        Engine byScans, inOnePass, inTwoSteps;
-        for (Engine* engine : {&byScans, &inOnePass, &inTwoSteps}) {
-            engine->state.run.pass = 1;
-            engine->state.line.sourceLine = text;
+        pellux::CurrentLine byScans, inOnePass, inTwoSteps;
+        for (pellux::CurrentLine* line : {&byScans, &inOnePass, &inTwoSteps}) {
+            line->sourceLine = text;
             // What the line before left behind stays where no scan finds a token.
-            engine->state.line.token = "before";
-            engine->state.line.found = true;
-            engine->state.line.operandListStart = 99;
+            line->token = "before";
+            line->operandListStart = 99;
         }
-        splitByScans(byScans.state);
-        pellux::splitStatement(inOnePass.state);
-        EXPECT_EQ(fieldsOf(byScans.state.line), fieldsOf(inOnePass.state.line)) << text;
+        splitByScans(byScans);
+        // Pass 1: a fault only marks the line.
+        pellux::LineMarker onePassMarks(inOnePass), twoStepsMarks(inTwoSteps);
+        pellux::splitStatement(inOnePass, onePassMarks);
+        EXPECT_EQ(fieldsOf(byScans), fieldsOf(inOnePass)) << text;
         // Pass 1: the mnemonic first, the operands when a directive wants them.
-        pellux::splitLabelAndMnemonic(inTwoSteps.state);
-        Fields firstStep = fieldsOf(inTwoSteps.state.line);
+        pellux::splitLabelAndMnemonic(inTwoSteps, twoStepsMarks);
+        Fields firstStep = fieldsOf(inTwoSteps);
         EXPECT_EQ(firstStep.operand1, "") << text;
-        EXPECT_EQ(firstStep.mnemonic, fieldsOf(byScans.state.line).mnemonic) << text;
-        EXPECT_EQ(firstStep.label, fieldsOf(byScans.state.line).label) << text;
+        EXPECT_EQ(firstStep.mnemonic, fieldsOf(byScans).mnemonic) << text;
+        EXPECT_EQ(firstStep.label, fieldsOf(byScans).label) << text;
+        // Both mark a statement part beyond 80 columns, and nothing else.
+        const bool tooLong = std::min(text.find(';'), text.size()) > 80;
+        EXPECT_EQ(inOnePass.lineHasError, tooLong) << text;
+        EXPECT_EQ(inTwoSteps.lineHasError, tooLong) << text;
         if (!firstStep.mnemonic.empty()) {
-            inTwoSteps.state.line.found = false;  // a lookup in between
-            pellux::cutOperandFields(inTwoSteps.state);
-            EXPECT_EQ(fieldsOf(byScans.state.line), fieldsOf(inTwoSteps.state.line)) << text;
+            pellux::cutOperandFields(inTwoSteps);
+            EXPECT_EQ(fieldsOf(byScans), fieldsOf(inTwoSteps)) << text;
         }
     }
 }
