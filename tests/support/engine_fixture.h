@@ -15,6 +15,7 @@
 #include "driver/assembly_state.h"
 #include "driver/pass_driver.h"
 #include "driver/startup.h"
+#include "encoding/opcode_table.h"
 #include "run_in_memory.h"
 #include "symbols/operand_evaluation.h"
 #include "symbols/symbol_table.h"
@@ -111,8 +112,11 @@ public:
     AssemblyState& state() { return *state_; }
 
 private:
+    // A state as a run starts it, the two tables loaded.
     void fresh() {
         state_ = std::make_unique<AssemblyState>(platform_);
+        loadRegisterSymbols(state_->symbols, state_->settings.maxSymbols);
+        loadOpcodeTable(state_->opcodes);
         console_.text.clear();
         consoleRead_ = 0;
     }
