@@ -4,67 +4,78 @@
 
 #include <cmath>
 
+#include <optional>
+#include <string_view>
+
 #include "encoding/directives.h"
 #include "engine_fixture.h"
+#include "statement_table.h"
+#include "symbols/symbol_table.h"
 
 using pellux::ListingMode;
+using pellux::testing::assemblesAsRow;
 using pellux::testing::Bytes;
+using pellux::testing::CollectingFaults;
 using pellux::testing::Engine;
 using pellux::testing::MemoryRun;
 using pellux::testing::Messages;
+using pellux::testing::StatementRow;
 
 namespace {
 
-struct DataCase {
-    std::string statement;
-    Bytes bytes;
-    Messages messages;
-};
+// The value of a label in the symbol table the last run left, if it is there.
+// The symbol dump at the end of the run sorts the rows by name and leaves
+// the name index as pass 1 built it, so the lookup goes through a copy
+// indexed anew.
+std::optional<float> symbolValue(Engine& engine, std::string_view name) {
+    pellux::SymbolTable symbols = engine.state().symbols;
+    symbols.firstRowOfName.reset(symbols.symbolNames.size());
+    for (int row = 1; row <= symbols.symbolCount; ++row) symbols.firstRowOfName.add(row, symbols.symbolNames);
+    const pellux::SymbolLookup found = pellux::findSymbol(symbols, name);
+    if (!found.symbolFound) return std::nullopt;
+    return symbols.symbolValues[static_cast<std::size_t>(found.symbolIndex)];
+}
+
+constexpr ListingMode kListed = ListingMode::AddressAndBytes;
+constexpr ListingMode kAddressOnly = ListingMode::AddressOnly;
 
 std::string unknown(const std::string& term) { return "Unknown operand type [" + term + "]"; }
 std::string badByte(const std::string& text) { return "Invalid operand [ " + text + " ] for DB"; }
 std::string badWord(const std::string& text) { return "Invalid operand [" + text + "] for DW"; }
 const std::string kNoWord = "Missing operand for DW";
 
-const DataCase kDataCases[] = {
-    {"DB 'HELLO'", {0x48, 0x45, 0x4C, 0x4C, 0x4F}, {}},
-    {"DB 'A'", {0x41}, {}},
-    {"DB ''", {}, {}},
-    {"DB 'A',0DH,0AH", {0x41, 0x0D, 0x0A}, {}},
-    {"DB 1 2,,3", {0x01, 0x02, 0x03}, {}},
-    {"DB 'a;b'", {0x61, 0x3B, 0x62}, {}},
-    {"DB 'It''s'", {0x49, 0x74, 0x27, 0x27, 0x73}, {}},
-    {"DB 'A'+1,'+'", {0x42, 0x2B}, {}},
-    {"DB 1+'AB'", {0x2B, 0x27, 0x41, 0x42}, {}},  // a string result: the text between the outer quotes
-    {"DB 7/2,511/2", {0x04, 0x00}, {}},            // 255.5 is a byte; 256 keeps its low 8 bits
-    {"DB 0FFFFH+1", {0x00}, {}},
-    {"DB 256", {0x00}, {badByte("256")}},
-    {"DB 0-1", {0x00}, {badByte("0-1")}},
-    {"DB A", {0x00}, {badByte("A")}},
-    {"DB X+1,2", {0x00, 0x02}, {unknown("X"), badByte("X")}},
-    {"DB 'abc def", {0x00, 0x00}, {unknown("'ABC"), badByte("'ABC"), unknown("DEF"), badByte("DEF")}},
-    {"DB", {}, {"Missing operand for DB"}},
-    {"DB ; nothing", {}, {"Missing operand for DB"}},
-    {"DW 1234H,5", {0x34, 0x12, 0x05, 0x00}, {}},
-    {"DW 0-1", {0xFF, 0xFF}, {}},
-    {"DW 0FFFFH", {0xFF, 0xFF}, {}},
-    {"DW 'A',7/2", {0x41, 0x00, 0x04, 0x00}, {}},
-    {"DW 65536", {0x00, 0x00}, {"Operand more than 16-bits in length"}},
-    {"DW 'AB'", {0x00, 0x00}, {badWord("'AB'"), kNoWord}},
-    {"DW 1,Q,2", {0x01, 0x00, 0x00, 0x00, 0x02, 0x00}, {unknown("Q"), badWord("Q")}},
-    {"DW A,X+1", {0x00, 0x00, 0x00, 0x00}, {badWord("A"), unknown("X"), badWord("X"), kNoWord}},
-    {"DW", {}, {kNoWord}},
+const StatementRow kDataRows[] = {
+    {"DB 'HELLO'", {0x48, 0x45, 0x4C, 0x4C, 0x4F}, {}, kListed},
+    {"DB 'A'", {0x41}, {}, kListed},
+    {"DB ''", {}, {}, kListed},
+    {"DB 'A',0DH,0AH", {0x41, 0x0D, 0x0A}, {}, kListed},
+    {"DB 1 2,,3", {0x01, 0x02, 0x03}, {}, kListed},
+    {"DB 'a;b'", {0x61, 0x3B, 0x62}, {}, kListed},
+    {"DB 'It''s'", {0x49, 0x74, 0x27, 0x27, 0x73}, {}, kListed},
+    {"DB 'A'+1,'+'", {0x42, 0x2B}, {}, kListed},
+    {"DB 1+'AB'", {0x2B, 0x27, 0x41, 0x42}, {}, kListed},  // a string result: the text between the outer quotes
+    {"DB 7/2,511/2", {0x04, 0x00}, {}, kListed},           // 255.5 is a byte; 256 keeps its low 8 bits
+    {"DB 0FFFFH+1", {0x00}, {}, kListed},
+    {"DB 256", {0x00}, {badByte("256")}, kListed},
+    {"DB 0-1", {0x00}, {badByte("0-1")}, kListed},
+    {"DB A", {0x00}, {badByte("A")}, kListed},
+    {"DB X+1,2", {0x00, 0x02}, {unknown("X"), badByte("X")}, kListed},
+    {"DB 'abc def", {0x00, 0x00}, {unknown("'ABC"), badByte("'ABC"), unknown("DEF"), badByte("DEF")}, kListed},
+    {"DB", {}, {"Missing operand for DB"}, kListed},
+    {"DB ; nothing", {}, {"Missing operand for DB"}, kListed},
+    {"DW 1234H,5", {0x34, 0x12, 0x05, 0x00}, {}, kListed},
+    {"DW 0-1", {0xFF, 0xFF}, {}, kListed},
+    {"DW 0FFFFH", {0xFF, 0xFF}, {}, kListed},
+    {"DW 'A',7/2", {0x41, 0x00, 0x04, 0x00}, {}, kListed},
+    {"DW 65536", {0x00, 0x00}, {"Operand more than 16-bits in length"}, kListed},
+    {"DW 'AB'", {0x00, 0x00}, {badWord("'AB'"), kNoWord}, kListed},
+    {"DW 1,Q,2", {0x01, 0x00, 0x00, 0x00, 0x02, 0x00}, {unknown("Q"), badWord("Q")}, kListed},
+    {"DW A,X+1", {0x00, 0x00, 0x00, 0x00}, {badWord("A"), unknown("X"), badWord("X"), kNoWord}, kListed},
+    {"DW", {}, {kNoWord}, kListed},
 };
 
 TEST(DataDirectives, BytesAndMessagesOfEachList) {
-    for (const DataCase& c : kDataCases) {
-        Engine engine;
-        auto result = engine.line(c.statement);
-        EXPECT_EQ(result.bytes, c.bytes) << c.statement;
-        EXPECT_EQ(result.messages, c.messages) << c.statement;
-        EXPECT_EQ(result.locationCounter, static_cast<float>(c.bytes.size())) << c.statement;
-        EXPECT_EQ(result.mode, ListingMode::AddressAndBytes) << c.statement;
-    }
+    for (const StatementRow& row : kDataRows) EXPECT_TRUE(assemblesAsRow(row));
 }
 
 TEST(DataDirectives, LongListsKeepEveryByte) {
@@ -86,52 +97,42 @@ TEST(DataDirectives, LongListsKeepEveryByte) {
     // it walks a statement part set up by hand.
     std::string forty = " DW 1";
     for (int i = 2; i <= 40; ++i) forty += ",2";
-    auto& line = engine.state.line;
+    pellux::AssemblyState& state = engine.state();
+    auto& line = state.line;
     line.sourceLine = forty;
     line.statementEnd = static_cast<int>(forty.size());
     line.operandListStart = 4;
     line.objectBytes.clear();
     line.objectCount = 0;
-    pellux::defineWords(engine.state);
+    state.run.pass = 2;
+    CollectingFaults faults;
+    pellux::StatementContext context{line, state.run, state.symbols, state.opcodes, state.settings.subtitle, faults};
+    pellux::defineWords(context);
     EXPECT_EQ(line.objectBytes.size(), 80u);
     EXPECT_EQ(line.objectCount, 80);
+    EXPECT_EQ(faults.messages, Messages{});
 }
 
-struct StorageCase {
-    std::string statement;
-    float counter;
-    std::int32_t objectCount;
-    ListingMode mode;
-    Messages messages;
-};
-
-const StorageCase kStorageCases[] = {
-    {"DS 10", 10, 10, ListingMode::AddressOnly, {}},
-    {"DS 0-1", -1, -1, ListingMode::AddressOnly, {}},
-    {"DS 5/2", 2.5f, 2, ListingMode::AddressOnly, {}},
-    {"DS 100000", 100000, 100000, ListingMode::AddressOnly, {"Operand more than 16-bits in length"}},
+// No bytes; the location counter and object count given.
+const StatementRow kStorageRows[] = {
+    {"DS 10", {}, {}, kAddressOnly, 10, 10},
+    {"DS 0-1", {}, {}, kAddressOnly, -1, -1},
+    {"DS 5/2", {}, {}, kAddressOnly, 2.5f, 2},
+    {"DS 100000", {}, {"Operand more than 16-bits in length"}, kAddressOnly, 100000, 100000},
     // the count is kept modulo 2^32, the counter moves the full amount
-    {"DS 100000005H", 4294967296.0f, 0, ListingMode::AddressOnly, {"Operand more than 16-bits in length"}},
-    {"DS 1,2", 1, 1, ListingMode::AddressOnly, {}},
-    {"DS", 0, 0, ListingMode::AddressAndBytes, {"Invalid operand type"}},
-    {"DS 'AB'", 0, 0, ListingMode::AddressAndBytes, {"Invalid operand type"}},
-    {"DS A", 0, 0, ListingMode::AddressAndBytes, {"Invalid operand type"}},
-    {"DS X", 0, 0, ListingMode::AddressAndBytes, {unknown("X"), "Invalid operand type"}},
-    {"ORG 100H", 256, 0, ListingMode::AddressOnly, {}},
-    {"ORG 8000H", -32768, 0, ListingMode::AddressOnly, {}},
-    {"ORG 'A'", 65, 0, ListingMode::AddressOnly, {}},
+    {"DS 100000005H", {}, {"Operand more than 16-bits in length"}, kAddressOnly, 4294967296.0f, 0},
+    {"DS 1,2", {}, {}, kAddressOnly, 1, 1},
+    {"DS", {}, {"Invalid operand type"}, kListed, 0, 0},
+    {"DS 'AB'", {}, {"Invalid operand type"}, kListed, 0, 0},
+    {"DS A", {}, {"Invalid operand type"}, kListed, 0, 0},
+    {"DS X", {}, {unknown("X"), "Invalid operand type"}, kListed, 0, 0},
+    {"ORG 100H", {}, {}, kAddressOnly, 256, 0},
+    {"ORG 8000H", {}, {}, kAddressOnly, -32768, 0},
+    {"ORG 'A'", {}, {}, kAddressOnly, 65, 0},
 };
 
 TEST(StorageDirectives, MoveOrSetTheCounter) {
-    for (const StorageCase& c : kStorageCases) {
-        Engine engine;
-        auto result = engine.line(c.statement);
-        EXPECT_EQ(result.locationCounter, c.counter) << c.statement;
-        EXPECT_EQ(result.objectCount, c.objectCount) << c.statement;
-        EXPECT_EQ(result.mode, c.mode) << c.statement;
-        EXPECT_EQ(result.messages, c.messages) << c.statement;
-        EXPECT_EQ(result.bytes, Bytes{}) << c.statement;
-    }
+    for (const StatementRow& row : kStorageRows) EXPECT_TRUE(assemblesAsRow(row));
 }
 
 TEST(StorageDirectives, ACounterThatWouldBeNaNIsZero) {
@@ -140,7 +141,7 @@ TEST(StorageDirectives, ACounterThatWouldBeNaNIsZero) {
     EXPECT_EQ(lines[1].locationCounter, INFINITY);
     EXPECT_EQ(lines[2].locationCounter, 0.0f);
     EXPECT_EQ(lines[3].messages, Messages{});  // no phase error
-    EXPECT_EQ(engine.state.symbols.symbolValues[12], 0.0f);
+    EXPECT_EQ(symbolValue(engine, "X"), 0.0f);
 }
 
 TEST(StorageDirectives, AnEmptyOrgKeepsTheLastValue) {
@@ -183,14 +184,14 @@ TEST(Equate, ListsTheValueAndStoresItInPass1Only) {
     auto lines = engine.assemble(" DB 5\nX EQU\nY EQU Z\n NOP\nZ: NOP\n EQU 7\n");
     EXPECT_EQ(lines[1].mode, ListingMode::ValueLine);
     EXPECT_EQ(lines[1].value1, 5.0f);
-    EXPECT_EQ(engine.state.symbols.symbolValues[11], 5.0f);  // the value DB left
+    EXPECT_EQ(symbolValue(engine, "X"), 5.0f);  // the value DB left
     // Z is unknown in pass 1; pass 2 lists the value Z has by then.
     EXPECT_EQ(lines[2].messages, Messages{});
     EXPECT_EQ(lines[2].value1, 2.0f);
-    EXPECT_EQ(engine.state.symbols.symbolValues[12], 5.0f);
+    EXPECT_EQ(symbolValue(engine, "Y"), 5.0f);
     EXPECT_EQ(lines[5].messages, Messages{"EQU without a label"});
     EXPECT_EQ(lines[5].mode, ListingMode::AddressAndBytes);
-    EXPECT_EQ(engine.state.symbols.symbolValues[13], 2.0f);  // Z keeps its address
+    EXPECT_EQ(symbolValue(engine, "Z"), 2.0f);  // Z keeps its address
 }
 
 // Pass 1 evaluates a DB or DW list only as far as its length and the value
@@ -218,9 +219,9 @@ TEST(Equate, AFailedOperandTakesTheValueTheLastListLeftInPass1) {
     for (const Case& c : cases) {
         Engine engine;
         auto lines = engine.assemble(" DB 9\n" + c.list + "\nX EQU Q\nHERE: NOP\n");
-        EXPECT_EQ(engine.state.symbols.symbolValues[11], c.value) << c.list;
+        EXPECT_EQ(symbolValue(engine, "X"), c.value) << c.list;
         EXPECT_EQ(lines[3].messages, Messages{}) << c.list;  // no phase error at HERE
-        EXPECT_EQ(engine.state.symbols.symbolValues[12], lines[3].addressBefore) << c.list;
+        EXPECT_EQ(symbolValue(engine, "HERE"), lines[3].addressBefore) << c.list;
     }
 }
 
@@ -239,9 +240,9 @@ TEST(ListingDirectives, TitleTakesTheRestOfTheLineFromItsOperand) {
     for (const Case& c : cases) {
         Engine engine;
         auto lines = engine.assemble(c.line + "\n NOP\n");
-        EXPECT_EQ(engine.state.settings.subtitle, c.subtitle) << c.line;
+        EXPECT_EQ(engine.state().settings.subtitle, c.subtitle) << c.line;
         EXPECT_EQ(lines[0].mode, ListingMode::SourceOnly) << c.line;
-        EXPECT_EQ(engine.state.run.lineNumber, 1) << c.line;
+        EXPECT_EQ(engine.state().run.lineNumber, 1) << c.line;
     }
 }
 

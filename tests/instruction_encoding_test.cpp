@@ -6,10 +6,14 @@
 #include <set>
 
 #include "engine_fixture.h"
+#include "statement_table.h"
 
+using pellux::ListingMode;
+using pellux::testing::assemblesAsRow;
 using pellux::testing::Bytes;
 using pellux::testing::Engine;
 using pellux::testing::Messages;
+using pellux::testing::StatementRow;
 
 namespace {
 
@@ -47,17 +51,14 @@ const char* const kOpcodesFromC0[64] = {
     "RM", "SPHL", "JM D16", "EI", "CM D16", "", "CPI D8", "RST 7",
 };
 
-struct Form {
-    std::string statement;
-    Bytes bytes;
-};
-
 // Every form of the map with concrete operands: 5AH as the byte, 1234H as
 // the word. 40H-BFH: MOV d,s and the ALU group, registers in code order.
-std::vector<Form> allForms() {
+// Each assembles without a message, listed with its bytes, and moves the
+// counter by its length alone in both passes.
+std::vector<StatementRow> allForms() {
     static const char* const kRegisters[] = {"B", "C", "D", "E", "H", "L", "M", "A"};
     static const char* const kAlu[] = {"ADD", "ADC", "SUB", "SBB", "ANA", "XRA", "ORA", "CMP"};
-    std::vector<Form> forms;
+    std::vector<StatementRow> forms;
     for (int op = 0; op < 256; ++op) {
         const auto code = static_cast<std::uint8_t>(op);
         std::string text;
@@ -72,40 +73,26 @@ std::vector<Form> allForms() {
         }
         if (text.empty()) continue;
         if (auto at = text.find("D16"); at != std::string::npos) {
-            forms.push_back({text.replace(at, 3, "1234H"), {code, 0x34, 0x12}});
+            forms.push_back({text.replace(at, 3, "1234H"), {code, 0x34, 0x12}, {}, ListingMode::AddressAndBytes});
         } else if (auto at8 = text.find("D8"); at8 != std::string::npos) {
-            forms.push_back({text.replace(at8, 2, "5AH"), {code, 0x5A}});
+            forms.push_back({text.replace(at8, 2, "5AH"), {code, 0x5A}, {}, ListingMode::AddressAndBytes});
         } else {
-            forms.push_back({text, {code}});
+            forms.push_back({text, {code}, {}, ListingMode::AddressAndBytes});
         }
     }
-    forms.push_back({"MOV M,M", {0x76}});  // the HLT slot of the map
+    forms.push_back({"MOV M,M", {0x76}, {}, ListingMode::AddressAndBytes});  // the HLT slot of the map
     return forms;
 }
 
 TEST(InstructionForms, TheMapCoversTheEightyInstructions) {
     std::set<std::string> mnemonics;
-    for (const Form& form : allForms()) mnemonics.insert(form.statement.substr(0, form.statement.find(' ')));
+    for (const StatementRow& form : allForms()) mnemonics.insert(form.statement.substr(0, form.statement.find(' ')));
     EXPECT_EQ(mnemonics.size(), 80u);
 }
 
 TEST(InstructionForms, EveryFormAssemblesToItsOpcodeMapBytes) {
-    for (const Form& form : allForms()) {
-        Engine engine;
-        auto result = engine.line(form.statement);
-        EXPECT_EQ(result.bytes, form.bytes) << form.statement;
-        EXPECT_EQ(result.messages, Messages{}) << form.statement;
-        // Both passes move the counter by the length alone.
-        EXPECT_EQ(result.locationCounter, static_cast<float>(form.bytes.size())) << form.statement;
-        EXPECT_EQ(result.mode, pellux::ListingMode::AddressAndBytes) << form.statement;
-    }
+    for (const StatementRow& form : allForms()) EXPECT_TRUE(assemblesAsRow(form));
 }
-
-struct FaultCase {
-    std::string statement;
-    Bytes bytes;
-    Messages messages;
-};
 
 const std::string kBadRegister = "Incorrect register definition in operand";
 const std::string kBadDestination = "Incorrect destination register specified";
@@ -115,8 +102,9 @@ const std::string kTooMany = "Too many operands";
 const std::string kRange = "Operand not within range of 0 to 7";
 
 // Each statement is assembled on its own in a fresh run, so an empty field
-// repeats the value 0 that nothing has replaced yet.
-const FaultCase kFaultCases[] = {
+// repeats the value 0 that nothing has replaced yet. The counter moves by
+// the length of the instruction, faulty or not.
+const StatementRow kFaultRows[] = {
     // class 1: the byte is computed from the values, also after a fault
     {"MOV A,M", {0x7E}, {}},
     {"MOV SP,A", {0x5F}, {}},
@@ -205,13 +193,7 @@ const FaultCase kFaultCases[] = {
 };
 
 TEST(EncoderFaults, ReportInOrderAndKeepTheLineLength) {
-    for (const FaultCase& c : kFaultCases) {
-        Engine engine;
-        auto result = engine.line(c.statement);
-        EXPECT_EQ(result.bytes, c.bytes) << c.statement;
-        EXPECT_EQ(result.messages, c.messages) << c.statement;
-        EXPECT_EQ(result.locationCounter, static_cast<float>(c.bytes.size())) << c.statement;
-    }
+    for (const StatementRow& row : kFaultRows) EXPECT_TRUE(assemblesAsRow(row));
 }
 
 TEST(EncoderFaults, AnUnknownMnemonicIsReportedInPass2OnlyAndYieldsNothing) {
@@ -219,7 +201,7 @@ TEST(EncoderFaults, AnUnknownMnemonicIsReportedInPass2OnlyAndYieldsNothing) {
     auto lines = engine.assemble(" NOP\n FOO 1,2\n NOP\n");
     EXPECT_EQ(lines[1].bytes, Bytes{});
     EXPECT_EQ(lines[1].messages, Messages{"Syntax Error: FOO unknown op-code"});
-    EXPECT_EQ(lines[1].mode, pellux::ListingMode::SourceOnly);
+    EXPECT_EQ(lines[1].mode, ListingMode::SourceOnly);
     EXPECT_EQ(lines[1].locationCounter, 1.0f);
     EXPECT_EQ(lines[2].addressBefore, 1.0f);
 }
