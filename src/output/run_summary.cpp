@@ -17,7 +17,7 @@ std::string hexDigitsOf(std::int32_t count) {
 
 }  // namespace
 
-void writeSummary(Listing& listingPages, Console& console, const PassControl& run, SymbolTable& table, int lineWidth) {
+void writeSummary(Listing& listingPages, Console& console, const PassControl& run, const SymbolTable& table, int lineWidth) {
     TextFile& listing = listingPages.file();
     const std::int32_t errors = run.errorCount;
     const std::int32_t bytes = run.totalBytes;

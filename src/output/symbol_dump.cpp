@@ -1,6 +1,9 @@
 #include "output/symbol_dump.h"
 
+#include <cstddef>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "output/listing.h"
 #include "output/text_forms.h"
@@ -9,10 +12,19 @@ namespace pellux {
 
 namespace {
 
-void sortByName(SymbolTable& table) {
-    auto& names = table.symbolNames;
-    auto& values = table.symbolValues;
+// The rows 1 to n of the table, sorted by name with the dump's Shell sort.
+struct SortedRows {
+    std::vector<std::string> names;
+    std::vector<float> values;
+};
+
+SortedRows sortByName(const SymbolTable& table) {
     const int n = table.symbolCount;
+    const auto rows = static_cast<std::size_t>(n) + 1;
+    SortedRows sorted{{table.symbolNames.begin(), table.symbolNames.begin() + static_cast<std::ptrdiff_t>(rows)},
+                      {table.symbolValues.begin(), table.symbolValues.begin() + static_cast<std::ptrdiff_t>(rows)}};
+    auto& names = sorted.names;
+    auto& values = sorted.values;
     for (int gap = n / 2; gap > 0; gap /= 2) {
         for (int i = gap; i <= n - 1; ++i) {
             for (int j = i - gap + 1; j >= 1; j -= gap) {
@@ -24,11 +36,12 @@ void sortByName(SymbolTable& table) {
             }
         }
     }
+    return sorted;
 }
 
 }  // namespace
 
-void dumpSymbolTable(Listing& listingPages, SymbolTable& table, int lineWidth) {
+void dumpSymbolTable(Listing& listingPages, const SymbolTable& table, int lineWidth) {
     TextFile& listing = listingPages.file();
 
     listing.writeLineEnd();
@@ -39,7 +52,7 @@ void dumpSymbolTable(Listing& listingPages, SymbolTable& table, int lineWidth) {
     listing.writeLineEnd();
     listingPages.countListingLine();
 
-    sortByName(table);
+    const SortedRows sorted = sortByName(table);
     const int n = table.symbolCount;
     const int columns = lineWidth / 15;
     const int rows = (columns + n - 1) / columns;
@@ -48,10 +61,10 @@ void dumpSymbolTable(Listing& listingPages, SymbolTable& table, int lineWidth) {
             const int k = (c - 1) * rows + r;
             if (k > n) break;
             const auto row = static_cast<std::size_t>(k);
-            std::string entry = table.symbolNames[row].substr(0, 6);
+            std::string entry = sorted.names[row].substr(0, 6);
             entry.resize(6, ' ');
             entry += ' ';
-            entry += hex4(table.symbolValues[row]);
+            entry += hex4(sorted.values[row]);
             entry += "    ";
             listing.writeText(entry);
         }

@@ -4,7 +4,8 @@
 
 namespace pellux {
 
-// Sorts the table by name and lists it in columns of 15 characters.
-void dumpSymbolTable(Listing& listing, SymbolTable& table, int lineWidth);
+// Lists the table sorted by name in columns of 15 characters; the table
+// itself stays as it is.
+void dumpSymbolTable(Listing& listing, const SymbolTable& table, int lineWidth);
 
 }  // namespace pellux
