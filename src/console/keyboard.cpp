@@ -11,9 +11,6 @@
 namespace pellux {
 namespace {
 
-// How long the rest of an escape sequence may take to follow its Esc: the
-// bytes of one key press arrive together, a person's next key much later.
-constexpr int kSequenceWaitMs = 40;
 // How often waitKey looks at the stop request when no signal wakes it.
 constexpr int kStopCheckMs = 100;
 // Longer control sequences than this are not keys; give up on them.
@@ -23,8 +20,8 @@ constexpr char kEsc = 0x1B;
 
 }  // namespace
 
-Keyboard::Keyboard(int fd, std::function<bool()> stopRequested)
-    : fd_(fd), stopRequested_(std::move(stopRequested)) {
+Keyboard::Keyboard(int fd, std::function<bool()> stopRequested, int sequenceWaitMs)
+    : fd_(fd), stopRequested_(std::move(stopRequested)), sequenceWaitMs_(sequenceWaitMs) {
     if (tcgetattr(fd_, &saved_) != 0) return;
     isTerminal_ = true;
     struct termios raw = saved_;
@@ -82,7 +79,7 @@ Keyboard::Key Keyboard::takeKey() {
         pending_.erase(0, length);
         return {KeyKind::Plain, first};
     }
-    if (pending_.size() == 1 && !readMore(kSequenceWaitMs)) {
+    if (pending_.size() == 1 && !readMore(sequenceWaitMs_)) {
         pending_.clear();
         return {KeyKind::Esc, kEscKey};
     }
@@ -109,7 +106,7 @@ Keyboard::Key Keyboard::takeKey() {
         return pending_.size() >= 3 ? 3 : 0;  // SS3: Esc O and one byte
     };
     std::size_t end = sequenceEnd();
-    while (end == 0 && pending_.size() < kLongestSequence && readMore(kSequenceWaitMs))
+    while (end == 0 && pending_.size() < kLongestSequence && readMore(sequenceWaitMs_))
         end = sequenceEnd();
     if (end == 0) end = pending_.size();
     pending_.erase(0, end);

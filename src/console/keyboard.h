@@ -11,11 +11,18 @@ namespace pellux {
 
 class Keyboard {
 public:
+    // The bytes of one key press arrive together, a person's next key much
+    // later.
+    static constexpr int kDefaultSequenceWaitMs = 40;
+
     // Takes over the terminal on fd (standard input by default). stopRequested
     // is asked while waiting for a key; when it answers true, waitKey returns
     // with nothing read. On a descriptor that is not a terminal the settings
-    // are left alone and keys are still read from it.
-    explicit Keyboard(int fd = 0, std::function<bool()> stopRequested = {});
+    // are left alone and keys are still read from it. sequenceWaitMs is how
+    // long the rest of an escape sequence may take to follow its Esc before
+    // the Esc counts as a key of its own.
+    explicit Keyboard(int fd = 0, std::function<bool()> stopRequested = {},
+                      int sequenceWaitMs = kDefaultSequenceWaitMs);
     ~Keyboard();
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
@@ -50,6 +57,7 @@ private:
 
     int fd_;
     std::function<bool()> stopRequested_;
+    int sequenceWaitMs_;
     struct termios saved_ {};
     bool isTerminal_ = false;
     bool modified_ = false;
