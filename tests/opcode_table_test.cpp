@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "encoding/opcode_table.h"
 #include "engine_fixture.h"
 
+using pellux::testing::Bytes;
 using pellux::testing::Engine;
+using pellux::testing::Messages;
 
 namespace {
 
@@ -25,53 +30,80 @@ std::vector<std::string> mnemonicsInSlotOrder() {
     return names;
 }
 
-struct Lookup {
+pellux::OpcodeTable loadedTable() {
+    pellux::OpcodeTable table;
+    pellux::loadOpcodeTable(table);
+    return table;
+}
+
+// What a lookup finds, with the row it names.
+struct Found {
     bool found;
     int index;
+    std::string mnemonic;
+    int length;
 };
 
-Lookup lookup(Engine& engine, const std::string& mnemonic) {
-    engine.state.line.mnemonicField = mnemonic;
-    pellux::lookupOpcode(engine.state);
-    return {engine.state.line.found, engine.state.line.opcodeIndex};
+Found lookup(const pellux::OpcodeTable& table, const std::string& mnemonic) {
+    const pellux::OpcodeLookup result = pellux::lookupOpcode(table, mnemonic);
+    const auto slot = static_cast<std::size_t>(result.opcodeIndex);
+    return {result.opcodeFound, result.opcodeIndex, table.opcodeMnemonics[slot], table.lengthAt(result.opcodeIndex)};
 }
 
 TEST(OpcodeTable, HoldsEightyEightRowsAndTheTerminator) {
-    Engine engine;
-    const auto& table = engine.state.opcodes;
+    const pellux::OpcodeTable table = loadedTable();
     EXPECT_EQ(table.opcodeCount, 88);
-    EXPECT_EQ(table.opcodeMnemonics[89], "***");
-    EXPECT_EQ(table.opcodeLengths[89], 0);
+    // The terminator is never found, by either search or by the hash.
+    EXPECT_FALSE(pellux::lookupOpcode(table, "***").opcodeFound);
+    EXPECT_FALSE(pellux::searchOpcodeByProbes(table, "***").opcodeFound);
+    EXPECT_EQ(pellux::slotOfMnemonic("***"), 0);
+    // A text after every mnemonic stops past the last row, on a row of no
+    // length, and a line of it assembles to nothing.
+    const Found past = lookup(table, "ZZZ");
+    EXPECT_FALSE(past.found);
+    EXPECT_EQ(past.index, table.opcodeCount + 1);
+    EXPECT_EQ(past.length, 0);
+    Engine engine;
+    const auto line = engine.line("ZZZ");
+    EXPECT_EQ(line.bytes, Bytes{});
+    EXPECT_EQ(line.locationCounter, 0.0f);
+    EXPECT_EQ(line.messages, Messages{"Syntax Error: ZZZ unknown op-code"});
 }
 
 TEST(OpcodeTable, EveryMnemonicIsFoundAtItsOwnSlot) {
-    Engine engine;
+    const pellux::OpcodeTable table = loadedTable();
     const auto names = mnemonicsInSlotOrder();
     ASSERT_EQ(names.size(), 88u);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        Lookup result = lookup(engine, names[i]);
-        EXPECT_TRUE(result.found) << names[i];
-        EXPECT_EQ(result.index, static_cast<int>(i) + 1) << names[i];
+    int previous = 0;
+    for (const std::string& name : names) {
+        const Found result = lookup(table, name);
+        EXPECT_TRUE(result.found) << name;
+        // The row found is the mnemonic's own, and the rows keep the order
+        // of the character codes, which the probe search relies on.
+        EXPECT_EQ(result.mnemonic, name);
+        EXPECT_GT(result.index, previous) << name;
+        EXPECT_EQ(pellux::slotOfMnemonic(name), result.index) << name;
+        previous = result.index;
     }
     // JZ is the first probe; the search drops to slot 1 and climbs back.
     EXPECT_EQ(names[43], "JZ");
 }
 
-// The hash behind lookupOpcode must answer exactly as the probe search:
-// "$" reads the length of the slot a miss stops at.
+// The hash behind lookupOpcode must answer exactly as the probe search,
+// the slot of a miss included.
 TEST(OpcodeTable, LookupAgreesWithTheProbeSearch) {
-    Engine engine;
+    const pellux::OpcodeTable table = loadedTable();
     std::vector<std::string> texts = mnemonicsInSlotOrder();
     for (const char* miss : {"AAA", "ZZZ", "JNE", "MO", "MOVE", "***", "mov", "", "A", "CALLS", "EJECTS", "TITLES",
                              "LONGMNEMONIC", "DB\x01", "J", "XTHLX"})
         texts.push_back(miss);
     for (const std::string& text : texts) {
-        const Lookup hashed = lookup(engine, text);
-        engine.state.line.found = !hashed.found;
-        engine.state.line.opcodeIndex = -1;
-        pellux::searchOpcodeByProbes(engine.state);
-        EXPECT_EQ(hashed.found, engine.state.line.found) << text;
-        EXPECT_EQ(hashed.index, engine.state.line.opcodeIndex) << text;
+        const pellux::OpcodeLookup hashed = pellux::lookupOpcode(table, text);
+        const pellux::OpcodeLookup probed = pellux::searchOpcodeByProbes(table, text);
+        EXPECT_EQ(hashed.opcodeFound, probed.opcodeFound) << text;
+        EXPECT_EQ(hashed.opcodeIndex, probed.opcodeIndex) << text;
+        // The hash knows exactly the table's own mnemonics.
+        EXPECT_EQ(pellux::slotOfMnemonic(text), probed.opcodeFound ? probed.opcodeIndex : 0) << text;
     }
 }
 
@@ -81,14 +113,13 @@ TEST(OpcodeTable, DirectivesHaveLengthZeroAndTheirCode) {
         {"DS", pellux::DirectiveCode::DS},       {"ORG", pellux::DirectiveCode::ORG},
         {"END", pellux::DirectiveCode::END},     {"TITLE", pellux::DirectiveCode::TITLE},
         {"EJECT", pellux::DirectiveCode::EJECT}, {"EQU", pellux::DirectiveCode::EQU}};
-    Engine engine;
-    const auto& table = engine.state.opcodes;
+    const pellux::OpcodeTable table = loadedTable();
     for (const auto& [name, code] : directives) {
-        Lookup result = lookup(engine, name);
+        const Found result = lookup(table, name);
         ASSERT_TRUE(result.found) << name;
         const auto slot = static_cast<std::size_t>(result.index);
-        EXPECT_EQ(table.opcodeLengths[slot], 0) << name;
-        EXPECT_EQ(table.opcodeClasses[slot], 9) << name;
+        EXPECT_EQ(result.length, 0) << name;
+        EXPECT_EQ(table.opcodeClasses[slot], static_cast<int>(pellux::InstructionClass::Directive)) << name;
         EXPECT_EQ(table.opcodeValues[slot], static_cast<int>(code)) << name;
     }
 }
@@ -100,9 +131,9 @@ TEST(OpcodeTable, TextsOutsideTheTableAreNotFound) {
     };
     const Case cases[] = {{"AAA", 1}, {"ZZZ", 89}, {"JNE", 0},  {"CMX", 0}, {"MO", 0},
                           {"MOVE", 0}, {"***", 0}, {"mov", 0}, {"JZZ", 0}, {"A", 0}};
-    Engine engine;
+    const pellux::OpcodeTable table = loadedTable();
     for (const Case& c : cases) {
-        Lookup result = lookup(engine, c.mnemonic);
+        const Found result = lookup(table, c.mnemonic);
         EXPECT_FALSE(result.found) << c.mnemonic;
         if (c.index != 0) {
             EXPECT_EQ(result.index, c.index) << c.mnemonic;

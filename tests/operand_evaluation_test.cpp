@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine_fixture.h"
+#include "symbols/cross_reference_recorder.h"
+#include "symbols/operand_evaluation.h"
+#include "symbols/symbol_table.h"
 
 using pellux::OperandKind;
 using pellux::testing::Bytes;
+using pellux::testing::CollectingFaults;
 using pellux::testing::Engine;
 using pellux::testing::Messages;
 
@@ -23,8 +31,60 @@ const float kInfinity = INFINITY;
 // LAB is a word label, SMALL a byte label; HUGE is beyond the float range.
 // 'ABC is a label too, but an operand that opens a quote of more than one
 // character is a string or nothing, never a name.
-const std::string kLabels =
-    "LAB EQU 300\nSMALL EQU 20\nHUGE EQU 1" + std::string(40, '0') + "H\n'ABC EQU 5\n";
+struct Equate {
+    const char* label;
+    std::string operand;
+};
+const Equate kLabels[] = {{"LAB", "300"}, {"SMALL", "20"}, {"HUGE", "1" + std::string(40, '0') + "H"}, {"'ABC", "5"}};
+
+// Every use handed to it.
+class RecordingUses final : public pellux::CrossReferenceRecorder {
+public:
+    void labelDefined(std::string_view label) override { records.push_back("L " + std::string(label)); }
+    void labelUsed(std::string_view name) override { records.push_back("O " + std::string(name)); }
+    std::vector<std::string> records;
+};
+
+// The registers and the labels of kLabels, each stored and given its value
+// as pass 1 does for an EQU line; then one evaluation after another on the
+// same operand, as the lines of a pass do.
+class Evaluator {
+public:
+    Evaluator() {
+        pellux::loadRegisterSymbols(symbols, 300);
+        for (const Equate& equate : kLabels) {
+            pellux::CurrentLine line;
+            line.labelField = equate.label;
+            pellux::defineLabel(symbols, line, {0.0f, 1}, nullptr);
+            EXPECT_TRUE(line.labelStored) << equate.label;
+            evaluate(equate.operand);
+            pellux::setNewestSymbolValue(symbols, operand.operandValue);
+        }
+    }
+
+    struct Result {
+        bool wrote;
+        OperandKind kind;
+        float value;
+        std::string operandText;
+        Messages messages;
+    };
+
+    Result evaluate(const std::string& text, float statementAddress = 0.0f,
+                    pellux::CrossReferenceRecorder* uses = nullptr) {
+        texts_.push_back(text);
+        operand.operandText = texts_.back();
+        CollectingFaults faults;
+        const bool wrote = pellux::evaluateOperand(operand, {symbols, statementAddress, faults, uses});
+        return {wrote, operand.operandKind, operand.operandValue, std::string(operand.operandText), faults.take()};
+    }
+
+    pellux::SymbolTable symbols;
+    pellux::Operand operand;
+
+private:
+    std::deque<std::string> texts_;  // what the operand's text views
+};
 
 struct Case {
     std::string text;
@@ -132,27 +192,114 @@ const Case kCases[] = {
 
 TEST(OperandEvaluation, KindValueTextAndMessages) {
     for (const Case& c : kCases) {
-        Engine engine;
-        engine.assemble(kLabels);
-        engine.evaluate("99");
-        auto result = engine.evaluate(c.text);
+        Evaluator evaluator;
+        evaluator.evaluate("99");
+        auto result = evaluator.evaluate(c.text);
         const std::string textAfter = c.textAfter == "=" ? c.text : c.textAfter;
         EXPECT_EQ(result.kind, c.kind) << c.text;
         EXPECT_EQ(result.value, c.value) << c.text;
         EXPECT_EQ(std::signbit(result.value), std::signbit(c.value)) << c.text;
         EXPECT_EQ(result.operandText, textAfter) << c.text;
         EXPECT_EQ(result.messages, c.messages) << c.text;
+        // No case computes the previous value, so it stays exactly where the
+        // evaluation says it wrote none.
+        EXPECT_EQ(result.wrote, c.value != kPrevious) << c.text;
     }
 }
 
-TEST(OperandEvaluation, NothingIsReportedInPass1) {
-    Engine engine;
-    engine.state.run.pass = 1;
-    for (const char* text : {"X", "1/0", "65536", "'AB"}) {
-        engine.state.line.operandText = text;
-        pellux::evaluateOperand(engine.state);
-        EXPECT_EQ(engine.messages(), Messages{}) << text;
+TEST(OperandEvaluation, TellsWhetherItWroteTheValue) {
+    struct WriteCase {
+        const char* text;
+        bool wrote;
+        float value;  // kPrevious: left alone
+    };
+    const WriteCase cases[] = {
+        // nothing to evaluate
+        {"", false, kPrevious},
+        // texts
+        {"'AB'", false, kPrevious},
+        {"''", false, kPrevious},
+        {"'", false, kPrevious},
+        // unknown terms, alone or on the left
+        {"X", false, kPrevious},
+        {"FFH", false, kPrevious},
+        {"'ABC", false, kPrevious},
+        {"'AB'+1", false, kPrevious},
+        {"X+1", false, kPrevious},
+        {"-5", false, kPrevious},
+        // numbers, out of range too
+        {"12", true, 12},
+        {"0FFH", true, 255},
+        {"101B", true, 5},
+        {"65536", true, 65536},
+        // labels and registers
+        {"LAB", true, 300},
+        {"SMALL", true, 20},
+        {"A", true, 7},
+        {"PSW", true, 3},
+        {"A+1", true, 7},
+        // "$" and characters
+        {"$", true, 4660},
+        {"'A'", true, 65},
+        {"'A'+1", true, 66},
+        // arithmetic, a division by zero too
+        {"LAB-SMALL", true, 280},
+        {"$+1", true, 4661},
+        {"1/0", true, 0},
+        // a right term that fails keeps the left term's value
+        {"5+", true, 5},
+        {"1+X", true, 1},
+        {"1+'AB'", true, 1},
+    };
+    for (const WriteCase& c : cases) {
+        Evaluator evaluator;
+        evaluator.evaluate("99");
+        const auto result = evaluator.evaluate(c.text, 0x1234);
+        EXPECT_EQ(result.wrote, c.wrote) << c.text;
+        EXPECT_EQ(result.value, c.value) << c.text;
     }
+}
+
+TEST(OperandEvaluation, UsesOfLabelsGoToTheRecorder) {
+    Evaluator evaluator;
+    RecordingUses uses;
+    evaluator.evaluate("LAB+SMALL", 0, &uses);
+    evaluator.evaluate("A", 0, &uses);       // a register: no record
+    evaluator.evaluate("X", 0, &uses);       // unknown: no record
+    evaluator.evaluate("A+LAB", 0, &uses);   // the register is the operand; LAB is not read
+    evaluator.evaluate("X+LAB", 0, &uses);   // a failed left term ends the evaluation
+    evaluator.evaluate("1+LAB", 0, &uses);
+    evaluator.evaluate("SMALL", 0, nullptr);  // no recorder handed over
+    EXPECT_EQ(uses.records, (std::vector<std::string>{"O LAB", "O SMALL", "O LAB"}));
+}
+
+// Pass 1 marks the line of a fault and shows nothing.
+TEST(OperandEvaluation, NothingIsReportedInPass1) {
+    Evaluator evaluator;
+    for (const char* text : {"X", "1/0", "65536", "'AB"}) {
+        pellux::CurrentLine line;
+        pellux::LineMarker pass1(line);
+        const std::string owned = text;
+        evaluator.operand.operandText = owned;
+        pellux::evaluateOperand(evaluator.operand, {evaluator.symbols, 0.0f, pass1, nullptr});
+        EXPECT_TRUE(line.lineHasError) << text;
+    }
+    // In a whole run the operands of directives are evaluated in both passes,
+    // but each fault is shown once, by pass 2; a label defined later is
+    // unknown only in pass 1, which shows nothing.
+    Engine engine;
+    auto lines = engine.assemble(" DB X\n DB 1/0\n DW 65536\nQ EQU 'AB\nX EQU 1\n END\n");
+    const Messages expected[] = {{}, {kDivision}, {kRange}, {"Unknown operand type ['AB]"}, {}, {}};
+    ASSERT_EQ(lines.size(), std::size(expected));
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].messages, expected[i]) << i;
+        shown += expected[i].size();
+    }
+    std::size_t rows = 0;
+    for (std::size_t at = 0; (at = engine.consoleText().find("****", at)) != std::string::npos; at += 4) ++rows;
+    EXPECT_EQ(rows, shown) << engine.consoleText();
+    EXPECT_EQ(lines[0].bytes, Bytes{0x01});
 }
 
 TEST(OperandEvaluation, DollarIsTheAddressOfTheStatement) {

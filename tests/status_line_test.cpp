@@ -1,14 +1,17 @@
 // The status row in screen mode: rewritten after every line, but only the
-// cells that changed go to the terminal, each update in one write.
+// cells that changed go to the terminal, each update in one write. The row
+// itself is drawn by StatusRow; showStatusLine makes its text.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/assembly_state.h"
-#include "files/memory_files.h"
+#include "console/batch_console.h"
 #include "console/screen_console.h"
+#include "console/status_row.h"
+#include "driver/assembly_state.h"
 #include "driver/status_line.h"
+#include "files/memory_files.h"
 #include "run_in_memory.h"
 
 namespace {
@@ -60,6 +63,69 @@ TEST(StatusLine, LaterUpdatesSendOnlyTheChangedCells) {
     const std::string pass2 = run.update(2, 1, 3);
     EXPECT_EQ(pass2.substr(0, 8), "\x1b[25;40H");
     EXPECT_NE(pass2.find("TWO in progress.     Line: 1 of 12345"), std::string::npos) << pass2;
+}
+
+// StatusRow on its own, on a real screen console.
+struct RowOnScreen {
+    explicit RowOnScreen(bool colour = true) : console(terminal, 25, 80, colour, nullptr) {}
+    WriteLog terminal;
+    pellux::ScreenConsole console;
+    pellux::StatusRow row;
+    const pellux::StatusColours colours{14, 0, 7, 1};
+
+    std::string show(const std::string& text) {
+        const std::size_t before = terminal.writes.size();
+        row.show(console, text, colours);
+        EXPECT_LE(terminal.writes.size(), before + 1) << "one write per update";
+        return terminal.writes.size() > before ? terminal.writes.back() : std::string();
+    }
+};
+
+TEST(StatusRow, ARowIsPaddedOrCutToSeventyNineColumns) {
+    RowOnScreen screen;
+    EXPECT_EQ(screen.show("abc"), "\x1b[25;1H\x1b[93;40mabc" + std::string(76, ' ') + "\x1b[37;44m\x1b[1;1H");
+    // Only column 80 and beyond differ from a full row of x: what reaches
+    // the terminal is the 79 columns, never more.
+    const std::string wide = std::string(79, 'x') + "OVERFLOW";
+    EXPECT_EQ(screen.show(wide), "\x1b[25;1H\x1b[93;40m" + std::string(79, 'x') + "\x1b[37;44m\x1b[1;1H");
+    EXPECT_EQ(screen.show(std::string(79, 'x')), "");
+    EXPECT_EQ(screen.show(std::string(79, 'x') + "OTHER"), "");
+}
+
+TEST(StatusRow, AnUnchangedRowSendsNothingButStillFlushes) {
+    RowOnScreen screen;
+    screen.show("Line: 1");
+    screen.console.writeText("pending");
+    EXPECT_EQ(screen.show("Line: 1"), "pending");
+    EXPECT_EQ(screen.show("Line: 1"), "");
+}
+
+TEST(StatusRow, AfterForgetTheWholeRowIsSentAgain) {
+    RowOnScreen screen;
+    screen.show("Line: 1");
+    EXPECT_EQ(screen.show("Line: 2"), "\x1b[25;7H\x1b[93;40m2\x1b[37;44m\x1b[1;1H");
+    screen.row.forget();
+    EXPECT_EQ(screen.show("Line: 2"), "\x1b[25;1H\x1b[93;40mLine: 2" + std::string(72, ' ') + "\x1b[37;44m\x1b[1;1H");
+}
+
+TEST(StatusRow, WithoutColourOnlyTheCellsAndTheCursorAreSent) {
+    RowOnScreen screen(false);
+    screen.console.moveCursor(4, 10);
+    EXPECT_EQ(screen.show("Errors: 0"), "\x1b[4;10H\x1b[25;1HErrors: 0" + std::string(70, ' ') + "\x1b[4;10H");
+    EXPECT_EQ(screen.show("Errors: 1"), "\x1b[25;9H1\x1b[4;10H");
+}
+
+TEST(StatusLine, NothingIsDrawnInBatchMode) {
+    pellux::testing::StringSink out;
+    pellux::BatchConsole console(out, nullptr);
+    pellux::MemoryFileSystem files;
+    pellux::Platform platform{console, files, [](const std::string&) {}, pellux::testing::fixedListingTime};
+    pellux::AssemblyState state{platform};
+    state.run.pass = 1;
+    state.run.lineNumber = 5;
+    pellux::showStatusLine(state);
+    console.flush();
+    EXPECT_EQ(out.text, "");
 }
 
 }  // namespace
