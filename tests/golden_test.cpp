@@ -97,12 +97,13 @@ TEST_P(GoldenRun, TheProgramWritesTheExpectedFiles) {
     for (const auto& [extension, text] : actual)
         EXPECT_EQ(readFile(kGoldenDir / (name + extension)), text) << name << extension << " differs";
     EXPECT_EQ(fs::exists(dir / (name + ".crf")), fs::exists(kGoldenDir / (name + ".crf")));
-    if (fs::exists(kGoldenDir / (name + ".crf")))
+    if (fs::exists(kGoldenDir / (name + ".crf"))) {
         EXPECT_EQ(readFile(kGoldenDir / (name + ".crf")), readFile(dir / (name + ".crf"))) << name << ".crf differs";
+    }
     fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenRun, ::testing::ValuesIn(goldenCases()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 }  // namespace

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineEndCase{"CrLfAcrossA64KBoundary", ";" + std::string(65534, 'x') + "\r\n" + kNop, 2},
                       LineEndCase{"CrLfAcrossA64KBoundaryAndNuls",
                                   ";" + std::string(65533, 'x') + "\r" + std::string(70000, '\0') + "\n" + kNop, 2}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(ByteValues, HighBytesInQuotesLabelsAndCommentsAreKept) {
     const std::string source =
@@ -252,9 +252,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"8000H", "\x00\x80"s, ""}, ValueCase{"1/3", "\x00\x00"s, ""},
         ValueCase{"-65537", "\x00\x00"s, "Unknown operand type []"},
         ValueCase{"0+-65537", "\xFF\xFF"s, "Operand more than 16-bits in length"}),
-    [](const auto& info) {
+    [](const auto& test) {
         std::string name;
-        for (char c : info.param.operand) {
+        for (char c : test.param.operand) {
             switch (c) {
             case '+': name += "Plus"; break;
             case '-': name += "Minus"; break;

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"../x.asm", "../x.asm", "../x.lst", "../x.hex", "../X.LST"},
                       NameCase{".hidden", ".hidden.asm", ".hidden.lst", ".hidden.hex", ".HIDDEN.LST"},
                       NameCase{"  prog", "prog.asm", "prog.lst", "prog.hex", "PROG.LST"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& test) { return "case" + std::to_string(test.index); });
 
 TEST(Usage, NoSingleNonBlankArgumentShowsTheUsageLineAndCreatesNothing) {
     for (const std::vector<std::string>& arguments :

@@ -46,7 +46,7 @@ struct Files {
 };
 
 struct AssemblyState {
-    explicit AssemblyState(Platform& platform) : platform(platform) {}
+    explicit AssemblyState(Platform& runPlatform) : platform(runPlatform) {}
 
     Platform& platform;
     Settings settings;

@@ -29,7 +29,7 @@ void finishHexRecord(ObjectFile object) {
     if (record.recordCount > 0 || record.recordSum > 0) {
         char digits[2];
         object.hexFile.writeLine(std::string_view(record.hexRecord, record.hexLength),
-                                       std::string_view(digits, putHex2(digits, checksum) - digits));
+                                       std::string_view(digits, static_cast<std::size_t>(putHex2(digits, checksum) - digits)));
     }
     record.recordAddress += static_cast<float>(record.recordCount);
 }

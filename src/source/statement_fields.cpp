@@ -62,7 +62,7 @@ bool nextToken(const std::string& text, const StatementColumns& columns, int las
     scanStart = start;
     if (start > last) return false;
     int end = start;
-    if (text[start - 1] == '\'') {
+    if (text[static_cast<std::size_t>(start - 1)] == '\'') {
         const int closing = nextApostrophe(text, start + 1);
         if (closing != 0) end = closing + 1;
     }

@@ -41,7 +41,7 @@ private:
             std::memcpy(&head, name.data(), 4);
             std::memcpy(&tail, name.data() + name.size() - 4, 4);
         } else {
-            for (unsigned char c : name) head = (head << 8) | c;
+            for (const char c : name) head = (head << 8) | static_cast<unsigned char>(c);
         }
         const std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ name.size();
         return static_cast<std::uint32_t>(h >> 32);

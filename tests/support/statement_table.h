@@ -35,7 +35,8 @@ inline std::string bytesText(const Bytes& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
-        text += (i == 0 ? "" : " ") + std::string(hex);
+        if (i != 0) text += ' ';
+        text += hex;
     }
     return text + "}";
 }
