@@ -3,9 +3,12 @@
 // scratch directory of its own, optionally as another user, with its exit
 // status, signal, peak memory and standard streams.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <grp.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -102,7 +106,10 @@ public:
         vars.push_back(nullptr);
 
         pid_ = fork();
-        if (pid_ != 0) return;
+        if (pid_ != 0) {
+            if (pid_ > 0) pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+            return;
+        }
         // The child: nothing but system calls up to the exec.
         int in = open(options.standardInput.c_str(), O_RDONLY);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -125,6 +132,7 @@ public:
             kill(pid_, SIGKILL);
             wait();
         }
+        if (pidFd_ >= 0) close(pidFd_);
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -152,11 +160,14 @@ public:
             if (done == pid_) {
                 maxRssKb_ = usage.ru_maxrss;
                 waited_ = true;
-            } else if (std::chrono::steady_clock::now() > end) {
-                return false;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                break;
             }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            // Readable once the child has ended; without it, a short nap.
+            struct pollfd ended {pidFd_, POLLIN, 0};
+            if (pidFd_ < 0 || poll(&ended, 1, static_cast<int>(left.count()) + 1) < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
     }
@@ -173,9 +184,72 @@ public:
 private:
     std::unique_ptr<ScratchDir> streams_;
     pid_t pid_ = -1;
+    int pidFd_ = -1;
     int status_ = 0;
     long maxRssKb_ = 0;
     bool waited_ = false;
+};
+
+// A FIFO in place of an output file, so that a test holds the run at a
+// point of its choosing: the run blocks in open() until the reader is
+// there, and in write() whenever the test stops reading. The pipe holds one
+// page, so a run that writes in chunks of 64 KB stays inside its first
+// write() once readSome() has taken its few bytes.
+class OutputFifo {
+public:
+    explicit OutputFifo(const fs::path& path) {
+        if (mkfifo(path.c_str(), 0644) != 0) std::abort();
+        reader_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // A writer of our own until the run's has come: no end of file before.
+        holder_ = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader_ < 0 || holder_ < 0 || fcntl(reader_, F_SETPIPE_SZ, 4096) < 0) std::abort();
+    }
+    ~OutputFifo() {
+        close(reader_);
+        if (holder_ >= 0) close(holder_);
+    }
+    OutputFifo(const OutputFifo&) = delete;
+    OutputFifo& operator=(const OutputFifo&) = delete;
+
+    // Reads until the first bytes came (at most one pipe full); false when
+    // none came before the run ended (as `ended` tells) or the timeout.
+    bool readSome(const std::function<bool()>& ended, double seconds = 120) {
+        const auto end = deadlineAfter(seconds);
+        while (received_.empty())
+            if (!readMore() && (ended() || std::chrono::steady_clock::now() > end)) return false;
+        close(holder_);  // the run's writer is there: its close is the end
+        holder_ = -1;
+        return true;
+    }
+    // Reads on to the end of the file: the run has closed it.
+    bool readToEnd(double seconds = 120) {
+        const auto end = deadlineAfter(seconds);
+        while (holder_ < 0 && !atEnd_)
+            if (!readMore() && std::chrono::steady_clock::now() > end) return false;
+        return atEnd_;
+    }
+    const std::string& received() const { return received_; }
+
+private:
+    static std::chrono::steady_clock::time_point deadlineAfter(double seconds) {
+        return std::chrono::steady_clock::now() +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    }
+    // Reads what came within 200 ms, or the end of the file; false when nothing did.
+    bool readMore() {
+        struct pollfd readable {reader_, POLLIN, 0};
+        if (poll(&readable, 1, 200) <= 0) return false;
+        char buffer[4096];
+        const ssize_t got = read(reader_, buffer, sizeof buffer);
+        if (got > 0) received_.append(buffer, static_cast<std::size_t>(got));
+        atEnd_ = got == 0;
+        return got >= 0;
+    }
+
+    int reader_ = -1;
+    int holder_ = -1;
+    bool atEnd_ = false;
+    std::string received_;
 };
 
 }  // namespace pellux::testing

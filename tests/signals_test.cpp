@@ -14,16 +14,16 @@ namespace {
 
 using pellux::testing::Child;
 using pellux::testing::ChildOptions;
+using pellux::testing::OutputFifo;
 using pellux::testing::ScratchDir;
 using pellux::testing::readWholeFile;
 using pellux::testing::writeWholeFile;
 namespace fs = std::filesystem;
 
-// Long enough that pass 2 runs for a good while after its first listing
-// chunk reaches the disk, even in an optimised build.
+// A listing far longer than the pipe and pellux's 64 KB buffer together.
 std::string longProgram() {
     std::string text;
-    for (int i = 0; i < 600000; ++i) text += "        MVI     A,1\r\n        NOP\r\n";
+    for (int i = 0; i < 10000; ++i) text += "        MVI     A,1\r\n        NOP\r\n";
     return text + "        END\r\n";
 }
 
@@ -43,37 +43,33 @@ const Complete& completeRun() {
     return complete;
 }
 
-std::uintmax_t sizeOf(const fs::path& path) {
-    std::error_code missing;
-    const std::uintmax_t size = fs::file_size(path, missing);
-    return missing ? 0 : size;
-}
-
 bool endsWithLineEnd(const std::string& text) { return text.size() >= 2 && text.substr(text.size() - 2) == "\r\n"; }
 
 class SignalDuringRun : public ::testing::TestWithParam<int> {};
 
+// The listing is a FIFO that the test stops reading once pass 2 has sent its
+// first bytes: pellux is held in the write of its first listing chunk when
+// the signal comes, and stops at the next line once the test reads on.
 TEST_P(SignalDuringRun, InPass2KeepsAWholePrefixOfEachFile) {
     const int signal = GetParam();
     const Complete& complete = completeRun();
     ScratchDir dir;
     writeWholeFile(dir / "prog.asm", longProgram());
+    OutputFifo listing(dir / "prog.lst");
     Child child(ChildOptions{dir.path(), {"prog"}});
-    // Pass 2 has begun once the listing holds anything.
-    while (sizeOf(dir / "prog.lst") == 0 && !child.waitFor(0.001)) {
-    }
-    ASSERT_FALSE(child.waitFor(0)) << "the run ended before the signal";
+    ASSERT_TRUE(listing.readSome([&child] { return child.waitFor(0); })) << child.standardError();
     child.signal(signal);
+    ASSERT_TRUE(listing.readToEnd());
     ASSERT_TRUE(child.waitFor(60));
     EXPECT_EQ(child.killedBy(), signal);
     EXPECT_EQ(child.standardError(), "");
 
-    const std::string listing = readWholeFile(dir / "prog.lst");
+    const std::string& listed = listing.received();
     const std::string hex = readWholeFile(dir / "prog.hex");
-    EXPECT_GT(listing.size(), 0u);
-    EXPECT_LT(listing.size(), complete.listing.size());
-    EXPECT_TRUE(endsWithLineEnd(listing)) << "the listing ends inside a line";
-    EXPECT_EQ(complete.listing.compare(0, listing.size(), listing), 0) << "the listing differs from a whole run's";
+    EXPECT_GT(listed.size(), 0u);
+    EXPECT_LT(listed.size(), complete.listing.size());
+    EXPECT_TRUE(endsWithLineEnd(listed)) << "the listing ends inside a line";
+    EXPECT_EQ(complete.listing.compare(0, listed.size(), listed), 0) << "the listing differs from a whole run's";
     EXPECT_TRUE(hex.empty() || endsWithLineEnd(hex)) << "the HEX file ends inside a record";
     EXPECT_LT(hex.size(), complete.hex.size());
     EXPECT_EQ(complete.hex.compare(0, hex.size(), hex), 0) << "the HEX file differs from a whole run's";
