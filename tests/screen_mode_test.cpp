@@ -1,14 +1,28 @@
 // Screen mode in a real terminal (tmux, 80x25): the banner and names, the
 // scrolling rows, the status row, the Esc abort and the missing-source alert,
 // and a terminal in its normal state afterwards.
+//
+// Keys meant for a running pass are sent while the pass is held: in pass 1
+// by a source that is a FIFO the test feeds, in pass 2 by a listing that is
+// a FIFO the test stops reading (see OutputFifo). pellux looks at the
+// keyboard before each line, so a key that waits on the terminal is seen at
+// the first line after the test lets the pass go on.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "hardening_child.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
+using pellux::testing::OutputFifo;
+using pellux::testing::readWholeFile;
+using pellux::testing::runCommand;
 using pellux::testing::shellQuoted;
 using pellux::testing::TmuxSession;
 
@@ -31,11 +45,15 @@ protected:
     std::string pellux(const std::string& arguments) const {
         return "SOURCE_DATE_EPOCH=0 " + shellQuoted(PELLUX_BINARY) + " " + arguments;
     }
-    // A source long enough that a pass takes a while.
-    void writeLongSource(const std::string& name, int lines) {
-        std::ofstream out(dir_ / name, std::ios::binary);
-        for (int i = 0; i < lines; ++i) out << "        MVI     A,1     ; filler\r\n";
+    // A source whose listing is far longer than the pipe of an OutputFifo
+    // and pellux's 64 KB buffer together.
+    void writeLongSource(const fs::path& path) {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 20000; ++i) out << "        MVI     A,1     ; filler\r\n";
         out << "        END\r\n";
+    }
+    bool showsTerminalInNormalState(const TmuxSession& session) const {
+        return session.display("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}") == "1 0 24";
     }
 
     fs::path dir_;
@@ -108,36 +126,81 @@ TEST_F(ScreenMode, LeavesTheTerminalInItsNormalState) {
     writeSource("prog.asm", kFaults);
     TmuxSession session(dir_, pellux("prog") + "; printf 'AFTER\\n'");
     ASSERT_NE(session.waitForExit(), -1);
-    EXPECT_EQ(session.display("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}"), "1 0 24");
+    EXPECT_TRUE(showsTerminalInNormalState(session));
     for (const std::string& row : session.screen(true)) {
         if (row.find("AFTER") == std::string::npos) continue;
         EXPECT_EQ(row, "AFTER");  // no colour left behind
     }
 }
 
-TEST_F(ScreenMode, EscAbortsThePassAndLeavesTheFilesAsTheyStand) {
-    writeLongSource("prog.asm", 400000);
+TEST_F(ScreenMode, EscAbortsPass1AndLeavesTheFilesAsTheyStand) {
+    ASSERT_EQ(mkfifo((dir_ / "prog.asm").c_str(), 0644), 0);
+    // Open for reading too, so that pellux's open does not wait for us and
+    // a write after pellux has closed the source goes nowhere.
+    const int feed = open((dir_ / "prog.asm").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    const std::string line = "        NOP\r\n";
+    ASSERT_EQ(write(feed, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     TmuxSession session(dir_, pellux("prog"));
-    ASSERT_TRUE(session.waitForText("Pass ONE"));
+    ASSERT_TRUE(session.waitForText("Pass ONE"));  // then it waits for more source text
     session.sendKeys("Escape");
+    const bool keyWaits = TmuxSession::waitUntil([&] { return session.unreadInput() > 0 || session.showsText("Press any key"); });
+    // The next line lets pass 1 go on to the key.
+    ASSERT_EQ(write(feed, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ASSERT_TRUE(keyWaits);
     ASSERT_TRUE(session.waitForText("Press any key to exit!"));
     EXPECT_TRUE(session.waitForText("Assembly aborted from keyboard!!."));
     EXPECT_EQ(session.waitForExit(0.5), -1) << "must wait for a key";
     session.sendKeys("x");
     EXPECT_EQ(session.waitForExit(), 130);
+    close(feed);
     EXPECT_TRUE(fs::exists(dir_ / "prog.lst"));
     EXPECT_EQ(fs::file_size(dir_ / "prog.lst"), 0u);
     EXPECT_FALSE(fs::exists(dir_ / "prog.hex"));
-    EXPECT_EQ(session.display("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}"), "1 0 24");
+    EXPECT_TRUE(showsTerminalInNormalState(session));
+}
+
+TEST_F(ScreenMode, EscAbortsPass2AndLeavesAPrefixOfEachFile) {
+    fs::create_directory(dir_ / "whole");
+    writeLongSource(dir_ / "whole" / "prog.asm");
+    runCommand("cd " + shellQuoted((dir_ / "whole").string()) + " && " + pellux("prog") + " > /dev/null");
+    const std::string wholeListing = readWholeFile(dir_ / "whole" / "prog.lst");
+    const std::string wholeHex = readWholeFile(dir_ / "whole" / "prog.hex");
+    ASSERT_FALSE(wholeHex.empty());
+
+    writeLongSource(dir_ / "prog.asm");
+    OutputFifo listing(dir_ / "prog.lst");
+    TmuxSession session(dir_, pellux("prog"));
+    ASSERT_TRUE(listing.readSome([&] { return session.exited(); }));  // pass 2 is held
+    session.sendKeys("Escape");
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.unreadInput() > 0; }));
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_TRUE(session.waitForText("Press any key to exit!"));
+    EXPECT_TRUE(session.waitForText("Assembly aborted from keyboard!!."));
+    EXPECT_EQ(session.waitForExit(0.5), -1) << "must wait for a key";
+    session.sendKeys("x");
+    EXPECT_EQ(session.waitForExit(), 130);
+
+    const std::string& listed = listing.received();
+    EXPECT_LT(listed.size(), wholeListing.size());
+    EXPECT_EQ(wholeListing.compare(0, listed.size(), listed), 0) << "the listing differs from a whole run's";
+    ASSERT_TRUE(fs::exists(dir_ / "prog.hex"));
+    const std::string hex = readWholeFile(dir_ / "prog.hex");
+    EXPECT_LT(hex.size(), wholeHex.size());
+    EXPECT_EQ(wholeHex.compare(0, hex.size(), hex), 0) << "the HEX file differs from a whole run's";
+    EXPECT_TRUE(showsTerminalInNormalState(session));
 }
 
 TEST_F(ScreenMode, ArrowKeysDoNotAbort) {
-    writeLongSource("prog.asm", 100000);
+    writeLongSource(dir_ / "prog.asm");
+    OutputFifo listing(dir_ / "prog.lst");
     TmuxSession session(dir_, pellux("prog"));
-    ASSERT_TRUE(session.waitForText("Pass ONE"));
+    ASSERT_TRUE(listing.readSome([&] { return session.exited(); }));  // pass 2 is held
     session.sendKeys("Up Down Left Right");
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.unreadInput() >= 12; }));
+    ASSERT_TRUE(listing.readToEnd());
     EXPECT_EQ(session.waitForExit(60), 0);
-    EXPECT_FALSE(session.waitForText("aborted", 0.2));
+    EXPECT_FALSE(session.showsText("aborted"));
 }
 
 TEST_F(ScreenMode, MissingSourceAlertWaitsForAKey) {

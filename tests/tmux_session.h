@@ -1,12 +1,15 @@
 #pragma once
 // A real terminal for screen-mode tests: a detached tmux session of 80x25
 // on its own server socket, running one shell command.
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,13 +62,30 @@ public:
     }
     void sendKeys(const std::string& keys) const { runCommand(tmux() + " send-keys -t 0 " + keys); }
 
-    // Waits until the screen holds the text; false after the timeout.
-    bool waitForText(const std::string& text, double seconds = 20) const {
+    // Bytes typed into the pane that its program has not read yet, or -1.
+    int unreadInput() const {
+        const int tty = open(display("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int unread = -1;
+        if (tty >= 0 && ioctl(tty, FIONREAD, &unread) != 0) unread = -1;
+        if (tty >= 0) close(tty);
+        return unread;
+    }
+    // Waits until the condition holds; false after the timeout.
+    static bool waitUntil(const std::function<bool()>& condition, double seconds = 20) {
         for (auto end = deadline(seconds); std::chrono::steady_clock::now() < end; pause())
-            for (const std::string& row : screen())
-                if (row.find(text) != std::string::npos) return true;
+            if (condition()) return true;
         return false;
     }
+    // Waits until the screen holds the text; false after the timeout.
+    bool waitForText(const std::string& text, double seconds = 20) const {
+        return waitUntil([&] { return showsText(text); }, seconds);
+    }
+    bool showsText(const std::string& text) const {
+        for (const std::string& row : screen())
+            if (row.find(text) != std::string::npos) return true;
+        return false;
+    }
+    bool exited() const { return std::filesystem::exists(dir_ / "rc"); }
     // The command's exit status, or -1 after the timeout.
     int waitForExit(double seconds = 30) const {
         for (auto end = deadline(seconds); std::chrono::steady_clock::now() < end; pause()) {
