@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -390,6 +392,13 @@ TEST(ScreenConsole, OneWritePerFlush) {
 
 // ---- keyboard ----
 
+// The line discipline passes typed bytes on in its own time: type() waits
+// (poll) until all of them can be read. A short sequence wait where a lone
+// Esc is to be recognised, a long one where the rest of a sequence must be
+// taken as part of it, so that no case depends on the machine's speed.
+constexpr int kShortSequenceWaitMs = 1;
+constexpr int kLongSequenceWaitMs = 20000;
+
 class PtyKeyboard : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -399,10 +408,19 @@ protected:
         if (master_ >= 0) close(master_);
         if (slave_ >= 0) close(slave_);
     }
-    void type(std::string_view bytes) {
+    // Bytes waiting on the slave (a keyboard in single-key mode counts all).
+    int unread() const {
+        int n = 0;
+        return ioctl(slave_, FIONREAD, &n) == 0 ? n : -1;
+    }
+    void press(std::string_view bytes) {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        // Let the line discipline pass it on.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void type(std::string_view bytes) {
+        const int all = unread() + static_cast<int>(bytes.size());
+        press(bytes);
+        struct pollfd readable {slave_, POLLIN, 0};
+        while (unread() < all) ASSERT_GT(poll(&readable, 1, 10000), 0) << "the typed bytes did not arrive";
     }
     int master_ = -1;
     int slave_ = -1;
@@ -447,7 +465,8 @@ TEST_F(PtyKeyboard, EscAloneAndKeySequencesTakenWhole) {
         {"\xc3\xa9!", {0xC3, '!'}},        // one key of two bytes
     };
     for (const Case& c : cases) {
-        Keyboard keyboard(slave_);
+        // All of it waits before the first look: nothing is to follow.
+        Keyboard keyboard(slave_, {}, kShortSequenceWaitMs);
         type(c.typed);
         for (int key : c.keys) EXPECT_EQ(keyboard.pollKey(), key) << c.typed;
         EXPECT_EQ(keyboard.pollKey(), kNoKey) << c.typed;
@@ -455,12 +474,13 @@ TEST_F(PtyKeyboard, EscAloneAndKeySequencesTakenWhole) {
 }
 
 TEST_F(PtyKeyboard, SequenceArrivingInPiecesIsNotEsc) {
-    Keyboard keyboard(slave_);
-    std::thread rest([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        type("[B");
-    });
+    Keyboard keyboard(slave_, {}, kLongSequenceWaitMs);
     type("\x1b");
+    std::thread rest([this] {
+        // The Esc taken, the keyboard waits for what may follow it.
+        while (unread() > 0) std::this_thread::yield();
+        press("[B");
+    });
     EXPECT_EQ(keyboard.pollKey(), kNoKey);
     rest.join();
     EXPECT_EQ(keyboard.pollKey(), kNoKey);
@@ -469,20 +489,20 @@ TEST_F(PtyKeyboard, SequenceArrivingInPiecesIsNotEsc) {
 }
 
 TEST_F(PtyKeyboard, WaitKeyTakesOneKeyOrStops) {
-    std::atomic<bool> stop{false};
-    Keyboard keyboard(slave_, [&stop] { return stop.load(); });
+    // Once asked to, answers "stop" from its second look on: the first
+    // wait for a key comes between the two.
+    bool stopAsked = false;
+    int looks = 0;
+    Keyboard keyboard(slave_, [&] { return stopAsked && ++looks > 1; });
     type("\x1b[Dz");
     keyboard.waitKey();  // the whole cursor key
     EXPECT_EQ(keyboard.pollKey(), 'z');
 
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        stop = true;
-    });
+    stopAsked = true;
     const auto start = std::chrono::steady_clock::now();
     keyboard.waitKey();
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(looks, 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     type("y");
     keyboard.waitKey();  // stopped: returns at once, takes nothing
     EXPECT_EQ(keyboard.pollKey(), 'y');
@@ -551,7 +571,14 @@ TEST(StopSignals, WaitKeyReturnsOnASignal) {
             Keyboard keyboard(slave, [] { return pendingStopSignal() != 0; });
             const pid_t self = getpid();
             if (fork() == 0) {
-                usleep(50000);
+                // The signal once the process sleeps, in the wait for a key.
+                for (char state = 'R'; state != 'S'; std::this_thread::yield()) {
+                    std::ifstream stat("/proc/" + std::to_string(self) + "/stat");
+                    std::string field;
+                    for (int i = 0; i < 3 && stat >> field; ++i) {
+                    }
+                    state = field.empty() ? 'S' : field[0];
+                }
                 kill(self, SIGINT);
                 std::_Exit(0);
             }
