@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink("prog.lst", d / "loop");
                     },
                     "pellux: prog.lst: cannot create: Too many levels of symbolic links\n"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, RealFileFailure,
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SourceIsASymbolicLinkLoop",
                     [](const fs::path& d) { fs::create_symlink("prog.asm", d / "prog.asm"); },
                     "pellux: prog.asm: cannot open: Too many levels of symbolic links\n", "prog", ""}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 // An output under the name of the source, or a link to it, would destroy
 // the source: the run stops before it creates any file.
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "pellux: prog.crf: cannot create: it is the source file prog.asm\n", "prog", "prog.asm",
                     kCrefProgram}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(OutputIsTheSource, NoOutputFileIsCreatedOrTouched) {
     ScratchDir dir;

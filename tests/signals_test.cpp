@@ -107,8 +107,8 @@ TEST_P(SignalDuringRun, WhileWaitingForSourceTextEndsTheRunAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) {
-                             return std::string(info.param == SIGINT ? "INT" : info.param == SIGTERM ? "TERM" : "HUP");
+                         [](const auto& test) {
+                             return std::string(test.param == SIGINT ? "INT" : test.param == SIGTERM ? "TERM" : "HUP");
                          });
 
 }  // namespace
