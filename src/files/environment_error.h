@@ -1,6 +1,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pellux {
 
@@ -8,7 +9,7 @@ namespace pellux {
 // written). The run ends with "pellux: FILE: WHAT: REASON" and status 2.
 class EnvironmentError : public std::runtime_error {
 public:
-    EnvironmentError(std::string file, std::string what, std::string reason)
+    EnvironmentError(std::string file, const std::string& what, const std::string& reason)
         : std::runtime_error(file + ": " + what + ": " + reason),
           file_(std::move(file)) {}
     const std::string& file() const { return file_; }

@@ -163,9 +163,10 @@ struct CharacterClasses {
     constexpr CharacterClasses() {
         for (int c = '0'; c <= '9'; ++c) of[c] = kHexDigit | kDecimalCharacter;
         for (int c = 'A'; c <= 'F'; ++c) of[c] = kHexDigit;
-        of['0'] |= kBinaryDigit;
-        of['1'] |= kBinaryDigit;
-        of['-'] = of['+'] = of[0] = kDecimalCharacter;  // NUL too, as strchr finds it
+        of[unsigned{'0'}] |= kBinaryDigit;
+        of[unsigned{'1'}] |= kBinaryDigit;
+        // NUL too, as strchr finds it
+        of[unsigned{'-'}] = of[unsigned{'+'}] = of[0] = kDecimalCharacter;
     }
 };
 constexpr CharacterClasses kClasses;
