@@ -1,5 +1,6 @@
 // pellux: a two-pass cross-assembler for the Intel 8080 and 8085.
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <functional>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "files/posix_files.h"
+#include "files/removal_on_death.h"
+#include "driver/listing_date.h"
 #include "driver/startup.h"
 #include "console/terminal.h"
 
@@ -22,10 +25,13 @@ constexpr const char* kOptionsHelp =
     "(.CRF), beside the source.\n"
     "\n"
     "Options:\n"
-    "  --gnu-errors  also write each error to standard error as\n"
-    "                SOURCE:LINE: error: MESSAGE\n"
-    "  -h, --help    show this text and exit\n"
-    "  --version     show the version and exit\n"
+    "  --gnu-errors          also write each error to standard error as\n"
+    "                        SOURCE:LINE: error: MESSAGE (the file opened and\n"
+    "                        the line in it)\n"
+    "  -o, --output-dir DIR  write the files into DIR (which must exist)\n"
+    "  -q, --quiet           no banner, file names or totals on the console\n"
+    "  -h, --help            show this text and exit\n"
+    "  --version             show the version and exit\n"
     "\n"
     "Exit status: 0 no errors, 1 errors reported, 2 nothing assembled,\n"
     "130 aborted with Esc.\n";
@@ -40,24 +46,28 @@ void writeToStandardError(const std::string& line) {
     }
 }
 
-// The date of reproducible listings: SOURCE_DATE_EPOCH in UTC, when it
-// holds an integer. The environment is read once, not for every header.
-std::optional<std::tm> reproducibleListingTime() {
-    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-    if (!epoch) return std::nullopt;
-    char* end = nullptr;
-    const long long seconds = std::strtoll(epoch, &end, 10);
-    if (*epoch == '\0' || !end || *end != '\0') return std::nullopt;
+// Text that the program prints and exits after (--help, --version): a full
+// or closed standard output does not change the exit status.
+void writeToStandardOutput(const char* text) {
+    for (std::size_t left = std::strlen(text); left > 0;) {
+        const ssize_t put = ::write(STDOUT_FILENO, text, left);
+        if (put <= 0) return;
+        text += put;
+        left -= static_cast<std::size_t>(put);
+    }
+}
+
+std::tm listingTimeAt(std::int64_t seconds) {
     const std::time_t when = static_cast<std::time_t>(seconds);
     std::tm moment{};
-    if (!gmtime_r(&when, &moment)) return std::nullopt;
+    gmtime_r(&when, &moment);
     return moment;
 }
 
-// The listing date: the reproducible one, or the local time when each
-// header is written.
-std::function<std::tm()> listingTime() {
-    return [fixed = reproducibleListingTime()] {
+// The listing date: SOURCE_DATE_EPOCH in UTC when it is set, or the local
+// time when each header is written.
+std::function<std::tm()> listingTime(std::optional<std::int64_t> fixedSeconds) {
+    return [fixed = fixedSeconds ? std::optional<std::tm>(listingTimeAt(*fixedSeconds)) : std::nullopt] {
         if (fixed) return *fixed;
         std::tm moment{};
         const std::time_t now = std::time(nullptr);
@@ -68,11 +78,22 @@ std::function<std::tm()> listingTime() {
 
 int stopRequested() { return pellux::pendingStopSignal(); }
 
+int usageError(const std::string& problem) {
+    writeToStandardError("pellux: " + problem);
+    writeToStandardError(pellux::kUsageText);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened, so that none takes a standard stream's number.
+    pellux::reopenClosedStandardStreams();
+
     std::vector<std::string> arguments;
     bool gnuErrors = false;
+    bool quiet = false;
+    std::string outputDirectory;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -81,25 +102,49 @@ int main(int argc, char** argv) {
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "-h" || argument == "--help") {
-            std::fputs(kOptionsHelp, stdout);
+            writeToStandardOutput(kOptionsHelp);
             return 0;
         } else if (argument == "--version") {
-            std::printf("pellux 2.0\n");
+            writeToStandardOutput("pellux 2.0\n");
             return 0;
         } else if (argument == "--gnu-errors") {
             gnuErrors = true;
+        } else if (argument == "-q" || argument == "--quiet") {
+            quiet = true;
+        } else if (argument == "-o" || argument == "--output-dir") {
+            if (i + 1 == argc || argv[i + 1][0] == '\0') return usageError("option " + argument + " needs a folder");
+            outputDirectory = argv[++i];
+        } else if (argument.rfind("--output-dir=", 0) == 0 || (argument.rfind("-o", 0) == 0 && argument.size() > 2)) {
+            outputDirectory = argument.substr(argument[1] == 'o' ? 2 : std::strlen("--output-dir="));
+            if (outputDirectory.empty()) return usageError("option --output-dir needs a folder");
         } else {
-            writeToStandardError("pellux: unknown option " + argument);
-            writeToStandardError(pellux::kUsageText);
+            return usageError("unknown option " + argument);
+        }
+    }
+
+    std::optional<std::int64_t> fixedDate;
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        fixedDate = pellux::parseSourceDateEpoch(epoch);
+        if (!fixedDate) {
+            writeToStandardError(std::string("pellux: SOURCE_DATE_EPOCH: invalid value: ") + epoch);
             return 2;
         }
     }
 
     pellux::installSignalHandlers();
+    pellux::installRemovalOnFatalSignals();
     auto console = pellux::makeConsole(pellux::detectConsoleSetup());
     pellux::PosixFileSystem files(stopRequested);
-    pellux::Platform platform{*console, files, writeToStandardError, listingTime(), stopRequested, gnuErrors};
-    const pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
+    pellux::Platform platform{*console,  files,     writeToStandardError, listingTime(fixedDate),
+                              stopRequested, gnuErrors, quiet,                outputDirectory.c_str()};
+    pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
+    console->flush();
+    // The console text could not all be written: the files are complete,
+    // but the run did not do all it was asked to.
+    if (const int failure = console->writeFailure()) {
+        writeToStandardError(std::string("pellux: standard output: cannot write: ") + std::strerror(failure));
+        if (outcome.exitStatus < 2) outcome.exitStatus = 2;
+    }
     console.reset();
     if (outcome.signal != 0) pellux::reraiseSignal(outcome.signal);
     return outcome.exitStatus;

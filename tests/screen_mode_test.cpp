@@ -3,8 +3,9 @@
 // and a terminal in its normal state afterwards.
 //
 // Keys meant for a running pass are sent while the pass is held: in pass 1
-// by a source that is a FIFO the test feeds, in pass 2 by a listing that is
-// a FIFO the test stops reading (see OutputFifo). pellux looks at the
+// by a cross-reference file that is a FIFO the test opens late (line 1's
+// "$CREF" waits in its open), in pass 2 by a listing that is a FIFO the
+// test stops reading (see OutputFifo). pellux looks at the
 // keyboard before each line, so a key that waits on the terminal is seen at
 // the first line after the test lets the pass go on.
 #include <gtest/gtest.h>
@@ -133,34 +134,33 @@ TEST_F(ScreenMode, LeavesTheTerminalInItsNormalState) {
     }
 }
 
-TEST_F(ScreenMode, EscAbortsPass1AndLeavesTheFilesAsTheyStand) {
-    ASSERT_EQ(mkfifo((dir_ / "prog.asm").c_str(), 0644), 0);
-    // Open for reading too, so that pellux's open does not wait for us and
-    // a write after pellux has closed the source goes nowhere.
-    const int feed = open((dir_ / "prog.asm").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(feed, 0);
-    const std::string line = "        NOP\r\n";
-    ASSERT_EQ(write(feed, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+TEST_F(ScreenMode, EscAbortsPass1AndLeavesOnlyTheEmptyListing) {
+    writeSource("prog.asm", "$CREF   NOP\r\n        NOP\r\n        END\r\n");
+    writeSource("prog.hex", ":00000001FF\r\n");  // an earlier run's
+    ASSERT_EQ(mkfifo((dir_ / "prog.crf").c_str(), 0644), 0);
     TmuxSession session(dir_, pellux("prog"));
-    ASSERT_TRUE(session.waitForText("Pass ONE"));  // then it waits for more source text
+    // Line 1 then waits in the open of the cross-reference file.
+    ASSERT_TRUE(session.waitForText("Name of cross-ref file is *PROG.CRF*"));
     session.sendKeys("Escape");
     const bool keyWaits = TmuxSession::waitUntil([&] { return session.unreadInput() > 0 || session.showsText("Press any key"); });
-    // The next line lets pass 1 go on to the key.
-    ASSERT_EQ(write(feed, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    // A reader lets pass 1 go on to the key.
+    const int reader = open((dir_ / "prog.crf").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
     ASSERT_TRUE(keyWaits);
     ASSERT_TRUE(session.waitForText("Press any key to exit!"));
     EXPECT_TRUE(session.waitForText("Assembly aborted from keyboard!!."));
     EXPECT_EQ(session.waitForExit(0.5), -1) << "must wait for a key";
     session.sendKeys("x");
     EXPECT_EQ(session.waitForExit(), 130);
-    close(feed);
+    close(reader);
     EXPECT_TRUE(fs::exists(dir_ / "prog.lst"));
     EXPECT_EQ(fs::file_size(dir_ / "prog.lst"), 0u);
     EXPECT_FALSE(fs::exists(dir_ / "prog.hex"));
+    EXPECT_TRUE(fs::is_fifo(dir_ / "prog.crf")) << "the FIFO was replaced";
     EXPECT_TRUE(showsTerminalInNormalState(session));
 }
 
-TEST_F(ScreenMode, EscAbortsPass2AndLeavesAPrefixOfEachFile) {
+TEST_F(ScreenMode, EscAbortsPass2AndLeavesAPrefixOfTheListingAndNoHexFile) {
     fs::create_directory(dir_ / "whole");
     writeLongSource(dir_ / "whole" / "prog.asm");
     runCommand("cd " + shellQuoted((dir_ / "whole").string()) + " && " + pellux("prog") + " > /dev/null");
@@ -169,6 +169,7 @@ TEST_F(ScreenMode, EscAbortsPass2AndLeavesAPrefixOfEachFile) {
     ASSERT_FALSE(wholeHex.empty());
 
     writeLongSource(dir_ / "prog.asm");
+    fs::copy_file(dir_ / "whole" / "prog.hex", dir_ / "prog.hex");  // an earlier run's
     OutputFifo listing(dir_ / "prog.lst");
     TmuxSession session(dir_, pellux("prog"));
     ASSERT_TRUE(listing.readSome([&] { return session.exited(); }));  // pass 2 is held
@@ -184,10 +185,9 @@ TEST_F(ScreenMode, EscAbortsPass2AndLeavesAPrefixOfEachFile) {
     const std::string& listed = listing.received();
     EXPECT_LT(listed.size(), wholeListing.size());
     EXPECT_EQ(wholeListing.compare(0, listed.size(), listed), 0) << "the listing differs from a whole run's";
-    ASSERT_TRUE(fs::exists(dir_ / "prog.hex"));
-    const std::string hex = readWholeFile(dir_ / "prog.hex");
-    EXPECT_LT(hex.size(), wholeHex.size());
-    EXPECT_EQ(wholeHex.compare(0, hex.size(), hex), 0) << "the HEX file differs from a whole run's";
+    // Neither the HEX file nor its temporary is left.
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find("prog.hex"), std::string::npos) << entry.path();
     EXPECT_TRUE(showsTerminalInNormalState(session));
 }
 

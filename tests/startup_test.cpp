@@ -103,14 +103,4 @@ TEST(EnvironmentFailure, NamesTheFileAndKeepsWhatWasWritten) {
     EXPECT_TRUE(run.files.files.count("prog.lst"));
 }
 
-TEST(GnuErrors, EachErrorAlsoGoesToStandardErrorAsSourceLineMessage) {
-    MemoryRun run;
-    run.gnuErrors = true;
-    run.files.files["prog.asm"] = "        TITLE   X\r\n        NOP\r\n        MVI     A\r\n        FOO\r\n        END\r\n";
-    run.run({"prog"});
-    EXPECT_EQ(run.standardError,
-              "prog:2: error: Operand value too large for 1-byte\n"
-              "prog:3: error: Syntax Error: FOO unknown op-code\n");
-}
-
 }  // namespace

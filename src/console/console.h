@@ -48,6 +48,9 @@ public:
     virtual int pollKey() = 0;
     // Sends what is buffered to the terminal or stream.
     virtual void flush() = 0;
+    // The error number of the first write to the stream that failed, or 0.
+    // The run goes on without the stream: its files are still completed.
+    virtual int writeFailure() const { return 0; }
 };
 
 }  // namespace pellux

@@ -13,7 +13,7 @@
 
 #include "console/batch_console.h"
 #include "files/byte_stream.h"
-#include "files/environment_error.h"
+#include "files/removal_on_death.h"
 #include "console/keyboard.h"
 #include "console/screen_console.h"
 
@@ -59,6 +59,7 @@ extern "C" void onStopSignal(int signalNumber) {
     }
     // A second signal: the clean-up is stuck or the user insists.
     const int saved = errno;
+    removeHeldFiles();
     emergencyRestore();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);  // delivered when this handler returns
@@ -85,12 +86,13 @@ void disarm() {
 }
 
 // Standard output as a stream: each write is one system call unless the
-// system takes only part of it.
+// system takes only part of it. A write that fails is noted, and the stream
+// takes nothing more (a closed pipe still ends the process by SIGPIPE).
 class DescriptorSink : public ByteSink {
 public:
     explicit DescriptorSink(int fd) : fd_(fd) {}
     void write(const char* data, std::size_t n) override {
-        while (n > 0) {
+        while (n > 0 && failure_ == 0) {
             const ssize_t written = ::write(fd_, data, n);
             if (written >= 0) {
                 data += written;
@@ -101,14 +103,16 @@ public:
                 p.events = POLLOUT;
                 poll(&p, 1, -1);
             } else if (errno != EINTR) {
-                throw EnvironmentError("standard output", "cannot write", std::strerror(errno));
+                failure_ = errno;
             }
         }
     }
     void close() override {}
+    int failure() const { return failure_; }
 
 private:
     int fd_;
+    int failure_ = 0;
 };
 
 // What a console on the standard streams owns; a base class of the consoles
@@ -130,6 +134,7 @@ public:
           ScreenConsole(out, setup.rows, setup.columns, setup.colour, keyboard.get()) {
         arm(restoreSequence(), keyboard.get());
     }
+    int writeFailure() const override { return out.failure(); }
     ~StandardScreenConsole() override {
         try {
             restore();
@@ -146,6 +151,7 @@ public:
         : StandardStreams(setup.keyboard), BatchConsole(out, keyboard.get()) {
         arm({}, keyboard.get());
     }
+    int writeFailure() const override { return out.failure(); }
     ~StandardBatchConsole() override {
         try {
             flush();

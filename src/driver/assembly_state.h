@@ -5,6 +5,7 @@
 // (console) and the files of the run.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/status_row.h"
 #include "core/current_line.h"
@@ -21,15 +22,14 @@
 namespace pellux {
 
 struct Files {
-    // The source name as typed on the command line.
-    std::string typedName;
     // Names as shown on the console and in the listing (upper case).
     std::string baseName;
     std::string sourceName;
     std::string listingName;
     std::string hexName;
     std::string crefName;
-    // Names on the file system (case as typed, see file_names.h).
+    // Names on the file system (see file_names.h); sourcePath is the file
+    // as opened, the name an editor opens it under.
     std::string sourcePath;
     std::string listingPath;
     std::string hexPath;
@@ -43,6 +43,9 @@ struct Files {
     // The records of the cross-reference file, once "$CREF" asked for it.
     std::unique_ptr<CrossReferenceRecorder> crossReference;
     bool crefEnabled = false;
+    // The claims on the HEX and cross-reference names from the start of the
+    // run: released when it completes, they remove those files otherwise.
+    std::vector<std::unique_ptr<OutputClaim>> claims;
 };
 
 struct AssemblyState {
@@ -64,5 +67,12 @@ struct AssemblyState {
 
 // Closes every open file; each keeps what has been written to it.
 void closeAllFiles(Files& files);
+// After closeAllFiles at the end of a run that completed: the outputs
+// written under temporary names go in place, and the claims are released.
+void completeOutputs(Files& files);
+// On every way out of a run that did not complete: the files are closed
+// with what they hold, the temporaries removed, and the claims remove the
+// HEX and cross-reference files of an earlier run.
+void abandonOutputs(Files& files);
 
 }  // namespace pellux

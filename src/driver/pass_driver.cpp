@@ -50,7 +50,7 @@ StatementContext statementContext(AssemblyState& state, FaultReporter& faults, C
 // "$CREF" as the label of line 1 opens the cross-reference file.
 void enableCrossReference(AssemblyState& state) {
     Files& files = state.files;
-    files.crefFile = std::make_unique<TextFile>(state.platform.files.createForWriting(files.crefPath), files.crefPath);
+    files.crefFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.crefPath), files.crefPath);
     files.crossReference = std::make_unique<CrossReferenceFile>(*files.crefFile, state.run.lineNumber);
     files.crefEnabled = true;
 }
@@ -149,7 +149,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     PassControl& run = state.run;
     Files& files = state.files;
     files.sourceFile->rewind();
-    files.hexFile = std::make_unique<TextFile>(state.platform.files.createForWriting(files.hexPath), files.hexPath);
+    files.hexFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.hexPath), files.hexPath);
     Listing listing = listingOf(state);
     run.pass = 2;
     listing.countListingLine();
@@ -160,7 +160,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     run.startAddress = 0;
 
     std::optional<GnuErrorLines> gnuErrors;
-    if (state.platform.gnuErrors) gnuErrors = GnuErrorLines{files.typedName, state.platform.reportToStandardError};
+    if (state.platform.gnuErrors) gnuErrors = GnuErrorLines{files.sourcePath, state.platform.reportToStandardError};
     ListingFaults faults(state.line, run, listing, state.console(), gnuErrors ? &*gnuErrors : nullptr);
     StatementContext context = statementContext(state, faults, files.crefEnabled ? files.crossReference.get() : nullptr);
     const ConsolePolling polling(state.console());

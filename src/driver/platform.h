@@ -22,6 +22,10 @@ struct Platform {
     int (*pendingStopSignal)() = [] { return 0; };
     // Extra: each error also goes to standard error as "SOURCE:LINE: error: MESSAGE".
     bool gnuErrors = false;
+    // No banner, name lines or totals on the console.
+    bool quiet = false;
+    // The folder the outputs go into; empty: beside the source.
+    const char* outputDirectory = "";
 };
 
 }  // namespace pellux

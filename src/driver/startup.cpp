@@ -61,50 +61,60 @@ std::string withoutLeadingBlanks(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-void refuseToOverwriteSource(AssemblyState& state) {
+// Before anything is written: no output may be the source, nor one file
+// with another output (a character device such as /dev/null excepted), and
+// neither standard output nor standard error may be the source.
+void refuseUnsafeOutputs(AssemblyState& state) {
+    FileSystem& fileSystem = state.platform.files;
     const Files& files = state.files;
-    for (const std::string* path : {&files.listingPath, &files.hexPath, &files.crefPath}) {
+    const std::string* const outputs[] = {&files.listingPath, &files.hexPath, &files.crefPath};
+    constexpr std::size_t kOutputs = std::size(outputs);
+    FileIdentity identities[kOutputs];
+    bool exists[kOutputs] = {};
+    std::string resolved[kOutputs];
+    for (std::size_t i = 0; i < kOutputs; ++i) {
+        const std::string& path = *outputs[i];
+        exists[i] = fileSystem.identify(path, identities[i]);
+        if (exists[i] && identities[i] == files.sourceIdentity)
+            throw EnvironmentError(path, "cannot create", "it is the source file " + files.sourcePath);
+        resolved[i] = fileSystem.resolvedName(path);
+        for (std::size_t earlier = 0; earlier < i; ++earlier) {
+            const bool same = exists[i] && exists[earlier]
+                                  ? identities[i] == identities[earlier] && !identities[i].characterDevice
+                                  : resolved[i] == resolved[earlier];
+            if (same) throw EnvironmentError(path, "cannot create", "it is the same file as " + *outputs[earlier]);
+        }
+    }
+    const std::pair<int, const char*> streams[] = {{1, "standard output"}, {2, "standard error"}};
+    for (const auto& [descriptor, name] : streams) {
         FileIdentity identity;
-        if (state.platform.files.identify(*path, identity) && identity == files.sourceIdentity)
-            throw EnvironmentError(*path, "cannot create", "it is the source file " + files.sourcePath);
+        if (fileSystem.identifyStandardStream(descriptor, identity) && identity == files.sourceIdentity)
+            throw EnvironmentError(name, "cannot write", "it is the source file " + files.sourcePath);
     }
 }
 
-// Opens the source under the typed name, then under the upper-cased one.
-// Returns false when neither exists.
+// Opens the source under the names that sourceCandidates gives, in order.
+// Returns false when none exists.
 bool openSource(AssemblyState& state, const std::string& argument) {
     Files& files = state.files;
-    const std::size_t dot = countedDot(argument);
-    const bool addExtension = dot == std::string::npos;
-    const std::string typedStem = addExtension ? argument : argument.substr(0, dot);
-    const std::string upperStem = upperCased(typedStem);
-    struct Candidate {
-        std::string path;
-        std::string stem;
-    };
-    const Candidate candidates[] = {
-        {addExtension ? withExtension(argument, ".ASM") : argument, typedStem},
-        {files.sourceName, upperStem},
-    };
-    for (const Candidate& candidate : candidates) {
+    const std::string folder = state.platform.outputDirectory;
+    for (const SourceCandidate& candidate : sourceCandidates(argument)) {
         OpenedSource opened = state.platform.files.openForReading(candidate.path);
         if (opened.outcome == OpenOutcome::NotFound) continue;
         if (opened.outcome == OpenOutcome::Failed) throw EnvironmentError(candidate.path, "cannot open", opened.reason);
+        // Pass 2 reads the source again: a pipe or a device cannot be.
+        if (opened.outcome == OpenOutcome::NotRegular)
+            throw EnvironmentError(candidate.path, "cannot assemble", "not a regular file");
         files.sourcePath = candidate.path;
         files.sourceIdentity = opened.identity;
         files.sourceFile = std::make_unique<SourceFile>(std::move(opened.source), candidate.path);
-        files.listingPath = withExtension(candidate.stem, ".LST");
-        files.hexPath = withExtension(candidate.stem, ".HEX");
-        files.crefPath = withExtension(candidate.stem, ".CRF");
+        const std::string stem = folder.empty() ? candidate.stem : stemInFolder(folder, candidate.stem);
+        files.listingPath = outputName(stem, candidate.path, ".LST");
+        files.hexPath = outputName(stem, candidate.path, ".HEX");
+        files.crefPath = outputName(stem, candidate.path, ".CRF");
         return true;
     }
     return false;
-}
-
-void closeQuietly(Files& files) {
-    files.sourceFile.reset();
-    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile})
-        if (*file) (*file)->closeQuietly();
 }
 
 }  // namespace
@@ -116,11 +126,28 @@ void closeAllFiles(Files& files) {
     }
 }
 
+void completeOutputs(Files& files) {
+    for (auto* file : {&files.hexFile, &files.crefFile})
+        if (*file) (*file)->commit();
+    for (auto& claim : files.claims) claim->release();
+    files.claims.clear();
+}
+
+void abandonOutputs(Files& files) {
+    files.sourceFile.reset();
+    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile})
+        if (*file) (*file)->closeQuietly();
+    files.hexFile.reset();
+    files.crefFile.reset();
+    files.claims.clear();
+}
+
 void showBanner(AssemblyState& state) {
     Console& console = state.console();
     console.clearScreen();
     console.moveCursor(1, 1);
     console.hideCursor();
+    if (state.platform.quiet) return;
     frameRow(console, kTopLeft, kHorizontal, kTopRight);
     boxRow(console, 24, "8080/8085 Assembler version " + state.settings.version);
     boxRow(console);
@@ -138,18 +165,20 @@ void prepareOutputFiles(AssemblyState& state) {
     Console& console = state.console();
     Files& files = state.files;
     files.listingName = files.baseName + ".LST";
-    console.writeLineEnd();
-    console.tabTo(12);
-    console.writeText("Name of the listing file is *" + files.listingName + "*");
-    console.writeLineEnd();
     files.hexName = files.baseName + ".HEX";
-    console.tabTo(12);
-    console.writeText("Name of the object file is *" + files.hexName + "*");
-    console.writeLineEnd();
     files.crefName = files.baseName + ".CRF";
-    console.tabTo(12);
-    console.writeText("Name of cross-ref file is *" + files.crefName + "* (if selected)");
-    console.writeLineEnd();
+    if (!state.platform.quiet) {
+        console.writeLineEnd();
+        console.tabTo(12);
+        console.writeText("Name of the listing file is *" + files.listingName + "*");
+        console.writeLineEnd();
+        console.tabTo(12);
+        console.writeText("Name of the object file is *" + files.hexName + "*");
+        console.writeLineEnd();
+        console.tabTo(12);
+        console.writeText("Name of cross-ref file is *" + files.crefName + "* (if selected)");
+        console.writeLineEnd();
+    }
     console.flush();
     files.crefEnabled = false;
     files.listingFile = std::make_unique<TextFile>(state.platform.files.createForWriting(files.listingPath),
@@ -203,34 +232,42 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
             outcome.exitStatus = 2;
             return outcome;
         }
-        state.files.typedName = argument;
         const NameStem names = formNames(argument);
-        state.files.sourceName = names.sourceName;
-        state.files.baseName = names.baseName;
+        Files& files = state.files;
+        files.sourceName = names.sourceName;
+        files.baseName = *platform.outputDirectory == '\0'
+                             ? names.baseName
+                             : upperCased(stemInFolder(platform.outputDirectory, names.baseName));
         if (!openSource(state, argument)) {
             reportMissingSource(state);
             outcome.exitStatus = 2;
             return outcome;
         }
-        if (state.files.sourceFile->atEnd())
-            throw EnvironmentError(state.files.sourcePath, "cannot assemble", "the file holds no line");
-        refuseToOverwriteSource(state);
+        refuseUnsafeOutputs(state);
+        // The run begins: from here on only a completed run leaves HEX and
+        // cross-reference files.
+        for (const std::string* path : {&files.hexPath, &files.crefPath})
+            files.claims.push_back(platform.files.claimOutput(*path));
+        if (files.sourceFile->atEnd())
+            throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 
         prepareOutputFiles(state);
         runPass1(state, observer);
         runPass2(state, observer);
         Listing listing = listingOf(state);
-        writeSummary(listing, console, state.run, state.symbols, settings.lineWidth);
-        closeAllFiles(state.files);
-        announceCompletion(console);
+        writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, platform.quiet);
+        closeAllFiles(files);
+        completeOutputs(files);
+        if (!platform.quiet) announceCompletion(console);
+        console.flush();
         outcome.exitStatus = state.run.errorCount > 0 ? 1 : 0;
     } catch (const EnvironmentError& failure) {
-        closeQuietly(state.files);
+        abandonOutputs(state.files);
         console.flush();
         platform.reportToStandardError(std::string("pellux: ") + failure.what());
         outcome.exitStatus = 2;
     } catch (const RunStopped& stop) {
-        closeQuietly(state.files);
+        abandonOutputs(state.files);
         console.flush();
         outcome.exitStatus = stop.exitStatus;
         outcome.signal = stop.signal;

@@ -22,6 +22,10 @@ public:
     virtual void write(const char* data, std::size_t n) = 0;
     // Flushes and releases the file; throws EnvironmentError on failure.
     virtual void close() = 0;
+    // After close(): puts an output that was written under a temporary name
+    // in place under its own (see FileSystem::createReplacing); nothing for
+    // any other sink. Throws EnvironmentError on failure.
+    virtual void commit() {}
 };
 
 // Writes the buffer to the sink and empties it, also when the write fails,
@@ -38,10 +42,14 @@ inline void writeAndEmpty(ByteSink& sink, std::string& buffer) {
 struct FileIdentity {
     unsigned long long device = 0;
     unsigned long long inode = 0;
-    bool operator==(const FileIdentity&) const = default;
+    // A character device (/dev/null, a terminal): one that several outputs
+    // may share. Not part of the identity.
+    bool characterDevice = false;
+    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
 };
 
-enum class OpenOutcome { Opened, NotFound, Failed };
+// NotRegular: a FIFO, socket or device, which cannot be read twice.
+enum class OpenOutcome { Opened, NotFound, NotRegular, Failed };
 
 struct OpenedSource {
     OpenOutcome outcome = OpenOutcome::NotFound;
@@ -50,14 +58,42 @@ struct OpenedSource {
     std::string reason;  // the system's reason when Failed
 };
 
+// A run's claim on an output name: unless released (the run completed), the
+// regular file that the name stands for, through symbolic links, is removed
+// when the claim ends, so that no output of an earlier run outlives a run
+// that did not complete. Files of any other kind are never removed.
+class OutputClaim {
+public:
+    virtual ~OutputClaim() = default;
+    virtual void release() = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+    // Opens an existing file without waiting (a FIFO with no writer), and
+    // refuses one that is not a regular file.
     virtual OpenedSource openForReading(const std::string& name) = 0;
-    // An empty file under that name, replacing one; throws EnvironmentError.
+    // An empty file under that name, written in place: an existing file is
+    // emptied. Throws EnvironmentError.
     virtual std::unique_ptr<ByteSink> createForWriting(const std::string& name) = 0;
+    // An output that appears under its name only on commit(): written under
+    // a temporary name in the folder of the file that the name stands for
+    // (through symbolic links, which stay links) and renamed over it. An
+    // existing file that is not a regular one (a device, a FIFO) is written
+    // in place instead, never replaced. Destroyed without commit(), the sink
+    // removes its temporary. Throws EnvironmentError.
+    virtual std::unique_ptr<ByteSink> createReplacing(const std::string& name) = 0;
+    virtual std::unique_ptr<OutputClaim> claimOutput(const std::string& name) = 0;
     // The identity of an existing file, following links; false when none.
     virtual bool identify(const std::string& name, FileIdentity& identity) = 0;
+    // The identity of an open standard stream (1 output, 2 error); false
+    // when it has none to compare.
+    virtual bool identifyStandardStream(int descriptor, FileIdentity& identity) = 0;
+    // The file that writing under the name reaches, symbolic links
+    // followed, its folder made absolute where it exists: two names with
+    // the same answer are one file, also before it exists.
+    virtual std::string resolvedName(const std::string& name) = 0;
 };
 
 }  // namespace pellux

@@ -35,18 +35,52 @@ private:
     std::string& target_;
 };
 
+// Written aside; the file of the name gets the text on commit().
+class ReplacingMemorySink : public ByteSink {
+public:
+    ReplacingMemorySink(std::map<std::string, std::string>& files, std::string name)
+        : files_(files), name_(std::move(name)) {}
+    void write(const char* data, std::size_t n) override { text_.append(data, n); }
+    void close() override {}
+    void commit() override { files_[name_] = std::move(text_); }
+
+private:
+    std::map<std::string, std::string>& files_;
+    std::string name_;
+    std::string text_;
+};
+
+class MemoryClaim : public OutputClaim {
+public:
+    MemoryClaim(std::map<std::string, std::string>& files, std::string name) : files_(files), name_(std::move(name)) {}
+    ~MemoryClaim() override {
+        if (!released_) files_.erase(name_);
+    }
+    void release() override { released_ = true; }
+
+private:
+    std::map<std::string, std::string>& files_;
+    std::string name_;
+    bool released_ = false;
+};
+
 FileIdentity identityOf(const std::string& name) {
     return {1, static_cast<unsigned long long>(std::hash<std::string>{}(name))};
 }
 
 }  // namespace
 
+std::string MemoryFileSystem::resolvedName(const std::string& name) {
+    auto link = links.find(name);
+    return link == links.end() ? name : link->second;
+}
+
 OpenedSource MemoryFileSystem::openForReading(const std::string& name) {
     OpenedSource result;
-    auto it = files.find(name);
+    auto it = files.find(resolvedName(name));
     if (it == files.end()) return result;
     result.outcome = OpenOutcome::Opened;
-    result.identity = identityOf(name);
+    result.identity = identityOf(it->first);
     result.source = std::make_unique<MemorySource>(it->second);
     return result;
 }
@@ -54,15 +88,31 @@ OpenedSource MemoryFileSystem::openForReading(const std::string& name) {
 std::unique_ptr<ByteSink> MemoryFileSystem::createForWriting(const std::string& name) {
     auto failure = failOnCreate.find(name);
     if (failure != failOnCreate.end()) throw EnvironmentError(name, "cannot create", failure->second);
-    std::string& target = files[name];
+    std::string& target = files[resolvedName(name)];
     target.clear();
     return std::make_unique<MemorySink>(target);
 }
 
+std::unique_ptr<ByteSink> MemoryFileSystem::createReplacing(const std::string& name) {
+    auto failure = failOnCreate.find(name);
+    if (failure != failOnCreate.end()) throw EnvironmentError(name, "cannot create", failure->second);
+    return std::make_unique<ReplacingMemorySink>(files, resolvedName(name));
+}
+
+std::unique_ptr<OutputClaim> MemoryFileSystem::claimOutput(const std::string& name) {
+    return std::make_unique<MemoryClaim>(files, resolvedName(name));
+}
+
 bool MemoryFileSystem::identify(const std::string& name, FileIdentity& identity) {
-    if (!files.count(name)) return false;
-    identity = identityOf(name);
+    const std::string target = resolvedName(name);
+    if (!files.count(target)) return false;
+    identity = identityOf(target);
     return true;
+}
+
+bool MemoryFileSystem::identifyStandardStream(int descriptor, FileIdentity& identity) {
+    auto stream = standardStreams.find(descriptor);
+    return stream != standardStreams.end() && identify(stream->second, identity);
 }
 
 }  // namespace pellux

@@ -1,18 +1,78 @@
 #include "files/posix_files.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/environment_error.h"
+#include "files/removal_on_death.h"
 
 namespace pellux {
 
 namespace {
 
 std::string systemReason(int error) { return std::strerror(error); }
+
+FileIdentity identityOf(const struct stat& info) {
+    return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+            S_ISCHR(info.st_mode)};
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string lastComponentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name that writing under `name` reaches: symbolic links followed, a
+// relative one from the folder of the link. A name that does not exist (the
+// target of a dangling link) is the answer as it stands. error is ELOOP
+// when the links do not end.
+std::string followLinks(const std::string& name, int& error) {
+    constexpr int kMostLinks = 40;
+    std::string target = name;
+    error = 0;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length <= 0) return target;
+        link.resize(static_cast<std::size_t>(length));
+        const std::size_t slash = target.rfind('/');
+        target = link.front() == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+    }
+    error = ELOOP;
+    return target;
+}
+
+void writeAll(int fd, const std::string& name, const char* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t put = ::write(fd, data, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw EnvironmentError(name, "cannot write", systemReason(errno));
+        }
+        data += put;
+        n -= static_cast<std::size_t>(put);
+    }
+}
+
+void closeOrThrow(int& fd, const std::string& name) {
+    if (fd < 0) return;
+    const int closing = fd;
+    fd = -1;
+    if (::close(closing) < 0 && errno != EINTR) throw EnvironmentError(name, "cannot write", systemReason(errno));
+}
 
 class PosixSource : public ByteSource {
 public:
@@ -51,66 +111,162 @@ public:
     ~PosixSink() override {
         if (fd_ >= 0) ::close(fd_);
     }
-
-    void write(const char* data, std::size_t n) override {
-        while (n > 0) {
-            ssize_t put = ::write(fd_, data, n);
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                throw EnvironmentError(name_, "cannot write", systemReason(errno));
-            }
-            data += put;
-            n -= static_cast<std::size_t>(put);
-        }
-    }
-
-    void close() override {
-        if (fd_ < 0) return;
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) < 0 && errno != EINTR)
-            throw EnvironmentError(name_, "cannot write", systemReason(errno));
-    }
+    void write(const char* data, std::size_t n) override { writeAll(fd_, name_, data, n); }
+    void close() override { closeOrThrow(fd_, name_); }
 
 private:
     int fd_;
     std::string name_;
 };
 
+// An output under a temporary name until commit() renames it over its
+// target. The temporary is held for removal should the process die by a
+// signal.
+class ReplacingSink : public ByteSink {
+public:
+    ReplacingSink(int fd, std::string name, std::string temporary, std::string target)
+        : fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)), target_(std::move(target)),
+          slot_(holdForRemoval(temporary_, false)) {}
+    ~ReplacingSink() override {
+        if (fd_ >= 0) ::close(fd_);
+        if (!committed_) ::unlink(temporary_.c_str());
+        releaseRemoval(slot_);
+    }
+    void write(const char* data, std::size_t n) override { writeAll(fd_, name_, data, n); }
+    void close() override { closeOrThrow(fd_, name_); }
+    void commit() override {
+        if (committed_) return;
+        close();
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+            throw EnvironmentError(name_, "cannot create", systemReason(errno));
+        committed_ = true;
+        releaseRemoval(slot_);
+        slot_ = -1;
+    }
+
+private:
+    int fd_;
+    std::string name_;
+    std::string temporary_;
+    std::string target_;
+    int slot_;
+    bool committed_ = false;
+};
+
+class PosixClaim : public OutputClaim {
+public:
+    explicit PosixClaim(std::string target) : target_(std::move(target)), slot_(holdForRemoval(target_, true)) {}
+    ~PosixClaim() override {
+        struct stat info {};
+        if (!released_ && ::lstat(target_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(target_.c_str());
+        releaseRemoval(slot_);
+    }
+    void release() override {
+        released_ = true;
+        releaseRemoval(slot_);
+        slot_ = -1;
+    }
+
+private:
+    std::string target_;
+    int slot_;
+    bool released_ = false;
+};
+
 }  // namespace
 
 OpenedSource PosixFileSystem::openForReading(const std::string& name) {
     OpenedSource result;
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO is refused below, not waited on for a writer.
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         result.outcome = (errno == ENOENT || errno == ENOTDIR) ? OpenOutcome::NotFound : OpenOutcome::Failed;
         result.reason = systemReason(errno);
         return result;
     }
     struct stat info {};
-    if (::fstat(fd, &info) < 0 || S_ISDIR(info.st_mode)) {
-        result.outcome = OpenOutcome::Failed;
-        result.reason = S_ISDIR(info.st_mode) ? systemReason(EISDIR) : systemReason(errno);
+    const bool known = ::fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        result.outcome = known && !S_ISDIR(info.st_mode) ? OpenOutcome::NotRegular : OpenOutcome::Failed;
+        result.reason = !known ? systemReason(errno) : S_ISDIR(info.st_mode) ? systemReason(EISDIR) : "";
         ::close(fd);
         return result;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     result.outcome = OpenOutcome::Opened;
-    result.identity = {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+    result.identity = identityOf(info);
     result.source = std::make_unique<PosixSource>(fd, name, stopRequested_);
     return result;
 }
 
 std::unique_ptr<ByteSink> PosixFileSystem::createForWriting(const std::string& name) {
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    for (;;) {
+        // Opening a FIFO waits for its reader; a stop ends the wait.
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) return std::make_unique<PosixSink>(fd, name);
+        if (errno != EINTR) throw EnvironmentError(name, "cannot create", systemReason(errno));
+        if (int signal = stopRequested_ ? stopRequested_() : 0) throw RunStopped{128 + signal, signal};
+    }
+}
+
+std::unique_ptr<ByteSink> PosixFileSystem::createReplacing(const std::string& name) {
+    int error = 0;
+    const std::string target = followLinks(name, error);
+    if (error != 0) throw EnvironmentError(name, "cannot create", systemReason(error));
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) throw EnvironmentError(name, "cannot create", systemReason(EISDIR));
+    // A device or a FIFO is written as it is: never replaced by a file.
+    if (exists && !S_ISREG(info.st_mode)) return createForWriting(name);
+    std::string temporary = folderOf(target) + "/." + lastComponentOf(target) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw EnvironmentError(name, "cannot create", systemReason(errno));
-    return std::make_unique<PosixSink>(fd, name);
+    auto sink = std::make_unique<ReplacingSink>(fd, name, temporary, target);
+    // The mode a plain create would give, or the one of the file replaced.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, exists ? (info.st_mode & 0777) : (0666 & ~mask)) != 0)
+        throw EnvironmentError(name, "cannot create", systemReason(errno));
+    return sink;
+}
+
+std::unique_ptr<OutputClaim> PosixFileSystem::claimOutput(const std::string& name) {
+    int error = 0;
+    return std::make_unique<PosixClaim>(followLinks(name, error));
 }
 
 bool PosixFileSystem::identify(const std::string& name, FileIdentity& identity) {
     struct stat info {};
     if (::stat(name.c_str(), &info) < 0) return false;
-    identity = {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+    identity = identityOf(info);
     return true;
+}
+
+bool PosixFileSystem::identifyStandardStream(int descriptor, FileIdentity& identity) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) < 0) return false;
+    identity = identityOf(info);
+    return true;
+}
+
+std::string PosixFileSystem::resolvedName(const std::string& name) {
+    int error = 0;
+    const std::string target = followLinks(name, error);
+    char folder[PATH_MAX];
+    if (::realpath(folderOf(target).c_str(), folder) == nullptr) return target;
+    return std::string(folder) + "/" + lastComponentOf(target);
+}
+
+void reopenClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
 }
 
 }  // namespace pellux

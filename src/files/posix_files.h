@@ -7,16 +7,24 @@ namespace pellux {
 // files above them buffer in large chunks).
 class PosixFileSystem : public FileSystem {
 public:
-    // stopRequested, when given, is asked after a read interrupted by a
-    // signal, so a source read slowly from a pipe does not hold up a stop.
+    // stopRequested, when given, is asked after a read or an open
+    // interrupted by a signal, so a slow pipe does not hold up a stop.
     explicit PosixFileSystem(int (*stopRequested)() = nullptr) : stopRequested_(stopRequested) {}
 
     OpenedSource openForReading(const std::string& name) override;
     std::unique_ptr<ByteSink> createForWriting(const std::string& name) override;
+    std::unique_ptr<ByteSink> createReplacing(const std::string& name) override;
+    std::unique_ptr<OutputClaim> claimOutput(const std::string& name) override;
     bool identify(const std::string& name, FileIdentity& identity) override;
+    bool identifyStandardStream(int descriptor, FileIdentity& identity) override;
+    std::string resolvedName(const std::string& name) override;
 
 private:
     int (*stopRequested_)();
 };
+
+// Opens /dev/null on each of standard input, output and error that is
+// closed, so that no file of the run takes its number.
+void reopenClosedStandardStreams();
 
 }  // namespace pellux

@@ -275,6 +275,11 @@ void TextFile::close() {
     sink_->close();
 }
 
+void TextFile::commit() {
+    close();
+    sink_->commit();
+}
+
 void TextFile::closeQuietly() {
     if (closed_) return;
     try {

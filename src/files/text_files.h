@@ -95,6 +95,9 @@ public:
     int column() const { return column_; }
     // Writes what is buffered and closes the file; throws on failure.
     void close();
+    // close(), then puts an output made by FileSystem::createReplacing in
+    // place under its name; throws on failure.
+    void commit();
     // Closes without throwing, keeping what was written (used on the way out
     // after another failure).
     void closeQuietly();

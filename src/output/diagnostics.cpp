@@ -5,6 +5,14 @@
 
 namespace pellux {
 
+void GnuErrorLines::report(std::uint64_t line, std::string_view kind, std::string_view message) const {
+    std::string text = source + ":" + std::to_string(line) + ": ";
+    text += kind;
+    text += ": ";
+    appendCp437AsUtf8(text, message);
+    write(text);
+}
+
 void ListingFaults::reportError(std::string_view message) {
     line_.lineHasError = true;
     console_.beep();
@@ -24,12 +32,7 @@ void ListingFaults::reportError(std::string_view message) {
     console_.writeText(numberItem(run_.lineNumber));
     console_.writeLineEnd();
 
-    if (gnuErrors_) {
-        // The message may hold source bytes: shown as glyphs, never as controls.
-        std::string report = gnuErrors_->source + ":" + std::to_string(run_.lineNumber) + ": error: ";
-        appendCp437AsUtf8(report, message);
-        gnuErrors_->write(report);
-    }
+    if (gnuErrors_) gnuErrors_->report(run_.physicalLine, "error", message);
 
     listing_.countListingLine();
 }

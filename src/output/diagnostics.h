@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,10 +12,17 @@
 
 namespace pellux {
 
-// Errors also on standard error as "SOURCE:LINE: error: MESSAGE".
+// Reports for editors and build logs, one line each on standard error:
+// "SOURCE:LINE: KIND: MESSAGE". SOURCE is the file as opened and LINE the
+// line's number in that file (every line read counts, TITLE and EJECT
+// lines too), so an editor lands on the line; the listing keeps its own
+// numbering.
 struct GnuErrorLines {
     std::string source;
     std::function<void(const std::string&)> write;
+
+    // The message may hold source bytes: they are shown as glyphs.
+    void report(std::uint64_t line, std::string_view kind, std::string_view message) const;
 };
 
 // Pass 2: a fault marks the line, counts the error and shows it at once in

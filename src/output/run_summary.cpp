@@ -17,7 +17,8 @@ std::string hexDigitsOf(std::int32_t count) {
 
 }  // namespace
 
-void writeSummary(Listing& listingPages, Console& console, const PassControl& run, const SymbolTable& table, int lineWidth) {
+void writeSummary(Listing& listingPages, Console& console, const PassControl& run, const SymbolTable& table, int lineWidth,
+                  bool quiet) {
     TextFile& listing = listingPages.file();
     const std::int32_t errors = run.errorCount;
     const std::int32_t bytes = run.totalBytes;
@@ -30,13 +31,15 @@ void writeSummary(Listing& listingPages, Console& console, const PassControl& ru
     listingPages.countListingLine();
     listing.writeLineEnd();
 
-    console.writeLineEnd();
-    console.tabTo(12);
-    console.writeText(numberItem(errors) + "Error(s) detected");
-    console.writeLineEnd();
-    console.tabTo(12);
-    console.writeText(bytesText);
-    console.writeLineEnd();
+    if (!quiet) {
+        console.writeLineEnd();
+        console.tabTo(12);
+        console.writeText(numberItem(errors) + "Error(s) detected");
+        console.writeLineEnd();
+        console.tabTo(12);
+        console.writeText(bytesText);
+        console.writeLineEnd();
+    }
 
     dumpSymbolTable(listingPages, table, lineWidth);
     console.beep();

@@ -6,8 +6,10 @@
 
 namespace pellux {
 
-// The totals on the listing and the console, then the symbol table dump.
-void writeSummary(Listing& listing, Console& console, const PassControl& run, const SymbolTable& table, int lineWidth);
+// The totals on the listing and (unless quiet) the console, then the symbol
+// table dump.
+void writeSummary(Listing& listing, Console& console, const PassControl& run, const SymbolTable& table, int lineWidth,
+                  bool quiet = false);
 // The last console line of a completed run, once the files are closed.
 void announceCompletion(Console& console);
 

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The command line of the real binary: --gnu-errors lines on standard error
-# (the source as typed, the line numbers of the listing, source bytes as
-# glyphs), nothing on standard error without it, --help, --version and an
-# unknown option.
+# (the file opened, the line in that file, source bytes as glyphs), nothing
+# on standard error without it, --help, --version, -q, -o and an unknown
+# option.
 #
 # usage: cli.sh PELLUX
 set -eu
@@ -14,8 +14,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 esc=$(printf '\033')
 
-# TITLE and EJECT lines take no line number, so the listing numbers (and
-# the reports) run behind the lines of the file from line 2 on.
+# TITLE and EJECT lines take no listing number, so the listing's numbers
+# run behind the lines of the file; the reports give the lines of the file.
 mkdir sub
 cat >sub/bad.asm <<EOF
         TITLE   FAULTS FOR THE EDITOR
@@ -27,13 +27,13 @@ START:  MVI     A,0-1
         FOO
 EOF
 cat >expected <<'EOF'
-sub/bad:1: error: Operand value too large for 1-byte
-sub/bad:2: error: Unknown operand type [NOWHERE]
-sub/bad:3: error: Invalid register pair specified
-sub/bad:3: error: Too many operands
-sub/bad:4: error: Unknown operand type [Q←[2J]
-sub/bad:5: error: Syntax Error: FOO unknown op-code
-sub/bad:5: error: END statement not found at end of source file
+sub/bad.asm:2: error: Operand value too large for 1-byte
+sub/bad.asm:4: error: Unknown operand type [NOWHERE]
+sub/bad.asm:5: error: Invalid register pair specified
+sub/bad.asm:5: error: Too many operands
+sub/bad.asm:6: error: Unknown operand type [Q←[2J]
+sub/bad.asm:7: error: Syntax Error: FOO unknown op-code
+sub/bad.asm:7: error: END statement not found at end of source file
 EOF
 
 run() {  # run EXPECTED_STATUS ARGUMENTS...: stdout to ./out, stderr to ./err
@@ -47,19 +47,30 @@ run() {  # run EXPECTED_STATUS ARGUMENTS...: stdout to ./out, stderr to ./err
 run 1 --gnu-errors sub/bad
 cmp -s err expected || { fail "--gnu-errors wrote:"; cat err; }
 grep -q "$esc" err && fail "--gnu-errors passed an Esc byte through"
-# The same faults, numbers and order as the listing's error lines.
-sed -n 's/^\*\*\*\*\(.*\) in \([0-9]*\)  below\.\r$/sub\/bad:\2: error: \1/p' sub/bad.lst |
-  sed "s/$esc/←/" >from_listing
-cmp -s from_listing expected || { fail "the listing's errors differ from the reports:"; cat from_listing; }
+# The same faults in the same order as the listing's error lines, which
+# keep the listing's numbers.
+sed -n 's/^\*\*\*\*\(.*\) in \([0-9]*\)  below\.\r$/\2: \1/p' sub/bad.lst | sed "s/$esc/←/" >from_listing
+cat >listing_expected <<'EOF'
+1: Operand value too large for 1-byte
+2: Unknown operand type [NOWHERE]
+3: Invalid register pair specified
+3: Too many operands
+4: Unknown operand type [Q←[2J]
+5: Syntax Error: FOO unknown op-code
+5: END statement not found at end of source file
+EOF
+cmp -s from_listing listing_expected || { fail "the listing's errors are:"; cat from_listing; }
+sed 's/^[^:]*:[0-9]*: error: //' expected >messages
+sed 's/^[0-9]*: //' from_listing | cmp -s - messages || fail "the listing's errors differ from the reports"
 cp sub/bad.lst with_option.lst
 
 run 1 sub/bad
 [ -s err ] && { fail "without --gnu-errors standard error holds:"; cat err; }
 cmp -s sub/bad.lst with_option.lst || fail "--gnu-errors changed the listing"
 
-# The name as typed, here with its extension; options may follow the name.
+# The file opened, also with its extension typed; options may follow the name.
 run 1 sub/bad.asm --gnu-errors
-[ "$(head -n 1 err)" = "sub/bad.asm:1: error: Operand value too large for 1-byte" ] ||
+[ "$(head -n 1 err)" = "sub/bad.asm:2: error: Operand value too large for 1-byte" ] ||
   fail "with the extension typed, the first report is: $(head -n 1 err)"
 
 printf '        NOP\n        END\n' >good.asm
