@@ -57,3 +57,28 @@ TEST(ScreenModeSource, EscapeSequencesChangeNeitherTitleNorScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source line is held once, at its length: no copy while it is read, no
+// growth to twice its size.
+TEST(Memory, ALongLinePeaksNearItsOwnLength) {
+    ScratchDir dir;
+    constexpr std::size_t kLineLength = 96u * 1024 * 1024;
+    {
+        std::ofstream out(dir / "prog.asm", std::ios::binary);
+        // A comment of tabs: each takes eight columns of the line.
+        const std::string tabs(1024 * 1024, '\t');
+        out << ";";
+        for (std::size_t written = 0; written < kLineLength / 8; written += tabs.size()) out << tabs;
+        out << "\r\n        END\r\n";
+    }
+    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16";
+    if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + inherited;
+    Child child(ChildOptions{dir.path(), {"prog"}, {"SOURCE_DATE_EPOCH=0", asan}});
+    EXPECT_EQ(child.exitStatus(), 0) << child.standardError();
+    const long lineKb = static_cast<long>(kLineLength / 1024);
+    EXPECT_LT(child.maxRssKb(), lineKb * 3 / 2) << "peak memory in kB for a line of " << lineKb << " kB";
+}
+
+}  // namespace

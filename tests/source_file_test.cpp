@@ -51,3 +51,37 @@ TEST(SourceFile, TabsAcrossTheChunksOfTheRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the reader gives for a line, by the rules: tabs to the next column
+// 8k + 1, NULs dropped.
+std::string expandedByTheRules(const std::string& raw) {
+    std::string line;
+    for (const char c : raw) {
+        if (c == '\t') {
+            line.append(8 - line.size() % 8, ' ');
+        } else if (c != '\0') {
+            line += c;
+        }
+    }
+    return line;
+}
+
+TEST(SourceFile, LinesLongerThanAMegabyteReadLikeAnyOther) {
+    // Tabs and NULs on both sides of the point where a line counts as long
+    // (1 MB), a line end of each kind after the long lines, and the 1AH end.
+    std::string pattern = "ab\tc\0defgh\t\t"s;
+    std::string first;
+    while (first.size() < 3 * 1024 * 1024) first += pattern;
+    const std::string second = "\t" + std::string(2 * 1024 * 1024, 'z') + "\0\tend"s;
+    const std::string text = first + "\r\n" + second + "\n" + "\tSHORT\r" + first + "\x1A" + "ignored\r\n";
+    const auto lines = linesOf(text);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[0] == expandedByTheRules(first)) << "line 1 differs";
+    EXPECT_TRUE(lines[1] == expandedByTheRules(second)) << "line 2 differs";
+    EXPECT_EQ(lines[2], "        SHORT");
+    EXPECT_TRUE(lines[3] == expandedByTheRules(first)) << "line 4 differs";
+}
+
+}  // namespace

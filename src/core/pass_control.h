@@ -9,8 +9,9 @@ struct PassControl {
     int pass = 0;
     bool passDone = false;
     float locationCounter = 0.0f;
-    std::int32_t lineNumber = 0;
-    std::int32_t pass1LineCount = 0;
+    // 64 bits: a source of more than 2^31 lines still counts them right.
+    std::int64_t lineNumber = 0;
+    std::int64_t pass1LineCount = 0;
     std::int32_t errorCount = 0;
     std::uint16_t startAddress = 0;
     std::int32_t totalBytes = 0;

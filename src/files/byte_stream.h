@@ -1,6 +1,7 @@
 #pragma once
 // Raw byte streams under the text files: a real file, or memory in tests.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@ public:
     virtual std::size_t read(char* buffer, std::size_t n) = 0;
     // Back to the first byte.
     virtual void rewind() = 0;
+    // On from the byte at that offset (a source is a regular file).
+    virtual void seek(std::uint64_t offset) = 0;
 };
 
 class ByteSink {

@@ -19,6 +19,7 @@ public:
         return count;
     }
     void rewind() override { position_ = 0; }
+    void seek(std::uint64_t offset) override { position_ = std::min<std::size_t>(static_cast<std::size_t>(offset), text_.size()); }
 
 private:
     std::string text_;

@@ -99,6 +99,11 @@ public:
             throw EnvironmentError(name_, "cannot read it again for the second pass", systemReason(errno));
     }
 
+    void seek(std::uint64_t offset) override {
+        if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+            throw EnvironmentError(name_, "cannot read", systemReason(errno));
+    }
+
 private:
     int fd_;
     std::string name_;

@@ -18,6 +18,8 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kEndOfText = -1;
 // The most source bytes copied between two checks of the room for them.
 constexpr std::size_t kStretch = 4096;
+// A line longer than this is measured before it is read (see readLongLine).
+constexpr std::size_t kLongLine = 1024 * 1024;
 constexpr char kBlanks[] = "                                ";
 }  // namespace
 
@@ -26,6 +28,7 @@ SourceFile::SourceFile(std::unique_ptr<ByteSource> source, std::string name)
 
 bool SourceFile::fill() {
     if (ended_) return false;
+    consumed_ += filled_;
     position_ = 0;
     filled_ = source_->read(buffer_.data(), buffer_.size());
     if (filled_ == 0) ended_ = true;
@@ -128,6 +131,10 @@ bool SourceFile::readLine(std::string& line) {
     std::size_t length = 0;
     for (;;) {
         if (position_ == filled_ && !fill()) break;
+        if (length >= kLongLine) {
+            readLongLine(line, length);
+            return true;
+        }
         const char* const p = buffer_.data() + position_;
         // A stretch of the buffer at a time, with room for it all in tabs
         // and for one word written past it.
@@ -143,6 +150,64 @@ bool SourceFile::readLine(std::string& line) {
     }
     line.assign(expanded_.data(), length);
     return true;
+}
+
+// A line that grows by doubling in memory would be held twice while it is
+// copied, and at up to twice its length: a long line is rather measured to
+// its end, then read again, straight into a line of that size.
+void SourceFile::readLongLine(std::string& line, std::size_t length) {
+    const std::uint64_t resume = consumed_ + position_;
+    const std::size_t total = measureLine(length);
+    source_->seek(resume);
+    consumed_ = resume;
+    position_ = filled_ = 0;
+    ended_ = false;
+    line.clear();
+    line.reserve(total);
+    line.append(expanded_.data(), length);
+    for (;;) {
+        if (position_ == filled_ && !fill()) return;
+        const char* const p = buffer_.data() + position_;
+        const char* const end = p + std::min(filled_ - position_, kStretch);
+        // Each stretch is expanded in expanded_ behind as many bytes as keep
+        // the tab stops of the line, then appended.
+        const std::size_t offset = line.size() % 8;
+        char* const base = roomInLine(offset, 8 * static_cast<std::size_t>(end - p) + 8) - offset;
+        const Copied copied = expandStretch(p, end, base, base + offset);
+        line.append(base + offset, static_cast<std::size_t>(copied.out - base) - offset);
+        position_ = static_cast<std::size_t>(copied.p - buffer_.data());
+        if (copied.p != end) {
+            takeLineEnd(*copied.p);
+            return;
+        }
+    }
+}
+
+std::size_t SourceFile::measureLine(std::size_t length) {
+    for (;;) {
+        if (position_ == filled_ && !fill()) return length;
+        const char* p = buffer_.data() + position_;
+        const char* const end = buffer_.data() + filled_;
+        while (p != end) {
+            if (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (bytesBelowBlank(word) == 0) {
+                    p += 8;
+                    length += 8;
+                    continue;
+                }
+            }
+            const char c = *p++;
+            if (c == '\r' || c == '\n' || c == '\x1A') return length;
+            if (c == '\t') {
+                length += 8 - length % 8;
+            } else if (c != '\0') {
+                ++length;
+            }
+        }
+        position_ = filled_;
+    }
 }
 
 void SourceFile::takeLineEnd(char stop) {
@@ -199,6 +264,7 @@ bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) con
 void SourceFile::rewind() {
     source_->rewind();
     position_ = filled_ = 0;
+    consumed_ = 0;
     ended_ = false;
 }
 

@@ -43,6 +43,12 @@ private:
     }
     int peekByteSlowly();
     bool fill();
+    // The rest of a line longer than kLongLine, read into line with the
+    // length bytes that expanded_ holds of it.
+    void readLongLine(std::string& line, std::size_t length);
+    // The expanded length of the line that has length bytes so far, counted
+    // on to its end from the read position.
+    std::size_t measureLine(std::size_t length);
     // Where the line being read goes on in expanded_, with room for `more` bytes.
     char* roomInLine(std::size_t length, std::size_t more) {
         if (expanded_.size() < length + more) growLine(length + more);
@@ -58,6 +64,8 @@ private:
     std::vector<char> expanded_;  // the line being read, tabs expanded
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
+    // The offset in the file of buffer_[0].
+    std::uint64_t consumed_ = 0;
     bool ended_ = false;
 };
 

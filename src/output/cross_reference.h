@@ -13,7 +13,7 @@ namespace pellux {
 class CrossReferenceFile final : public CrossReferenceRecorder {
 public:
     // lineNumber is the pass's line counter, read at each record.
-    CrossReferenceFile(TextFile& file, const std::int32_t& lineNumber) : file_(file), lineNumber_(lineNumber) {}
+    CrossReferenceFile(TextFile& file, const std::int64_t& lineNumber) : file_(file), lineNumber_(lineNumber) {}
     void labelDefined(std::string_view label) override { writeRecord('L', label); }
     void labelUsed(std::string_view name) override { writeRecord('O', name); }
 
@@ -21,7 +21,7 @@ private:
     void writeRecord(char kind, std::string_view name);
 
     TextFile& file_;
-    const std::int32_t& lineNumber_;
+    const std::int64_t& lineNumber_;
 };
 
 }  // namespace pellux

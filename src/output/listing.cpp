@@ -42,14 +42,14 @@ void writeBytes(TextFile& listing, const std::uint8_t* bytes, std::size_t count)
     listing.writeText(std::string_view(text, static_cast<std::size_t>(p - text)));
 }
 
-// The line number field of lineNumber into out (which has room for 16
-// bytes); returns its end.
-char* putShownLineNumber(ListingPage& page, std::int32_t lineNumber, char* out) {
+// The line number field of lineNumber into out (which has room for
+// kLineNumberFieldSize bytes); returns its end.
+char* putShownLineNumber(ListingPage& page, std::int64_t lineNumber, char* out) {
     char* const text = page.lineNumberText;
     // Counted up in place while the field keeps its length: "  99" to " 100"
     // and "%99999" to "%100000" are formed anew.
     bool counted = false;
-    if (page.shownLineNumber > 0 && std::int64_t{lineNumber} == std::int64_t{page.shownLineNumber} + 1) {
+    if (page.shownLineNumber > 0 && lineNumber == page.shownLineNumber + 1) {
         char* digit = text + page.lineNumberLength - 1;
         while (digit > text && *digit == '9') *digit-- = '0';
         if (*digit >= '0' && *digit <= '8') {
@@ -58,7 +58,6 @@ char* putShownLineNumber(ListingPage& page, std::int32_t lineNumber, char* out) 
         }
     }
     if (!counted) {
-        // A 32-bit number's field ("%-2147483648" at most) fits the 16 bytes.
         char field[kLineNumberFieldSize];
         page.lineNumberLength = static_cast<std::size_t>(putLineNumberField(field, lineNumber) - field);
         std::memcpy(text, field, page.lineNumberLength);
@@ -115,7 +114,7 @@ void Listing::countListingLine() {
     writePageHeader();
 }
 
-void Listing::listStatement(const CurrentLine& line, float locationCounter, std::int32_t lineNumber) {
+void Listing::listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber) {
     TextFile& listing = file_;
     if (line.ejectsPage) {
         page_.lineOnPage = settings_.pageLength;

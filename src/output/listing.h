@@ -9,18 +9,19 @@
 #include "core/current_line.h"
 #include "core/settings.h"
 #include "files/text_files.h"
+#include "output/text_forms.h"
 
 namespace pellux {
 
 struct ListingPage {
     int lineOnPage = 58;
     bool firstPage = true;
-    std::int32_t pageNumber = 1;
+    std::int64_t pageNumber = 1;
     // The line number field of the last statement line and its number:
     // the numbers grow one by one, so the next field is mostly this one
-    // counted up. 16 bytes, so that it is copied in one step.
-    std::int32_t shownLineNumber = -1;
-    char lineNumberText[16] = {};
+    // counted up. Of a fixed size, so that it is copied in one step.
+    std::int64_t shownLineNumber = -1;
+    char lineNumberText[kLineNumberFieldSize] = {};
     std::size_t lineNumberLength = 0;
 };
 
@@ -35,7 +36,7 @@ public:
     TextFile& file() { return file_; }
     // Lists a line of pass 2 (address or value, bytes, line number, source
     // text, continuation lines). An EJECT line starts a new page instead.
-    void listStatement(const CurrentLine& line, float locationCounter, std::int32_t lineNumber);
+    void listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
     // Accounts for one listing line; starts a new page when the page is full.
     void countListingLine();
     void writePageHeader();
