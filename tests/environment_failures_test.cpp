@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 #include "hardening_child.h"
 
@@ -106,7 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(1000, '\0') + "\x1A        END\r\n"},
         FailureCase{"SourceIsASymbolicLinkLoop",
                     [](const fs::path& d) { fs::create_symlink("prog.asm", d / "prog.asm"); },
-                    "pellux: prog.asm: cannot open: Too many levels of symbolic links\n", "prog", ""}),
+                    "pellux: prog.asm: cannot open: Too many levels of symbolic links\n", "prog", ""},
+        // Pass 2 reads the source again: a pipe or a device is refused at once.
+        FailureCase{"SourceIsAFifo", [](const fs::path& d) { mkfifo((d / "prog.asm").c_str(), 0644); },
+                    "pellux: prog.asm: cannot assemble: not a regular file\n", "prog", ""},
+        FailureCase{"SourceIsACharacterDevice",
+                    [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "prog.asm"); },
+                    "pellux: prog.asm: cannot assemble: not a regular file\n", "prog", ""}),
     [](const auto& test) { return test.param.name; });
 
 // An output under the name of the source, or a link to it, would destroy
@@ -131,6 +138,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "pellux: prog.crf: cannot create: it is the source file prog.asm\n", "prog", "prog.asm",
                     kCrefProgram}),
     [](const auto& test) { return test.param.name; });
+
+// Two outputs that are one file would write into each other.
+INSTANTIATE_TEST_SUITE_P(
+    OutputsAreOneFile, RealFileFailure,
+    ::testing::Values(
+        FailureCase{"HexIsALinkToTheListing",
+                    [](const fs::path& d) {
+                        writeWholeFile(d / "prog.lst", "old listing");
+                        fs::create_symlink("prog.lst", d / "prog.hex");
+                    },
+                    "pellux: prog.hex: cannot create: it is the same file as prog.lst\n"},
+        FailureCase{"HexIsALinkToAListingNotYetMade",
+                    [](const fs::path& d) { fs::create_symlink("./prog.lst", d / "prog.hex"); },
+                    "pellux: prog.hex: cannot create: it is the same file as prog.lst\n"},
+        FailureCase{"CrossReferenceIsAHardLinkToTheHexFile",
+                    [](const fs::path& d) {
+                        writeWholeFile(d / "prog.hex", "old");
+                        fs::create_hard_link(d / "prog.hex", d / "prog.crf");
+                    },
+                    "pellux: prog.crf: cannot create: it is the same file as prog.hex\n"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(Refusals, CreateNothing) {
+    for (const auto& arrange : std::vector<std::function<void(const fs::path&)>>{
+             [](const fs::path& d) { mkfifo((d / "prog.asm").c_str(), 0644); },
+             [](const fs::path& d) {
+                 writeWholeFile(d / "prog.asm", kProgram);
+                 fs::create_symlink("prog.lst", d / "prog.hex");
+             }}) {
+        ScratchDir dir;
+        arrange(dir.path());
+        const auto before = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+        Child child(ChildOptions{dir.path(), {"prog"}});
+        EXPECT_EQ(child.exitStatus(), 2);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), before);
+    }
+}
 
 TEST(OutputIsTheSource, NoOutputFileIsCreatedOrTouched) {
     ScratchDir dir;

@@ -2,6 +2,7 @@
 // failures that stop a run before or while it writes its files.
 #include <gtest/gtest.h>
 
+#include "files/file_names.h"
 #include "run_in_memory.h"
 
 using pellux::testing::MemoryRun;
@@ -44,8 +45,55 @@ INSTANTIATE_TEST_SUITE_P(
                                "SUB.DIR/PROG.LST"},
                       NameCase{"../x.asm", "../x.asm", "../x.lst", "../x.hex", "../X.LST"},
                       NameCase{".hidden", ".hidden.asm", ".hidden.lst", ".hidden.hex", ".HIDDEN.LST"},
-                      NameCase{"  prog", "prog.asm", "prog.lst", "prog.hex", "PROG.LST"}),
+                      NameCase{"  prog", "prog.asm", "prog.lst", "prog.hex", "PROG.LST"},
+                      // The extension in the other case; the outputs take its case.
+                      NameCase{"Hello", "Hello.asm", "Hello.lst", "Hello.hex", "HELLO.LST"},
+                      NameCase{"prog.SRC", "prog.src", "prog.lst", "prog.hex", "PROG.LST"},
+                      // The last component upper cased, the folders as typed.
+                      NameCase{"sub/ge", "sub/GE.ASM", "sub/GE.LST", "sub/GE.HEX", "SUB/GE.LST"},
+                      NameCase{"/work/src/mon", "/work/src/MON.ASM", "/work/src/MON.LST", "/work/src/MON.HEX",
+                               "/WORK/SRC/MON.LST"},
+                      NameCase{"sub/ge.src", "sub/GE.SRC", "sub/GE.LST", "sub/GE.HEX", "SUB/GE.LST"},
+                      // An extension without letters leaves the case to the stem.
+                      NameCase{"Prog.1", "Prog.1", "Prog.LST", "Prog.HEX", "PROG.LST"}),
     [](const auto& test) { return "case" + std::to_string(test.index); });
+
+struct LookupCase {
+    std::string argument;
+    std::vector<std::string> names;  // in the order they are tried
+};
+
+class SourceLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(SourceLookup, TriesTheRuleThenTheOtherCaseThenTheUpperCaseComponent) {
+    std::vector<std::string> tried;
+    for (const pellux::SourceCandidate& candidate : pellux::sourceCandidates(GetParam().argument))
+        tried.push_back(candidate.path);
+    EXPECT_EQ(tried, GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, SourceLookup,
+    ::testing::Values(LookupCase{"prog", {"prog.asm", "prog.ASM", "PROG.ASM"}},
+                      LookupCase{"Hello", {"Hello.ASM", "Hello.asm", "HELLO.ASM"}},
+                      LookupCase{"PROG", {"PROG.ASM", "PROG.asm"}},
+                      LookupCase{"sub/ge", {"sub/ge.asm", "sub/ge.ASM", "sub/GE.ASM"}},
+                      LookupCase{"/Abs/Dir/x", {"/Abs/Dir/x.asm", "/Abs/Dir/x.ASM", "/Abs/Dir/X.ASM"}},
+                      LookupCase{"prog.src", {"prog.src", "prog.SRC", "PROG.SRC"}},
+                      LookupCase{"Prog.Src", {"Prog.Src", "Prog.SRC", "PROG.SRC"}},
+                      LookupCase{"a.b.c", {"a.b.c", "a.B.C", "A.B.C"}},
+                      LookupCase{"x.1", {"x.1", "X.1"}}),
+    [](const auto& test) { return "case" + std::to_string(test.index); });
+
+TEST(SourceLookup, TakesTheFirstNameThatExists) {
+    MemoryRun run;
+    run.files.files["Hello.ASM"] = kProgram;
+    run.files.files["Hello.asm"] = "        NOP\r\n        END\r\n";
+    run.files.files["HELLO.ASM"] = "        NOP\r\n        END\r\n";
+    run.run({"Hello"});
+    EXPECT_EQ(run.outcome.exitStatus, 0);
+    EXPECT_NE(run.files.files["Hello.LST"].find("MVI"), std::string::npos);
+}
 
 TEST(Usage, NoSingleNonBlankArgumentShowsTheUsageLineAndCreatesNothing) {
     for (const std::vector<std::string>& arguments :
@@ -83,6 +131,16 @@ TEST(SourceWithoutLines, IsAFailureBeforeAnyOutputExists) {
     }
 }
 
+TEST(OutputsAreOneFile, AreRefusedBeforeAnythingIsWritten) {
+    MemoryRun run;
+    run.files.files["prog.asm"] = kProgram;
+    run.files.links["prog.hex"] = "prog.lst";
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 2);
+    EXPECT_EQ(run.standardError, "pellux: prog.hex: cannot create: it is the same file as prog.lst\n");
+    EXPECT_EQ(run.files.files.size(), 1u);
+}
+
 TEST(SourceIsNeverOverwritten, WhenAnOutputWouldBeTheSourceItself) {
     MemoryRun run;
     run.files.files["prog.lst"] = kProgram;
@@ -93,14 +151,75 @@ TEST(SourceIsNeverOverwritten, WhenAnOutputWouldBeTheSourceItself) {
     EXPECT_NE(run.standardError.find("pellux: prog.lst: cannot create: it is the source file"), std::string::npos);
 }
 
+// As after pellux prog >> prog.asm: the report goes to the other stream,
+// and nothing to the one that is the source.
+TEST(StandardStreams, ThatAreTheSourceAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        std::vector<int> sourceStreams;
+        std::string standardError;
+        std::string console;
+    };
+    const std::string refusal = ": cannot write: it is the source file prog.asm\n";
+    for (const Case& c : {Case{{1}, "pellux: standard output" + refusal, ""},
+                          Case{{2}, "", "pellux: standard error" + refusal},
+                          Case{{1, 2}, "", ""}}) {
+        MemoryRun run;
+        run.files.files["prog.asm"] = kProgram;
+        run.files.links["log"] = "prog.asm";
+        for (int descriptor : c.sourceStreams) run.files.standardStreams[descriptor] = "log";
+        run.run({"prog"});
+        EXPECT_EQ(run.outcome.exitStatus, 2);
+        EXPECT_EQ(run.standardError, c.standardError);
+        EXPECT_EQ(run.consoleText.text, c.console);
+        EXPECT_EQ(run.files.files.size(), 1u);
+        EXPECT_EQ(run.files.files["prog.asm"], kProgram);
+    }
+}
+
+TEST(OutputDirectory, TakesTheOutputsUnderTheirUsualNames) {
+    MemoryRun run;
+    run.files.files["src/Prog.asm"] = "$CREF   NOP\r\n        END\r\n";
+    run.outputDirectory = "build/out";
+    run.run({"src/Prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    for (const char* name : {"build/out/Prog.lst", "build/out/Prog.hex", "build/out/Prog.crf"})
+        EXPECT_TRUE(run.files.files.count(name)) << name;
+    EXPECT_EQ(run.files.files.size(), 4u);
+    EXPECT_NE(run.consoleText.text.find("Name of the object file is *BUILD/OUT/PROG.HEX*"), std::string::npos)
+        << run.consoleText.text;
+    // The listing names the source.
+    EXPECT_EQ(run.files.files["build/out/Prog.lst"].rfind("SRC/PROG.ASM", 0), 0u);
+}
+
+TEST(Quiet, LeavesOnlyTheErrorsAndTheirLinesOnTheConsole) {
+    const std::string faulty = "        NOP\r\n        MVI     A\r\n        END\r\n";
+    MemoryRun loud = MemoryRun::assemble(faulty);
+    MemoryRun quiet;
+    quiet.quiet = true;
+    quiet.files.files["prog.asm"] = faulty;
+    quiet.run({"prog"});
+    EXPECT_EQ(quiet.outcome.exitStatus, 1);
+    EXPECT_EQ(quiet.consoleText.text, "****Operand value too large for 1-byte in 2 \n        MVI     A\n");
+    EXPECT_EQ(quiet.files.files, loud.files.files);
+
+    MemoryRun clean;
+    clean.quiet = true;
+    clean.files.files["prog.asm"] = kProgram;
+    clean.run({"prog"});
+    EXPECT_EQ(clean.outcome.exitStatus, 0);
+    EXPECT_EQ(clean.consoleText.text, "");
+}
+
 TEST(EnvironmentFailure, NamesTheFileAndKeepsWhatWasWritten) {
     MemoryRun run;
     run.files.files["prog.asm"] = kProgram;
+    run.files.files["prog.hex"] = ":00000001FF\r\n";  // an earlier run's
     run.files.failOnCreate["prog.hex"] = "Read-only file system";
     run.run({"prog"});
     EXPECT_EQ(run.outcome.exitStatus, 2);
     EXPECT_EQ(run.standardError, "pellux: prog.hex: cannot create: Read-only file system\n");
     EXPECT_TRUE(run.files.files.count("prog.lst"));
+    EXPECT_FALSE(run.files.files.count("prog.hex")) << "an incomplete run left a HEX file";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "driver/startup.h"
 
+#include <exception>
+
 #include "files/environment_error.h"
 #include "files/file_names.h"
 #include "driver/pass_driver.h"
@@ -61,9 +63,30 @@ std::string withoutLeadingBlanks(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
+// Neither standard output nor standard error may be the source (as after
+// pellux prog >> prog.asm): checked before the console writes anything. The
+// report goes to the other stream, or nowhere when both are the source.
+void refuseStreamsThatAreTheSource(AssemblyState& state) {
+    const auto isSource = [&state](int descriptor) {
+        FileIdentity identity;
+        return state.platform.files.identifyStandardStream(descriptor, identity) &&
+               identity == state.files.sourceIdentity;
+    };
+    const bool outputIsSource = isSource(1);
+    const bool errorIsSource = isSource(2);
+    if (!outputIsSource && !errorIsSource) return;
+    const EnvironmentError refusal(outputIsSource ? "standard output" : "standard error", "cannot write",
+                                   "it is the source file " + state.files.sourcePath);
+    if (!errorIsSource) throw refusal;
+    if (!outputIsSource) {
+        state.console().writeText(std::string("pellux: ") + refusal.what());
+        state.console().writeLineEnd();
+    }
+    throw RunStopped{2, 0};
+}
+
 // Before anything is written: no output may be the source, nor one file
-// with another output (a character device such as /dev/null excepted), and
-// neither standard output nor standard error may be the source.
+// with another output (a character device such as /dev/null excepted).
 void refuseUnsafeOutputs(AssemblyState& state) {
     FileSystem& fileSystem = state.platform.files;
     const Files& files = state.files;
@@ -84,12 +107,6 @@ void refuseUnsafeOutputs(AssemblyState& state) {
                                   : resolved[i] == resolved[earlier];
             if (same) throw EnvironmentError(path, "cannot create", "it is the same file as " + *outputs[earlier]);
         }
-    }
-    const std::pair<int, const char*> streams[] = {{1, "standard output"}, {2, "standard error"}};
-    for (const auto& [descriptor, name] : streams) {
-        FileIdentity identity;
-        if (fileSystem.identifyStandardStream(descriptor, identity) && identity == files.sourceIdentity)
-            throw EnvironmentError(name, "cannot write", "it is the source file " + files.sourcePath);
     }
 }
 
@@ -222,10 +239,9 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         console.setColours(settings.normalForeground, settings.normalBackground);
         console.reserveStatusRow();
         settings.title = "ZOT  8080/8085  CROSS-ASSEMBLER  v" + settings.version + "kvt";
-        showBanner(state);
-
         const std::string argument = arguments.size() == 1 ? withoutLeadingBlanks(arguments[0]) : std::string();
         if (argument.empty()) {
+            showBanner(state);
             console.writeText(kUsageText);
             console.writeLineEnd();
             console.flush();
@@ -238,7 +254,20 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         files.baseName = *platform.outputDirectory == '\0'
                              ? names.baseName
                              : upperCased(stemInFolder(platform.outputDirectory, names.baseName));
-        if (!openSource(state, argument)) {
+        // The source is looked for before the banner is drawn, so that a
+        // console that is the source is refused before it gets a byte; a
+        // failure to open it is reported after the banner, as before.
+        std::exception_ptr openFailure;
+        bool found = false;
+        try {
+            found = openSource(state, argument);
+        } catch (const EnvironmentError&) {
+            openFailure = std::current_exception();
+        }
+        if (found) refuseStreamsThatAreTheSource(state);
+        showBanner(state);
+        if (openFailure) std::rethrow_exception(openFailure);
+        if (!found) {
             reportMissingSource(state);
             outcome.exitStatus = 2;
             return outcome;

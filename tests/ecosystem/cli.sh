@@ -78,13 +78,90 @@ run 0 --gnu-errors good
 [ -s err ] && fail "a clean source gave reports: $(cat err)"
 
 run 0 --help
-for option in --gnu-errors --help -h --version; do
+for option in --gnu-errors --help -h --version --output-dir -o --quiet -q; do
   grep -q -- "$option" out || fail "--help does not list $option"
 done
 [ -s err ] && fail "--help wrote to standard error"
 run 0 -h
 run 0 --version
 grep -q '^pellux [0-9]' out || fail "--version printed: $(cat out)"
+# Into a full or closed standard output they still succeed.
+for option in --help --version; do
+  "$pellux" $option >/dev/full 2>err || fail "$option into a full standard output: status $?"
+  "$pellux" $option >&- 2>err || fail "$option into a closed standard output: status $?"
+done
+
+# A failed write to standard output during a run: reported, status 2, the
+# files completed all the same.
+rm -f good.lst good.hex
+status=0
+SOURCE_DATE_EPOCH=0 "$pellux" good >/dev/full 2>err </dev/null || status=$?
+[ "$status" -eq 2 ] || fail "a run into a full standard output: status $status"
+[ "$(cat err)" = "pellux: standard output: cannot write: No space left on device" ] ||
+  fail "a run into a full standard output reported: $(cat err)"
+tail -n 1 good.hex | grep -q '^:00000001FF' || fail "a run into a full standard output left no whole HEX file"
+
+# Closed standard streams: no output file takes their numbers, so the
+# listing is the same as a run's with them open.
+SOURCE_DATE_EPOCH=0 "$pellux" --gnu-errors sub/bad >/dev/null 2>&1 </dev/null || true
+cp sub/bad.lst with_streams.lst
+status=0
+SOURCE_DATE_EPOCH=0 "$pellux" --gnu-errors sub/bad <&- 2>&- >/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "with standard input and error closed: status $status"
+cmp -s sub/bad.lst with_streams.lst || fail "with standard input and error closed the listing differs"
+status=0
+SOURCE_DATE_EPOCH=0 "$pellux" --gnu-errors sub/bad >&- 2>err </dev/null || status=$?
+[ "$status" -eq 1 ] || fail "with standard output closed: status $status"
+cmp -s sub/bad.lst with_streams.lst || fail "with standard output closed the listing differs"
+
+# Console text appended to the source would destroy it.
+cp good.asm good.keep
+status=0
+SOURCE_DATE_EPOCH=0 "$pellux" good >>good.asm 2>err </dev/null || status=$?
+[ "$status" -eq 2 ] || fail "pellux good >> good.asm: status $status"
+cmp -s good.asm good.keep || fail "pellux good >> good.asm changed the source"
+grep -q '^pellux: standard output: cannot write: it is the source file good.asm$' err ||
+  fail "pellux good >> good.asm reported: $(cat err)"
+status=0
+SOURCE_DATE_EPOCH=0 "$pellux" good >out 2>>good.asm </dev/null || status=$?
+[ "$status" -eq 2 ] || fail "pellux good 2>> good.asm: status $status"
+cmp -s good.asm good.keep || fail "pellux good 2>> good.asm changed the source"
+grep -q '^pellux: standard error: cannot write: it is the source file good.asm$' out ||
+  fail "pellux good 2>> good.asm reported: $(cat out)"
+
+# SOURCE_DATE_EPOCH: a non-negative decimal integer up to the year 9999.
+for value in 0 1797942896 253402300799; do
+  SOURCE_DATE_EPOCH=$value "$pellux" good >out 2>err </dev/null || fail "SOURCE_DATE_EPOCH=$value: status $?"
+done
+SOURCE_DATE_EPOCH=253402300799 "$pellux" good >out 2>err </dev/null
+grep -q '12/31/99' good.lst && grep -q '23:59:59' good.lst || fail "SOURCE_DATE_EPOCH=253402300799 did not date 12/31/99 23:59:59"
+for value in -99999999999 253402300800 12abc '' ' 1' +5 1.5 99999999999999999999999; do
+  rm -f good.lst good.hex
+  status=0
+  SOURCE_DATE_EPOCH=$value "$pellux" good >out 2>err </dev/null || status=$?
+  [ "$status" -eq 2 ] || fail "SOURCE_DATE_EPOCH='$value': status $status"
+  [ "$(cat err)" = "pellux: SOURCE_DATE_EPOCH: invalid value: $value" ] ||
+    fail "SOURCE_DATE_EPOCH='$value' reported: $(cat err)"
+  [ -e good.lst ] || [ -e good.hex ] && fail "SOURCE_DATE_EPOCH='$value' still assembled"
+done
+
+# -o DIR: the outputs in DIR under their usual names; -q: nothing on the
+# console of a clean run, only the errors and their lines of a faulty one.
+mkdir build
+rm -f good.lst good.hex
+run 0 -o build good
+[ -f build/good.lst ] && [ -f build/good.hex ] || fail "-o build wrote: $(ls build)"
+[ -e good.lst ] || [ -e good.hex ] && fail "-o build still wrote beside the source"
+run 0 --output-dir=build -q good
+[ -s out ] && fail "-q on a clean run printed: $(cat out)"
+run 1 --quiet --output-dir build sub/bad
+[ -f build/bad.lst ] || fail "--output-dir build did not take the listing of sub/bad"
+grep -q -e 'Name of' -e 'Error(s)' -e 'completed' -e '═' out && fail "-q printed more than the errors: $(cat out)"
+grep -q '^\*\*\*\*Syntax Error: FOO unknown op-code in 5 $' out || fail "-q left out the errors: $(cat out)"
+run 2 -o no_such_folder good
+[ "$(cat err)" = "pellux: no_such_folder/good.lst: cannot create: No such file or directory" ] ||
+  fail "-o no_such_folder reported: $(cat err)"
+run 2 good -o
 
 rm -f good.lst good.hex
 run 2 --no-such-option good

@@ -32,12 +32,16 @@ struct MemoryRun {
     std::string standardError;
     RunOutcome outcome;
     bool gnuErrors = false;
+    bool quiet = false;
+    std::string outputDirectory;
 
     RunOutcome run(const std::vector<std::string>& arguments) {
         BatchConsole console(consoleText, nullptr);
         Platform platform{console, files, [this](const std::string& line) { standardError += line + "\n"; },
                           fixedListingTime};
         platform.gnuErrors = gnuErrors;
+        platform.quiet = quiet;
+        platform.outputDirectory = outputDirectory.c_str();
         outcome = runAssembler(arguments, platform);
         console.flush();
         return outcome;
