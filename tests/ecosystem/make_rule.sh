@@ -1,8 +1,9 @@
 #!/bin/sh
-# The make rule of the README and the man page: a clean source gives an up
+# The make rules of the README and the man page: a clean source gives an up
 # to date HEX file; a faulty one fails the build, and .DELETE_ON_ERROR takes
 # its HEX file away, so the next make tries again instead of taking the
-# faulty object for up to date.
+# faulty object for up to date. The out-of-tree rule (-q -o build) keeps the
+# log to the errors.
 #
 # usage: make_rule.sh PELLUX
 set -eu
@@ -27,4 +28,18 @@ if make -s src/bad.hex >log 2>&1; then fail "make succeeded on a faulty source";
 [ ! -e src/bad.hex ] || fail "the HEX file of the failed run is still there"
 [ -f src/bad.lst ] || fail "the listing of the failed run is gone"
 if make -q src/bad.hex; then fail "the failed target looks up to date"; fi
+
+printf '.DELETE_ON_ERROR:\nbuild/%%.hex: src/%%.asm\n\t%s -q -o build $<\n' "$pellux" >Makefile
+mkdir build
+chmod a-w src
+make -s build/good.hex >log 2>&1 || { cat log; fail "make did not build build/good.hex"; }
+[ -s log ] && { cat log; fail "a clean quiet build printed the above"; }
+[ -f build/good.hex ] && [ -f build/good.lst ] || fail "no build/good.hex and build/good.lst"
+make -q build/good.hex || fail "build/good.hex is not up to date after the build"
+if make -s build/bad.hex >log 2>&1; then fail "make succeeded on a faulty source"; fi
+[ ! -e build/bad.hex ] || fail "the HEX file of the failed out-of-tree run is still there"
+[ -f build/bad.lst ] || fail "the listing of the failed out-of-tree run is gone"
+grep -q '^\*\*\*\*Unknown operand type \[NOWHERE\] in 2 $' log || { cat log; fail "the quiet log lacks the error"; }
+grep -q -e 'Name of' -e 'Error(s)' log && { cat log; fail "the quiet log holds more than the errors"; }
+chmod u+w src
 echo "ok"
