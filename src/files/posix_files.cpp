@@ -49,7 +49,12 @@ std::string followLinks(const std::string& name, int& error) {
         if (length <= 0) return target;
         link.resize(static_cast<std::size_t>(length));
         const std::size_t slash = target.rfind('/');
-        target = link.front() == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+        if (link.front() == '/' || slash == std::string::npos) {
+            target = link;
+        } else {
+            target.resize(slash + 1);
+            target += link;
+        }
     }
     error = ELOOP;
     return target;
@@ -257,7 +262,7 @@ bool PosixFileSystem::identifyStandardStream(int descriptor, FileIdentity& ident
 
 std::string PosixFileSystem::resolvedName(const std::string& name) {
     int error = 0;
-    const std::string target = followLinks(name, error);
+    std::string target = followLinks(name, error);
     char folder[PATH_MAX];
     if (::realpath(folderOf(target).c_str(), folder) == nullptr) return target;
     return std::string(folder) + "/" + lastComponentOf(target);
