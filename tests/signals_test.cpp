@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,6 +125,36 @@ TEST_P(FatalSignalDuringRun, LeavesNoHexFileBehind) {
     child.signal(signal);
     ASSERT_TRUE(child.waitFor(60));
     EXPECT_EQ(child.killedBy(), signal);
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm", "prog.lst"}));
+}
+
+// True once no signal waits to be delivered to the process.
+bool noSignalPending(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+            if (line.find_first_not_of("0\t ", line.find(':') + 1) != std::string::npos) return false;
+    return true;
+}
+
+// A second stop signal while the first waits to be dealt with (pass 2 is
+// held in a write of the listing) ends the process at once; the HEX file's
+// temporary and an earlier run's HEX file go with it.
+TEST(SecondStopSignal, LeavesNoHexFileBehind) {
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", longProgram());
+    writeWholeFile(dir / "prog.hex", ":00000001FF\r\n");  // an earlier run's
+    OutputFifo listing(dir / "prog.lst");
+    Child child(ChildOptions{dir.path(), {"prog"}});
+    ASSERT_TRUE(listing.readSome([&child] { return child.waitFor(0); })) << child.standardError();
+    ASSERT_EQ(filesIn(dir.path()).size(), 4u);
+    child.signal(SIGTERM);
+    // The first is taken (noted, the write goes on waiting) before the second comes.
+    while (!noSignalPending(child.pid()) && !child.waitFor(0.001)) {
+    }
+    child.signal(SIGTERM);
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.killedBy(), SIGTERM);
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm", "prog.lst"}));
 }
 
