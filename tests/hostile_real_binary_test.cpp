@@ -61,24 +61,35 @@ TEST(ScreenModeSource, EscapeSequencesChangeNeitherTitleNorScreen) {
 namespace {
 
 // A source line is held once, at its length: no copy while it is read, no
-// growth to twice its size.
+// growth to twice its size, no whole copy in the console's echo of it.
 TEST(Memory, ALongLinePeaksNearItsOwnLength) {
-    ScratchDir dir;
     constexpr std::size_t kLineLength = 96u * 1024 * 1024;
-    {
-        std::ofstream out(dir / "prog.asm", std::ios::binary);
-        // A comment of tabs: each takes eight columns of the line.
-        const std::string tabs(1024 * 1024, '\t');
-        out << ";";
-        for (std::size_t written = 0; written < kLineLength / 8; written += tabs.size()) out << tabs;
-        out << "\r\n        END\r\n";
+    const std::string tabs(1024 * 1024, '\t');
+    const std::string letters(1024 * 1024, 'x');
+    struct LongLine {
+        const char* start;
+        const std::string* piece;  // repeated up to the length
+        std::size_t columnsEach;
+        int exitStatus;
+    };
+    // A comment of tabs (each takes eight columns), and a faulty operand
+    // that the console echoes.
+    for (const LongLine& c : {LongLine{";", &tabs, 8, 0}, LongLine{"        MVI     A,", &letters, 1, 1}}) {
+        ScratchDir dir;
+        {
+            std::ofstream out(dir / "prog.asm", std::ios::binary);
+            out << c.start;
+            for (std::size_t written = 0; written < kLineLength / c.columnsEach; written += c.piece->size())
+                out << *c.piece;
+            out << "\r\n        END\r\n";
+        }
+        std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16";
+        if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + inherited;
+        Child child(ChildOptions{dir.path(), {"prog"}, {"SOURCE_DATE_EPOCH=0", asan}});
+        EXPECT_EQ(child.exitStatus(), c.exitStatus) << child.standardError();
+        const long lineKb = static_cast<long>(kLineLength / 1024);
+        EXPECT_LT(child.maxRssKb(), lineKb * 3 / 2) << "peak memory in kB for a line of " << lineKb << " kB";
     }
-    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16";
-    if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + inherited;
-    Child child(ChildOptions{dir.path(), {"prog"}, {"SOURCE_DATE_EPOCH=0", asan}});
-    EXPECT_EQ(child.exitStatus(), 0) << child.standardError();
-    const long lineKb = static_cast<long>(kLineLength / 1024);
-    EXPECT_LT(child.maxRssKb(), lineKb * 3 / 2) << "peak memory in kB for a line of " << lineKb << " kB";
 }
 
 }  // namespace

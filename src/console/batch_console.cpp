@@ -1,6 +1,7 @@
 #include "console/batch_console.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "console/cp437.h"
 
@@ -27,14 +28,31 @@ int BatchConsole::cursorRow() const { return onStatusRow_ ? kStatusRow : row_; }
 
 int BatchConsole::cursorColumn() const { return onStatusRow_ ? statusColumn_ : column_; }
 
+namespace {
+
+// The column after count more characters; past the int range it stays at
+// its end (only tabTo reads it, and any column there is "past").
+int advancedColumn(int column, std::size_t count) {
+    constexpr auto kLast = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    const auto from = static_cast<std::size_t>(column);
+    return count >= kLast - from ? std::numeric_limits<int>::max() : static_cast<int>(from + count);
+}
+
+}  // namespace
+
 void BatchConsole::writeText(std::string_view cp437) {
     if (onStatusRow_) {
-        statusColumn_ += static_cast<int>(cp437.size());
+        statusColumn_ = advancedColumn(statusColumn_, cp437.size());
         return;
     }
-    appendCp437AsUtf8(buffer_, cp437);
-    column_ += static_cast<int>(cp437.size());
-    flushIfFull();
+    column_ = advancedColumn(column_, cp437.size());
+    // A piece at a time: the echo of a long line is not held whole.
+    while (!cp437.empty()) {
+        const std::size_t piece = std::min(cp437.size(), kBufferSize);
+        appendCp437AsUtf8(buffer_, cp437.substr(0, piece));
+        cp437.remove_prefix(piece);
+        flushIfFull();
+    }
 }
 
 void BatchConsole::writeLineEnd() {

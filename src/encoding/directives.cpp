@@ -194,7 +194,9 @@ void setSubtitle(StatementContext& context) {
     if (context.run.pass == 2 || context.subtitle == " ") {
         std::size_t column = line.operand1Field.empty() ? 0 : line.sourceLine.find(line.operand1Field);
         if (column == std::string::npos) column = 0;
-        context.subtitle = line.sourceLine.substr(column);
+        // In place: a long TITLE is held by the line and the subtitle, not
+        // by a third copy on the way.
+        context.subtitle.assign(line.sourceLine, column);
         line.listingMode = ListingMode::SourceOnly;
     }
 }
