@@ -185,7 +185,10 @@ const Case kCases[] = {
     {"HUGE-HUGE", OperandKind::Byte, 0, "=", {}},
     {"HUGE*0", OperandKind::Byte, 0, "=", {}},
     {"HUGE/HUGE", OperandKind::Byte, 0, "=", {}},
-    {"HUGE@HUGE", OperandKind::Byte, 0, "=", {}},
+    {"HUGE@HUGE", OperandKind::Word, kInfinity, "=", {}},  // q = 0, q * R = 0: L
+    // q * R is a step of its own: 0 * inf gives 0, so L @ inf is L
+    {"12@8901234567121234567890123456789000000000000000000001144647670", OperandKind::Byte, 12, "=", {kRange}},
+    {"LAB@HUGE", OperandKind::Word, 300, "=", {}},
     {"HUGE+1", OperandKind::Word, kInfinity, "=", {}},
     {"0*0FFFFH", OperandKind::Byte, -0.0f, "=", {}},
 };

@@ -261,7 +261,9 @@ bool evaluateOperand(Operand& operand, const EvaluationContext& context) {
     case '@': {
         const float quotient = left / right;
         const float nearest = static_cast<float>(roundToInteger(quotient));
-        const float product = nearest * right;
+        // Each float32 step gives 0 where it gives NaN: with R infinite, q
+        // is 0 and q * R is 0, so the result is L.
+        const float product = zeroIfNaN(nearest * right);
         result = left - product;
         break;
     }
