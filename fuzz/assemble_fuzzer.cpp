@@ -42,5 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 && status != 1) fail("exit status " + std::to_string(status));
     if (std::string fault = check::checkAssembledRun(source, status, run.listing(), run.hex()); !fault.empty())
         fail(fault);
+
+    // The warnings change nothing but standard error, where each is a
+    // warning line of shown text.
+    pellux::testing::MemoryRun warned;
+    warned.gnuErrors = true;
+    warned.warnings = true;
+    warned.files.files["prog.asm"] = source;
+    warned.run({"prog"});
+    if (warned.files.files != run.files.files) fail("the warnings changed an output file");
+    if (warned.consoleText.text != run.consoleText.text) fail("the warnings changed the console");
+    if (warned.outcome.exitStatus != status) fail("the warnings changed the exit status");
+    if (std::string fault = check::checkShownText(warned.standardError, "standard error"); !fault.empty()) fail(fault);
+    std::string others;
+    for (std::size_t start = 0, end; (end = warned.standardError.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = warned.standardError.substr(start, end - start + 1);
+        if (line.find(": warning: ") == std::string::npos || line.rfind("prog.asm:", 0) != 0) others += line;
+    }
+    if (others != run.standardError) fail("the warnings changed the error lines");
     return 0;
 }

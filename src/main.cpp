@@ -28,13 +28,19 @@ constexpr const char* kOptionsHelp =
     "  --gnu-errors          also write each error to standard error as\n"
     "                        SOURCE:LINE: error: MESSAGE (the file opened and\n"
     "                        the line in it)\n"
+    "  -W, --warnings        also write a warning, SOURCE:LINE: warning: MESSAGE,\n"
+    "                        for each line taken silently in a way most likely\n"
+    "                        not meant (WARNINGS in the manual); the outputs\n"
+    "                        do not change\n"
+    "  --fatal-warnings, -Werror\n"
+    "                        the same, and end with status 1 after a warning\n"
     "  -o, --output-dir DIR  write the files into DIR (which must exist)\n"
     "  -q, --quiet           no banner, file names or totals on the console\n"
     "  -h, --help            show this text and exit\n"
     "  --version             show the version and exit\n"
     "\n"
-    "Exit status: 0 no errors, 1 errors reported, 2 nothing assembled,\n"
-    "130 aborted with Esc.\n";
+    "Exit status: 0 no errors, 1 errors reported (or warnings, with\n"
+    "--fatal-warnings), 2 nothing assembled, 130 aborted with Esc.\n";
 
 void writeToStandardError(const std::string& line) {
     std::string text = line + "\n";
@@ -94,6 +100,8 @@ int main(int argc, char** argv) {
     bool gnuErrors = false;
     bool quiet = false;
     std::string outputDirectory;
+    bool warnings = false;
+    bool fatalWarnings = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -117,6 +125,10 @@ int main(int argc, char** argv) {
         } else if (argument.rfind("--output-dir=", 0) == 0 || (argument.rfind("-o", 0) == 0 && argument.size() > 2)) {
             outputDirectory = argument.substr(argument[1] == 'o' ? 2 : std::strlen("--output-dir="));
             if (outputDirectory.empty()) return usageError("option --output-dir needs a folder");
+        } else if (argument == "-W" || argument == "--warnings") {
+            warnings = true;
+        } else if (argument == "--fatal-warnings" || argument == "-Werror") {
+            fatalWarnings = true;
         } else {
             return usageError("unknown option " + argument);
         }
@@ -137,6 +149,8 @@ int main(int argc, char** argv) {
     pellux::PosixFileSystem files(stopRequested);
     pellux::Platform platform{*console,  files,     writeToStandardError, listingTime(fixedDate),
                               stopRequested, gnuErrors, quiet,                outputDirectory.c_str()};
+    platform.warnings = warnings;
+    platform.fatalWarnings = fatalWarnings;
     pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
     console->flush();
     // The console text could not all be written: the files are complete,

@@ -103,6 +103,47 @@ TEST_P(GoldenRun, TheProgramWritesTheExpectedFiles) {
     fs::remove_all(dir);
 }
 
+// With the warnings on, every output is the same; standard error gains the
+// warnings and nothing else.
+TEST_P(GoldenRun, WarningsChangeNoOutput) {
+    const std::string name = GetParam();
+    MemoryRun plain;
+    MemoryRun warned;
+    warned.warnings = true;
+    for (MemoryRun* run : {&plain, &warned}) {
+        run->files.files[name + ".asm"] = readFile(kGoldenDir / (name + ".asm"));
+        run->run({name});
+    }
+    EXPECT_EQ(warned.files.files, plain.files.files) << name;
+    EXPECT_EQ(warned.consoleText.text, plain.consoleText.text) << name;
+    EXPECT_EQ(warned.outcome.exitStatus, plain.outcome.exitStatus) << name;
+    std::istringstream lines(warned.standardError);
+    std::string others;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + ".asm:", 0) != 0 || line.find(": warning: ") == std::string::npos) others += line + "\n";
+    EXPECT_EQ(others, plain.standardError) << name;
+
+    // The program itself: the files and standard output with -W equal the
+    // expected ones.
+    const fs::path dir = fs::temp_directory_path() / ("pellux-golden-w-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writeFile(dir / (name + ".asm"), readFile(kGoldenDir / (name + ".asm")));
+    const std::string command = "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=1797942896 '" PELLUX_BINARY "' -W " +
+                                name + " > console.out 2> stderr.out < /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(std::to_string(WEXITSTATUS(status)) + "\n", readFile(kGoldenDir / (name + ".status")).substr(0, 2));
+    for (const char* extension : {".lst", ".hex", ".crf"}) {
+        EXPECT_EQ(fs::exists(dir / (name + extension)), fs::exists(kGoldenDir / (name + extension))) << extension;
+        if (fs::exists(kGoldenDir / (name + extension))) {
+            EXPECT_EQ(readFile(dir / (name + extension)), readFile(kGoldenDir / (name + extension))) << name << extension;
+        }
+    }
+    EXPECT_EQ(readFile(dir / "console.out"), readFile(kGoldenDir / (name + ".console"))) << name;
+    fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenRun, ::testing::ValuesIn(goldenCases()),
                          [](const auto& test) { return test.param; });
 

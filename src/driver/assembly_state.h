@@ -17,6 +17,7 @@
 #include "output/listing.h"
 #include "symbols/cross_reference_recorder.h"
 #include "output/object_file.h"
+#include "driver/run_warnings.h"
 #include "symbols/symbol_table.h"
 
 namespace pellux {
@@ -61,9 +62,19 @@ struct AssemblyState {
     ListingPage page;
     HexRecordState record;
     StatusRow statusRow;
+    // With the warnings on; empty otherwise.
+    std::unique_ptr<RunWarnings> warnings;
 
     Console& console() { return platform.console; }
 };
+
+// SOURCE and LINE of a warning on standard error, as --gnu-errors writes
+// them for an error: the file as opened and the line's number in it.
+struct ReportPosition {
+    const std::string& source;
+    std::uint64_t line;
+};
+inline ReportPosition reportPosition(const AssemblyState& state) { return {state.files.sourcePath, state.run.physicalLine}; }
 
 // Closes every open file; each keeps what has been written to it.
 void closeAllFiles(Files& files);

@@ -6,6 +6,7 @@
 #include "driver/status_line.h"
 #include "encoding/instruction_encoder.h"
 #include "encoding/opcode_table.h"
+#include "encoding/statement_warnings.h"
 #include "files/environment_error.h"
 #include "output/cross_reference.h"
 #include "output/diagnostics.h"
@@ -69,6 +70,18 @@ void assembleLineOfPass1(AssemblyState& state, StatementContext& context) {
                     state.files.crossReference.get());
     }
     if (!line.mnemonicField.empty()) encodeStatement(context);
+    if (state.warnings) notePass1Line(state.warnings->statements, line, state.run);
+}
+
+// With the warnings on, after a line of pass 2 was listed and went to the
+// HEX file: its label, its statement and its bytes.
+[[gnu::cold]] void warnAboutLineOfPass2(AssemblyState& state, StatementContext& context, float counterBefore) {
+    RunWarnings& warnings = *state.warnings;
+    const CurrentLine& line = state.line;
+    warnings.lines.startLine(reportPosition(state).line);
+    if (!line.labelField.empty()) warnAboutLabel(state.opcodes, line, state.run.lineNumber, warnings.lines);
+    warnAboutStatement(warnings.statements, context, counterBefore);
+    warnAboutLineBytes(warnings, line, state.run.locationCounter, state.record);
 }
 
 // One line of pass 2: assembled, then listed, then its bytes to the HEX file.
@@ -76,6 +89,7 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
     CurrentLine& line = state.line;
     PassControl& run = state.run;
     readSourceLine(state);
+    const float counterBefore = run.locationCounter;
     splitStatement(line, context.faults);
     if (!line.labelField.empty())
         checkLabelPhase(state.symbols, line, {run.locationCounter, run.physicalLine}, context.faults);
@@ -89,6 +103,20 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
                                                static_cast<std::uint32_t>(line.objectCount));
     listing.listStatement(line, run.locationCounter, run.lineNumber);
     emitObjectBytes({*state.files.hexFile, state.record}, line, run.locationCounter);
+    if (state.warnings) warnAboutLineOfPass2(state, context, counterBefore);
+}
+
+// With the warnings on, after the END of pass 2: the lines behind it, read
+// by readSourceLine (a reader of its own would change how the passes' one
+// is inlined); the counts stay as END left them.
+[[gnu::cold]] void readPastEnd(AssemblyState& state) {
+    const PassControl atEnd = state.run;
+    for (std::uint64_t further = 1; sourceHasMoreText(state); ++further) {
+        checkStopSignal(state);
+        readSourceLine(state);
+        if (warnAboutStatementAfterEnd(*state.warnings, state.line.sourceLine, further)) break;
+    }
+    state.run = atEnd;
 }
 
 }  // namespace
@@ -162,6 +190,10 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     std::optional<GnuErrorLines> gnuErrors;
     if (state.platform.gnuErrors) gnuErrors = GnuErrorLines{files.sourcePath, state.platform.reportToStandardError};
     ListingFaults faults(state.line, run, listing, state.console(), gnuErrors ? &*gnuErrors : nullptr);
+    if (state.warnings) {
+        state.warnings->statements.reporter = &state.warnings->lines;
+        state.warnings->statements.valueBefore = state.line.operand.operandValue;
+    }
     StatementContext context = statementContext(state, faults, files.crefEnabled ? files.crossReference.get() : nullptr);
     const ConsolePolling polling(state.console());
     while (!run.passDone) {
@@ -178,6 +210,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
             faults.reportError("More than 10 errors encountered, assembly aborted");
         }
     }
+    if (state.warnings && state.line.mnemonicField == "END") readPastEnd(state);
     writeEndRecord({*files.hexFile, state.record}, run.startAddress);
 }
 

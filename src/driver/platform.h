@@ -26,6 +26,10 @@ struct Platform {
     bool quiet = false;
     // The folder the outputs go into; empty: beside the source.
     const char* outputDirectory = "";
+    // Extra: warnings to standard error as "SOURCE:LINE: warning: MESSAGE";
+    // fatalWarnings makes a run that gave one end with status 1.
+    bool warnings = false;
+    bool fatalWarnings = false;
 };
 
 }  // namespace pellux

@@ -281,6 +281,8 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 
         prepareOutputFiles(state);
+        if (platform.warnings || platform.fatalWarnings)
+            state.warnings = std::make_unique<RunWarnings>(reportPosition(state).source, platform.reportToStandardError);
         runPass1(state, observer);
         runPass2(state, observer);
         Listing listing = listingOf(state);
@@ -289,7 +291,8 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         completeOutputs(files);
         if (!platform.quiet) announceCompletion(console);
         console.flush();
-        outcome.exitStatus = state.run.errorCount > 0 ? 1 : 0;
+        const bool failedByWarnings = platform.fatalWarnings && !state.warnings->lines.given().empty();
+        outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
     } catch (const EnvironmentError& failure) {
         abandonOutputs(state.files);
         console.flush();

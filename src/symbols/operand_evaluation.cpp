@@ -206,7 +206,11 @@ NumberParse parseNumber(std::string_view t, FaultReporter& faults) {
     return number;
 }
 
-bool evaluateOperand(Operand& operand, const EvaluationContext& context) {
+namespace {
+
+// evaluateOperand, with kFacts also filling facts.
+template <bool kFacts>
+bool evaluate(Operand& operand, const EvaluationContext& context, [[maybe_unused]] OperandFacts* facts) {
     operand.operandKind = OperandKind::None;
     if (operand.operandText.empty()) return false;
 
@@ -231,16 +235,31 @@ bool evaluateOperand(Operand& operand, const EvaluationContext& context) {
     if (operatorAt == std::string_view::npos)
         return evaluateTerm(operand, context, whole) == TermResult::Evaluated && operand.operandKind != OperandKind::String;
 
-    if (evaluateTerm(operand, context, whole.substr(0, operatorAt)) == TermResult::Unknown) {
+    const std::string_view leftTerm(whole.data(), operatorAt);
+    const std::string_view rightTerm(whole.data() + operatorAt + 1, whole.size() - operatorAt - 1);
+    if constexpr (kFacts) {
+        facts->op = whole[operatorAt];
+        facts->leftText = leftTerm;
+        facts->rightText = rightTerm;
+    }
+    if (evaluateTerm(operand, context, leftTerm) == TermResult::Unknown) {
         keepOnlyTerm(operand.operandText, 0, operatorAt);
         return false;
+    }
+    if constexpr (kFacts) {
+        facts->leftKind = operand.operandKind;
+        facts->leftValue = operand.operandValue;
     }
     // A left term that is a register or a text: the operand is that term.
     if (!isNumericKind(operand.operandKind)) return operand.operandKind != OperandKind::String;
     const float left = operand.operandValue;
-    if (evaluateTerm(operand, context, whole.substr(operatorAt + 1)) == TermResult::Unknown) {
+    if (evaluateTerm(operand, context, rightTerm) == TermResult::Unknown) {
         keepOnlyTerm(operand.operandText, operatorAt + 1, whole.size() - operatorAt - 1);
         return true;  // the left term's value
+    }
+    if constexpr (kFacts) {
+        facts->rightKind = operand.operandKind;
+        facts->rightValue = operand.operandValue;
     }
     if (!isNumericKind(operand.operandKind)) return true;
     const float right = operand.operandValue;
@@ -271,6 +290,20 @@ bool evaluateOperand(Operand& operand, const EvaluationContext& context) {
     operand.operandValue = zeroIfNaN(result);
     applyByteRule(operand);
     return true;
+}
+
+}  // namespace
+
+bool evaluateOperand(Operand& operand, const EvaluationContext& context) {
+    return evaluate<false>(operand, context, nullptr);
+}
+
+// Cold: with the warnings off it never runs, and it must not change how
+// the evaluation of the passes is inlined.
+[[gnu::cold]] [[gnu::noinline]] bool evaluateOperandWithFacts(Operand& operand, const EvaluationContext& context,
+                                                              OperandFacts& facts) {
+    facts = {};
+    return evaluate<true>(operand, context, &facts);
 }
 
 }  // namespace pellux

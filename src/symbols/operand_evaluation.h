@@ -8,6 +8,19 @@
 
 namespace pellux {
 
+// How an operand with an operator was taken, for the warnings: its two
+// terms with the kind and value each gave. op is 0 for an operand without
+// operator; a term that was not evaluated keeps kind None.
+struct OperandFacts {
+    char op = 0;
+    std::string_view leftText;
+    std::string_view rightText;
+    OperandKind leftKind = OperandKind::None;
+    OperandKind rightKind = OperandKind::None;
+    float leftValue = 0.0f;
+    float rightValue = 0.0f;
+};
+
 // What an evaluation reads besides the operand.
 struct EvaluationContext {
     const SymbolTable& symbols;
@@ -23,6 +36,8 @@ struct EvaluationContext {
 // term. True when the evaluation wrote operandValue: an empty operand, a
 // text and a failed term leave the value of the evaluation before.
 bool evaluateOperand(Operand& operand, const EvaluationContext& context);
+// The same evaluation, telling how it took the terms (for the warnings).
+bool evaluateOperandWithFacts(Operand& operand, const EvaluationContext& context, OperandFacts& facts);
 
 struct NumberParse {
     bool isNumber = false;

@@ -77,8 +77,30 @@ printf '        NOP\n        END\n' >good.asm
 run 0 --gnu-errors good
 [ -s err ] && fail "a clean source gave reports: $(cat err)"
 
+# -W: warnings on standard error in the same form, the files unchanged;
+# --fatal-warnings makes a run that gave one fail.
+printf '        DB      1+2+3\n        MOV     A,B,C\n        END\n' >warn.asm
+run 0 warn
+cp warn.lst plain.lst
+cp warn.hex plain.hex
+cp out plain.out
+run 0 -W warn
+cat >expected <<'EOF'
+warn.asm:1: warning: only one operator counts: in 1+2+3 the right term 2+3 is read as 2, so the value is 3 and +3 is ignored
+warn.asm:2: warning: MOV takes two operands: C is ignored
+EOF
+cmp -s err expected || { fail "-W wrote:"; cat err; }
+cmp -s warn.lst plain.lst && cmp -s warn.hex plain.hex && cmp -s out plain.out || fail "-W changed an output"
+run 0 --warnings warn
+cmp -s err expected || fail "--warnings differs from -W"
+run 1 --fatal-warnings warn
+cmp -s err expected || fail "--fatal-warnings wrote other warnings"
+run 1 -Werror warn
+run 0 --fatal-warnings good
+[ -s err ] && fail "a source without traps gave warnings: $(cat err)"
+
 run 0 --help
-for option in --gnu-errors --help -h --version --output-dir -o --quiet -q; do
+for option in --gnu-errors --warnings --fatal-warnings -Werror --help -h --version --output-dir -o --quiet -q; do
   grep -q -- "$option" out || fail "--help does not list $option"
 done
 [ -s err ] && fail "--help wrote to standard error"

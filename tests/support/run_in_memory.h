@@ -34,6 +34,8 @@ struct MemoryRun {
     bool gnuErrors = false;
     bool quiet = false;
     std::string outputDirectory;
+    bool warnings = false;
+    bool fatalWarnings = false;
 
     RunOutcome run(const std::vector<std::string>& arguments) {
         BatchConsole console(consoleText, nullptr);
@@ -42,6 +44,8 @@ struct MemoryRun {
         platform.gnuErrors = gnuErrors;
         platform.quiet = quiet;
         platform.outputDirectory = outputDirectory.c_str();
+        platform.warnings = warnings;
+        platform.fatalWarnings = fatalWarnings;
         outcome = runAssembler(arguments, platform);
         console.flush();
         return outcome;

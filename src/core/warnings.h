@@ -1,0 +1,50 @@
+#pragma once
+// The warnings of the opt-in mode: places where a line is taken silently in
+// a way its author most likely did not mean. A warning changes nothing the
+// run writes besides itself; each cause is given once per line.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pellux {
+
+enum class WarningCause : std::uint8_t {
+    ForwardReference,   // an EQU, ORG or DS operand names a later label
+    BorrowedValue,      // the value used is not the operand's own
+    IgnoredText,        // text behind the right term's number
+    OperatorIgnored,    // a register or text term joined by an operator
+    RegisterAsNumber,   // a register's code taken as a number
+    TextAsNumber,       // a text where a number is wanted
+    FractionRounded,    // a fraction taken to the nearest integer
+    ValueCut,           // a value cut to 16 or 8 bits
+    SignedHexadecimal,  // 8000H to 0FFFFH read as negative in * / @
+    OverwrittenBytes,   // bytes over those of an earlier line
+    PastAddressSpace,   // code, data or storage past 0FFFFH
+    IgnoredOperand,     // an operand the statement never reads
+    MnemonicAsLabel,    // a mnemonic in column 1, without a colon
+    LabelBeforeOrigin,  // a label on an ORG line
+    NotEightBitRegister,  // SP or PSW as an 8-bit register
+    MoveMemoryToMemory,   // MOV M,M, which is HLT
+    StorageBackwards,   // DS with a negative size
+    SubtitleColumn,     // TITLE takes its text from where the operand first occurs
+    DoubledApostrophe,  // '' inside a text is two apostrophes
+    CrossReferenceLate, // $CREF on a line other than the first
+    AfterEnd,           // statements behind END
+    Count
+};
+static_assert(static_cast<int>(WarningCause::Count) <= 32, "one bit a cause per line");
+
+class WarningReporter {
+public:
+    virtual ~WarningReporter() = default;
+    // False when the cause was given on this line already.
+    virtual bool wants(WarningCause cause) const = 0;
+    virtual void warn(WarningCause cause, std::string_view message) = 0;
+    // warn with the message made only when it is given.
+    template <typename MakeMessage>
+    void warnWith(WarningCause cause, MakeMessage makeMessage) {
+        if (wants(cause)) warn(cause, makeMessage());
+    }
+};
+
+}  // namespace pellux

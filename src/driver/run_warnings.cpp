@@ -1,0 +1,92 @@
+#include "driver/run_warnings.h"
+
+#include "core/numeric.h"
+#include "core/warning_text.h"
+
+namespace pellux {
+
+namespace {
+
+constexpr std::size_t kAddresses = 0x10000;
+
+// Addresses first to last lie in one 16-bit address space: 0 to 0FFFFH, or
+// 8000H to 0FFFFH read as -32768 to -1.
+bool insideAddressSpace(double first, double last) {
+    return (first >= 0.0 && last <= 65535.0) || (first >= -32768.0 && last <= -1.0);
+}
+
+void warnAboutOverwrite(RunWarnings& warnings, const CurrentLine& line, const HexRecordState& record) {
+    if (warnings.byteOwners.size() != kAddresses) warnings.byteOwners.assign(kAddresses, 0);
+    // The line's last byte is the last one of the open record; the bytes
+    // before it follow each other in the HEX file's addresses.
+    const std::size_t count = line.objectBytes.size();
+    const std::size_t last = (lowWord(record.recordAddress) + static_cast<std::size_t>(record.recordCount) - 1) % kAddresses;
+    const std::uint64_t owner = warnings.lines.line();
+    std::uint64_t earlier = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t address = (last + kAddresses - (count - 1 - i) % kAddresses) % kAddresses;
+        std::uint64_t& held = warnings.byteOwners[address];
+        if (earlier == 0 && held != 0 && held != owner) {
+            earlier = held;
+            at = address;
+        }
+        held = owner;
+    }
+    if (earlier == 0) return;
+    warnings.lines.warnWith(WarningCause::OverwrittenBytes, [&] {
+        return "bytes at " + hexadecimalText(static_cast<std::uint32_t>(at), 4) + " go over bytes that line " +
+               std::to_string(earlier) + " produced there: the HEX file holds records of both for the same addresses";
+    });
+}
+
+// A line that holds a statement: something other than blanks and commas
+// before its first ";".
+bool holdsStatement(const std::string& text) {
+    for (char c : text) {
+        if (c == ';') return false;
+        if (c != ' ' && c != ',' && c != '\t') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float locationCounter,
+                        const HexRecordState& record) {
+    double first = 0.0;
+    double count = 0.0;
+    const char* what = nullptr;
+    if (line.listingMode == ListingMode::AddressAndBytes && !line.objectBytes.empty()) {
+        count = static_cast<double>(line.objectBytes.size());
+        what = "code or data";
+        warnAboutOverwrite(warnings, line, record);
+    } else if (line.listingMode == ListingMode::AddressOnly && line.mnemonicField == "DS" &&
+               line.operand.operandValue > 0.0f) {
+        count = static_cast<double>(line.operand.operandValue);  // the bytes reserved
+        what = "storage";
+    } else {
+        return;
+    }
+    first = static_cast<double>(locationCounter) - count;
+    if (insideAddressSpace(first, first + count - 1.0)) return;
+    warnings.lines.warnWith(WarningCause::PastAddressSpace, [&] {
+        const bool inRange = first >= -32768.0 && first <= 65535.0;
+        const float start = static_cast<float>(first);
+        return std::string(what) + " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's " +
+               (line.listingMode == ListingMode::AddressOnly ? "block" : "bytes") + ", from " +
+               (inRange ? wordText(start) : decimalText(start)) + ", wrap around into 0000H and up";
+    });
+}
+
+bool warnAboutStatementAfterEnd(RunWarnings& warnings, const std::string& line, std::uint64_t further) {
+    if (!holdsStatement(line)) return false;
+    warnings.lines.warnWith(WarningCause::AfterEnd, [&] {
+        return "the lines after END are not assembled, and " +
+               std::string(further == 1 ? "the next line" : std::to_string(further) + " lines further down, one") +
+               " holds a statement";
+    });
+    return true;
+}
+
+}  // namespace pellux

@@ -1,0 +1,37 @@
+#pragma once
+// The warnings of a run, with the warnings on: the lines given (kept for
+// whatever shows them after the run), what the statements note across the
+// passes, and which line put bytes at each address of the HEX file.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/current_line.h"
+#include "encoding/statement_warnings.h"
+#include "files/text_files.h"
+#include "output/object_file.h"
+#include "output/warning_lines.h"
+
+namespace pellux {
+
+struct RunWarnings {
+    RunWarnings(std::string source, std::function<void(const std::string&)> write)
+        : lines(GnuErrorLines{std::move(source), std::move(write)}) {}
+
+    WarningLines lines;
+    StatementWarnings statements;
+    // The line whose bytes each address of the HEX file holds; 0 for none.
+    std::vector<std::uint64_t> byteOwners;
+};
+
+// Pass 2, after a line went to the HEX file: bytes over bytes of an
+// earlier line, and code, data or storage past 0FFFFH.
+[[gnu::cold]] void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float locationCounter,
+                        const HexRecordState& record);
+// After an END of pass 2, for each line behind it read as the passes read
+// them (further: how many lines behind END): true when the line holds a
+// statement, which neither pass reads, and the warning has been given.
+[[gnu::cold]] bool warnAboutStatementAfterEnd(RunWarnings& warnings, const std::string& line, std::uint64_t further);
+
+}  // namespace pellux

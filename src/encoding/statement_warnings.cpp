@@ -1,0 +1,363 @@
+#include "encoding/statement_warnings.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/warning_text.h"
+#include "encoding/instruction_encoder.h"
+#include "encoding/statement_context.h"
+#include "encoding/value_warnings.h"
+#include "source/statement_fields.h"
+#include "symbols/operand_warnings.h"
+
+namespace pellux {
+
+namespace {
+
+bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
+
+// The token behind field on the line, if any.
+std::string_view tokenAfter(const CurrentLine& line, std::string_view field) {
+    const std::string_view text = line.sourceLine;
+    std::size_t at = static_cast<std::size_t>(field.data() + field.size() - text.data());
+    const std::size_t end = static_cast<std::size_t>(line.statementEnd);
+    while (at < end && (text[at] == ' ' || text[at] == ',')) ++at;
+    std::size_t stop = at;
+    while (stop < end && text[stop] != ' ' && text[stop] != ',') ++stop;
+    return text.substr(at, stop - at);
+}
+
+// A reporter that shows nothing: the replay's evaluations were reported
+// when the statement made them.
+class SilentFaults final : public FaultReporter {
+public:
+    bool showsFaults() const override { return false; }
+    void reportError(std::string_view) override {}
+};
+
+void warnAboutEightBitRegister(WarningReporter& warnings, const EvaluatedField& operand) {
+    if (operand.kind != OperandKind::Register) return;
+    const std::string_view name = registerTermOf(operand.field, operand.facts);
+    if (name != "SP" && name != "PSW") return;
+    warnings.warnWith(WarningCause::NotEightBitRegister, [&] {
+        return std::string(name) + " is no 8-bit register: it carries the code 3 of E, so the instruction works on E";
+    });
+}
+
+void warnAboutMove(WarningReporter& warnings, const EvaluatedField& destination, const EvaluatedField& source) {
+    if (destination.kind != OperandKind::Register || source.kind != OperandKind::Register) return;
+    if (destination.value != 6.0f || source.value != 6.0f) return;
+    warnings.warnWith(WarningCause::MoveMemoryToMemory, [] { return std::string("MOV M,M is the opcode 76H, which is HLT"); });
+}
+
+// Operand fields the statement never reads, from firstIgnored (1, 2 or 3) on.
+void warnAboutIgnoredOperands(WarningReporter& warnings, const CurrentLine& line, int firstIgnored) {
+    std::string_view ignored;
+    if (firstIgnored == 1) {
+        ignored = line.operand1Field;
+    } else if (firstIgnored == 2) {
+        ignored = line.operand2Field;
+    } else if (!line.operand2Field.empty()) {
+        ignored = tokenAfter(line, line.operand2Field);
+    }
+    if (ignored.empty()) return;
+    warnings.warnWith(WarningCause::IgnoredOperand, [&] {
+        const char* const takes[] = {"no operand", "one operand", "two operands"};
+        const bool more = firstIgnored == 1 && !line.operand2Field.empty();
+        return std::string(line.mnemonicField) + " takes " + takes[firstIgnored - 1] + ": " + std::string(ignored) +
+               (more ? " and what follows" : "") + " is ignored";
+    });
+}
+
+void warnAboutText(WarningReporter& warnings, std::string_view text) {
+    if (text.size() < 4 || text.substr(1, text.size() - 2).find("''") == std::string_view::npos) return;
+    warnings.warnWith(WarningCause::DoubledApostrophe, [&] {
+        return std::string(text) + " stores two apostrophes for each '' inside it: a text has no escape for the "
+                              "apostrophe (write its code, 27H, as an operand of its own)";
+    });
+}
+
+// The note that pass 1 took on this physical line, if any.
+const Pass1Value* pass1ValueOfLine(StatementWarnings& warnings, std::uint64_t physicalLine) {
+    auto& notes = warnings.pass1Values;
+    while (!notes.empty() && notes.front().physicalLine < physicalLine) notes.pop_front();
+    if (notes.empty() || notes.front().physicalLine != physicalLine) return nullptr;
+    return &notes.front();
+}
+
+// The evaluations of one line again, in the order the statement made them.
+class Replay {
+public:
+    // "$" is the address of the statement: the location counter before it.
+    Replay(StatementWarnings& warnings, StatementContext& context, float statementAddress)
+        : reporter(*warnings.reporter), line(context.line),
+          evaluation_{context.symbols, statementAddress, faults_, nullptr} {
+        operand_.operandValue = warnings.valueBefore;
+    }
+
+    // Evaluates text as the statement did, with the operand's own warnings.
+    EvaluatedField evaluate(std::string_view text) {
+        EvaluatedField seen;
+        operand_.operandText = text;
+        evaluateOperandWithFacts(operand_, evaluation_, seen.facts);
+        seen.field = text;
+        seen.kind = operand_.operandKind;
+        seen.value = operand_.operandValue;
+        warnAboutOperand(reporter, text, operand_, seen.facts);
+        return seen;
+    }
+    std::string_view textAfterEvaluation() const { return operand_.operandText; }
+
+    WarningReporter& reporter;
+    CurrentLine& line;
+
+private:
+    SilentFaults faults_;
+    Operand operand_;
+    EvaluationContext evaluation_;
+};
+
+void warnAboutInstruction(Replay& replay, InstructionClass instructionClass, int length) {
+    WarningReporter& warnings = replay.reporter;
+    const CurrentLine& line = replay.line;
+    const EvaluatedField first = replay.evaluate(line.operand1Field);
+    const EvaluatedField second = replay.evaluate(line.operand2Field);
+    switch (instructionClass) {
+    case InstructionClass::MoveRegisters:
+        warnAboutEightBitRegister(warnings, first);
+        warnAboutEightBitRegister(warnings, second);
+        warnAboutMove(warnings, first, second);
+        warnAboutIgnoredOperands(warnings, line, 3);
+        break;
+    case InstructionClass::DestinationRegister:
+        if (first.kind != OperandKind::Register) break;  // reported, and no immediate
+        warnAboutEightBitRegister(warnings, first);
+        warnAboutIgnoredOperands(warnings, line, length == 2 ? 3 : 2);
+        if (length == 2) warnAboutByte(warnings, second);
+        break;
+    case InstructionClass::RegisterPair:
+        if (decodeRegisterPair(line.operand1Field) > 3) {
+            // Reported; encoded as an instruction without register.
+            if (length == 3) warnAboutWord(warnings, first, "the word");
+            break;
+        }
+        if (length == 3) warnAboutWord(warnings, second, "the word");
+        warnAboutIgnoredOperands(warnings, line, length == 3 ? 3 : 2);
+        break;
+    case InstructionClass::NoRegister:
+        if (length == 2) {
+            warnAboutByte(warnings, first);
+        } else if (length == 3) {
+            warnAboutWord(warnings, first, "the word");
+        } else if (line.operand2Field.empty()) {
+            warnAboutIgnoredOperands(warnings, line, 1);
+        }
+        break;
+    case InstructionClass::SourceRegister: warnAboutEightBitRegister(warnings, first); break;
+    case InstructionClass::Restart: warnAboutRestart(warnings, first); break;
+    case InstructionClass::IndirectPair:
+    case InstructionClass::StackPair:
+    case InstructionClass::Directive: break;
+    }
+}
+
+// DB and DW: every operand of the list, walked as the directive walks it.
+void warnAboutList(Replay& replay, DirectiveCode code) {
+    CurrentLine& line = replay.line;
+    line.scanStart = line.scanEnd = line.operandListStart;
+    while (line.scanStart < line.statementEnd) {
+        if (!scanToken(line)) break;
+        const EvaluatedField operand = replay.evaluate(line.token);
+        if (code == DirectiveCode::DW) {
+            if (isNumericKind(operand.kind)) warnAboutWord(replay.reporter, operand, "the word");
+        } else if (operand.kind == OperandKind::String) {
+            warnAboutText(replay.reporter, replay.textAfterEvaluation());
+        } else {
+            warnAboutByte(replay.reporter, operand);
+        }
+    }
+}
+
+void warnAboutEquate(WarningReporter& warnings, const CurrentLine& line, const EvaluatedField& operand,
+                     const Pass1Value* pass1) {
+    if (!pass1) return;  // no label stored in pass 1: no symbol changed
+    const std::string label(line.labelField);
+    const std::string listed = pass1->value == operand.value ? "" : " (the listing shows " + valueText(operand.value) + ")";
+    if (pass1->unknownTerm && operand.kind != OperandKind::None) {
+        if (listed.empty()) return;  // the same value by chance
+        warnings.warnWith(WarningCause::ForwardReference, [&] {
+            return std::string(operand.field) + " names a label defined further down: in pass 1 it was unknown, so " + label +
+                   " holds " + valueText(pass1->value) + ", the value an earlier operand left, for the whole run" +
+                   listed;
+        });
+        return;
+    }
+    if (operand.kind == OperandKind::Register) {
+        warnings.warnWith(WarningCause::RegisterAsNumber, [&] {
+            return std::string(registerTermOf(operand.field, operand.facts)) + " is a register, not a number: " + label +
+                   " holds its code, " + decimalText(pass1->value);
+        });
+        return;
+    }
+    const std::string from = borrowedFrom(operand);
+    if (!from.empty()) {
+        warnings.warnWith(causeOfBorrowed(operand), [&] {
+            return from + ": " + label + " holds " + valueText(pass1->value) + ", " + sourceOfBorrowed(operand) +
+                   " in pass 1" + listed;
+        });
+        return;
+    }
+    if (!listed.empty()) {
+        warnings.warnWith(WarningCause::ForwardReference, [&] {
+            return label + " holds " + valueText(pass1->value) + ", the value its operand had in pass 1" + listed;
+        });
+    }
+}
+
+// ORG and DS: what pass 1 did when the operand named a later label. value
+// is the counter ORG sets, or the amount DS adds, in pass 2.
+void warnAboutForwardReference(WarningReporter& warnings, DirectiveCode code, const EvaluatedField& operand,
+                               float value, const Pass1Value* pass1) {
+    if (!pass1 || !pass1->unknownTerm || operand.kind == OperandKind::None || pass1->value == value) return;
+    warnings.warnWith(WarningCause::ForwardReference, [&] {
+        const std::string did = code == DirectiveCode::ORG
+                                    ? "the location counter became " + valueText(pass1->value) + " there, not " +
+                                          valueText(value)
+                                    : "DS reserved nothing there, not " + decimalText(value) +
+                                          (value == 1.0f ? " byte" : " bytes");
+        return std::string(operand.field) + " names a label defined further down: in pass 1 it was unknown, so " + did +
+               ", and the labels behind this line move (the phase errors)";
+    });
+}
+
+void warnAboutLabelOnOrigin(WarningReporter& warnings, const CurrentLine& line, float before, float after) {
+    if (line.labelField.empty() || before == after) return;
+    warnings.warnWith(WarningCause::LabelBeforeOrigin, [&] {
+        return std::string(line.labelField) + " takes the address " + valueText(before) +
+               " from before the ORG, not the new origin " + valueText(after) + " (put the label on the next line)";
+    });
+}
+
+void warnAboutSubtitle(WarningReporter& warnings, const CurrentLine& line) {
+    const std::string_view text = line.sourceLine;
+    if (line.operand1Field.empty()) {
+        warnings.warnWith(WarningCause::SubtitleColumn,
+                          [] { return std::string("TITLE without text: the subtitle is the whole line"); });
+        return;
+    }
+    const std::size_t operandColumn = static_cast<std::size_t>(line.operand1Field.data() - text.data());
+    const std::size_t column = text.find(line.operand1Field);
+    if (column == operandColumn || column == std::string_view::npos) return;
+    warnings.warnWith(WarningCause::SubtitleColumn, [&] {
+        return "the subtitle starts where " + std::string(line.operand1Field) + " first occurs on the line, so it reads " +
+               std::string(text.substr(column));
+    });
+}
+
+void warnAboutDirective(Replay& replay, StatementWarnings& warnings, StatementContext& context, DirectiveCode code,
+                        float counterBefore) {
+    WarningReporter& reporter = replay.reporter;
+    const CurrentLine& line = context.line;
+    const std::uint64_t physicalLine = context.run.physicalLine;
+    switch (code) {
+    case DirectiveCode::DB:
+    case DirectiveCode::DW: warnAboutList(replay, code); break;
+    case DirectiveCode::DS: {
+        const EvaluatedField operand = replay.evaluate(line.operand1Field);
+        warnAboutStorage(reporter, operand);
+        if (isNumericKind(operand.kind))
+            warnAboutForwardReference(reporter, code, operand, operand.value, pass1ValueOfLine(warnings, physicalLine));
+        warnAboutIgnoredOperands(reporter, line, 2);
+        break;
+    }
+    case DirectiveCode::ORG: {
+        const EvaluatedField operand = replay.evaluate(line.operand1Field);
+        warnAboutOrigin(reporter, operand);
+        warnAboutForwardReference(reporter, code, operand, operand.value, pass1ValueOfLine(warnings, physicalLine));
+        warnAboutLabelOnOrigin(reporter, line, counterBefore, operand.value);
+        warnAboutIgnoredOperands(reporter, line, 2);
+        break;
+    }
+    case DirectiveCode::END:
+        if (!line.operand1Field.empty()) {
+            const EvaluatedField operand = replay.evaluate(line.operand1Field);
+            // A failed operand is reported, but not that the start address is then borrowed.
+            if (operand.kind == OperandKind::None) {
+                warnAboutNotANumber(reporter, operand, "the start address");
+            } else {
+                warnAboutWord(reporter, operand, "the start address");
+            }
+        }
+        warnAboutIgnoredOperands(reporter, line, 2);
+        break;
+    case DirectiveCode::EQU:
+        if (line.labelField.empty()) break;  // reported, and not evaluated
+        warnAboutEquate(reporter, line, replay.evaluate(line.operand1Field), pass1ValueOfLine(warnings, physicalLine));
+        warnAboutIgnoredOperands(reporter, line, 2);
+        break;
+    case DirectiveCode::TITLE: warnAboutSubtitle(reporter, line); break;
+    case DirectiveCode::EJECT: warnAboutIgnoredOperands(reporter, line, 1); break;
+    }
+}
+
+// The row of a mnemonic, searched here: a second caller of lookupOpcode
+// would change how the encoder's lookup is inlined.
+int rowOf(const OpcodeTable& opcodes, std::string_view mnemonic) {
+    for (int slot = 1; slot <= opcodes.opcodeCount; ++slot)
+        if (opcodes.opcodeMnemonics[static_cast<std::size_t>(slot)] == mnemonic) return slot;
+    return 0;
+}
+
+}  // namespace
+
+void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const PassControl& run) {
+    const Operand& operand = line.operand;
+    const bool unknownTerm = operand.operandKind == OperandKind::None && !line.operand1Field.empty();
+    if (line.mnemonicField == "EQU") {
+        if (line.labelStored) warnings.pass1Values.push_back({run.physicalLine, operand.operandValue, unknownTerm});
+    } else if (line.mnemonicField == "ORG") {
+        warnings.pass1Values.push_back({run.physicalLine, run.locationCounter, unknownTerm});
+    } else if (line.mnemonicField == "DS") {
+        const float moved = isNumericKind(operand.operandKind) ? operand.operandValue : 0.0f;
+        warnings.pass1Values.push_back({run.physicalLine, moved, unknownTerm});
+    }
+}
+
+void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, float counterBefore) {
+    const CurrentLine& line = context.line;
+    const int slot = line.mnemonicField.empty() ? 0 : rowOf(context.opcodes, line.mnemonicField);
+    if (slot != 0) {
+        const auto row = static_cast<std::size_t>(slot);
+        const int length = context.opcodes.opcodeLengths[row];
+        Replay replay(warnings, context, counterBefore);
+        if (length == 0) {
+            warnAboutDirective(replay, warnings, context, static_cast<DirectiveCode>(context.opcodes.opcodeValues[row]),
+                               counterBefore);
+        } else {
+            warnAboutInstruction(replay, static_cast<InstructionClass>(context.opcodes.opcodeClasses[row]), length);
+        }
+    }
+    warnings.valueBefore = line.operand.operandValue;
+}
+
+void warnAboutLabel(const OpcodeTable& opcodes, const CurrentLine& line, std::int64_t lineNumber,
+                    WarningReporter& warnings) {
+    const std::string_view text = line.sourceLine;
+    const std::size_t behind = static_cast<std::size_t>(line.labelField.data() - text.data()) + line.labelField.size();
+    const bool colon = behind < text.size() && text[behind] == ':';
+    if (!colon && rowOf(opcodes, line.labelField) != 0) {
+        warnings.warnWith(WarningCause::MnemonicAsLabel, [&] {
+            return std::string(line.labelField) + " in column 1 is a label, not a mnemonic: " +
+                   (line.mnemonicField.empty() ? std::string("the line yields no code")
+                                               : "the statement is read from " + std::string(line.mnemonicField) + " on");
+        });
+    }
+    if (line.labelField == "$CREF" && lineNumber != 1) {
+        warnings.warnWith(WarningCause::CrossReferenceLate, [] {
+            return std::string("$CREF asks for the cross-reference file only as the label of line 1: here it is an "
+                               "ordinary label");
+        });
+    }
+}
+
+}  // namespace pellux

@@ -1,0 +1,44 @@
+#pragma once
+// The warnings of a value as a statement takes it: a register, a text or a
+// borrowed value where a number is wanted, a fraction rounded, a word cut
+// to 16 bits, a location counter past 0FFFFH, DS backwards. For the replay
+// of statement_warnings; with the warnings off nothing of it runs.
+#include <string>
+#include <string_view>
+
+#include "core/current_line.h"
+#include "core/warnings.h"
+#include "symbols/operand_evaluation.h"
+
+namespace pellux {
+
+// What an evaluation of an operand field gave.
+struct EvaluatedField {
+    std::string_view field;  // as written
+    OperandKind kind = OperandKind::None;
+    float value = 0.0f;
+    OperandFacts facts;
+};
+
+// A value as the source would write it: a word in hexadecimal, anything
+// else in decimal.
+std::string valueText(float value);
+// Why the value is not the operand's own (empty, a text, failed), or "".
+std::string borrowedFrom(const EvaluatedField& operand);
+// Where a value that is not the operand's own came from.
+std::string sourceOfBorrowed(const EvaluatedField& operand);
+WarningCause causeOfBorrowed(const EvaluatedField& operand);
+
+// A register, a text or a borrowed value where a number is wanted; what
+// names what takes it ("the word", "the location counter"). True when a
+// warning was due.
+bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what);
+// An immediate byte or a DB byte.
+void warnAboutByte(WarningReporter& warnings, const EvaluatedField& operand);
+// A word (an immediate, DW) or the END start address.
+void warnAboutWord(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what);
+void warnAboutRestart(WarningReporter& warnings, const EvaluatedField& operand);
+void warnAboutOrigin(WarningReporter& warnings, const EvaluatedField& operand);
+void warnAboutStorage(WarningReporter& warnings, const EvaluatedField& operand);
+
+}  // namespace pellux

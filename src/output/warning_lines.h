@@ -1,0 +1,43 @@
+#pragma once
+// The warnings of a run: each written to standard error as
+// "SOURCE:LINE: warning: MESSAGE" when it is given, in the form of
+// --gnu-errors, and kept, in the order given, for whatever shows them later.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/warnings.h"
+#include "output/diagnostics.h"
+
+namespace pellux {
+
+struct Warning {
+    std::uint64_t line = 0;
+    WarningCause cause = WarningCause::Count;
+    std::string message;
+};
+
+class WarningLines final : public WarningReporter {
+public:
+    explicit WarningLines(GnuErrorLines lines) : lines_(std::move(lines)) {}
+
+    // The line that the next warnings are given on; each cause once there.
+    void startLine(std::uint64_t line) {
+        line_ = line;
+        givenOnLine_ = 0;
+    }
+    std::uint64_t line() const { return line_; }
+    bool wants(WarningCause cause) const override { return (givenOnLine_ & bitOf(cause)) == 0; }
+    void warn(WarningCause cause, std::string_view message) override;
+    const std::vector<Warning>& given() const { return given_; }
+
+private:
+    static std::uint32_t bitOf(WarningCause cause) { return std::uint32_t{1} << static_cast<unsigned>(cause); }
+
+    GnuErrorLines lines_;
+    std::uint64_t line_ = 0;
+    std::uint32_t givenOnLine_ = 0;
+    std::vector<Warning> given_;
+};
+
+}  // namespace pellux

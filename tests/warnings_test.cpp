@@ -1,0 +1,380 @@
+// The warnings: each trap with the warning it gives (and nothing else),
+// the dialect's idioms with none, and the outputs of every run the same with
+// the warnings on and off.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/assembly_state.h"
+#include "driver/startup.h"
+#include "run_in_memory.h"
+
+using pellux::testing::MemoryRun;
+
+namespace {
+
+using Warnings = std::vector<std::string>;
+
+// The warnings of a run as "LINE: MESSAGE", in the order written.
+Warnings warningsOf(const std::string& standardError) {
+    Warnings warnings;
+    const std::string prefix = "prog.asm:";
+    std::size_t start = 0;
+    for (std::size_t end; (end = standardError.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = standardError.substr(start, end - start);
+        EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+        const std::size_t tag = line.find(": warning: ");
+        EXPECT_NE(tag, std::string::npos) << line;
+        if (tag == std::string::npos) continue;
+        warnings.push_back(line.substr(prefix.size(), tag - prefix.size()) + ": " + line.substr(tag + 11));
+    }
+    return warnings;
+}
+
+MemoryRun assemble(const std::string& source, bool warnings) {
+    MemoryRun run;
+    run.warnings = warnings;
+    run.files.files["prog.asm"] = source;
+    run.run({"prog"});
+    return run;
+}
+
+// With the warnings on, nothing but standard error differs from a run
+// without them.
+void expectSameOutputs(MemoryRun& with, MemoryRun& without, const std::string& name) {
+    EXPECT_EQ(with.files.files, without.files.files) << name;
+    EXPECT_EQ(with.consoleText.text, without.consoleText.text) << name;
+    EXPECT_EQ(with.outcome.exitStatus, without.outcome.exitStatus) << name;
+    EXPECT_EQ(without.standardError, "") << name;
+}
+
+struct WarningCase {
+    const char* name;
+    std::string source;  // " END" follows unless the source has its own
+    Warnings warnings;
+};
+
+const WarningCase kCases[] = {
+    {"forward EQU",
+     "X EQU LATER\n NOP\nLATER: NOP\n",
+     {"1: LATER names a label defined further down: in pass 1 it was unknown, so X holds 0000H, the value an earlier operand left, for the whole run (the listing shows 0001H)"}},
+    {"forward ORG",
+     " ORG 100H\n NOP\n ORG LATER\n NOP\nLATER: NOP\n",
+     {"3: LATER names a label defined further down: in pass 1 it was unknown, so the location counter became 0100H there, not 0101H, and the labels behind this line move (the phase errors)"}},
+    {"forward DS",
+     " DS LATER+1\nLATER: NOP\n",
+     {"1: LATER+1 names a label defined further down: in pass 1 it was unknown, so DS reserved nothing there, not 1 byte, and the labels behind this line move (the phase errors)"}},
+    {"forward by chance",
+     " ORG LATER\nLATER: NOP\n",
+     {}},
+    {"EQU of a label further up",
+     "A1: NOP\nX EQU A1+1\n",
+     {}},
+    {"empty ORG",
+     " ORG 100H\n NOP\n ORG\n",
+     {"3: the operand is empty: the location counter becomes 0100H, the value an earlier operand left"}},
+    {"empty EQU",
+     " ORG 100H\nX EQU\n",
+     {"2: the operand is empty: X holds 0100H, the value an earlier operand left in pass 1"}},
+    {"EQU of a text",
+     " ORG 100H\nX EQU 'AB'\n",
+     {"2: 'AB' is a text, not a number: X holds 0100H, the value an earlier operand left in pass 1"}},
+    {"ORG of a text",
+     " DS 3\n ORG 'AB'\n",
+     {"2: 'AB' is a text, not a number: the location counter becomes 0003H, the value an earlier operand left"}},
+    {"ORG that failed",
+     " ORG 100H\n ORG UNDEF\n",
+     {"2: the operand UNDEF failed: the location counter becomes 0100H, the value an earlier operand left"}},
+    {"ORG whose right term failed",
+     " ORG 100H+UNDEF\n",
+     {"1: the operand 100H+UNDEF failed: the location counter becomes 0100H, the value of its left term"}},
+    {"END of a text",
+     " JMP 1234H\n END 'AB'\n",
+     {"2: 'AB' is a text, not a number: the start address becomes 1234H, the value an earlier operand left"}},
+    {"RST without operand",
+     " MVI A,3\n RST\n",
+     {"2: RST has no operand: it takes 3, the value an earlier operand left"}},
+    {"second operator",
+     " DB 1+2+3\n",
+     {"1: only one operator counts: in 1+2+3 the right term 2+3 is read as 2, so the value is 3 and +3 is ignored"}},
+    {"second operator after a label",
+     "X EQU 10\n MVI A,X+5-3\n",
+     {"2: only one operator counts: in X+5-3 the right term 5-3 is read as 5, so the value is 15 and -3 is ignored"}},
+    {"two signs",
+     " DB 0+--5\n",
+     {"1: only one operator counts: in 0+--5 the right term --5 is read as 0, so the value is 0 and -5 is ignored"}},
+    {"left register",
+     " JMP A+1\n",
+     {"1: A+1 is the register A: an operand whose first term is a register is that register, and +1 is ignored",
+      "1: A is a register, not a number: the word becomes its code, 0007H"}},
+    {"left register in MOV",
+     " MOV A,B+1\n",
+     {"1: B+1 is the register B: an operand whose first term is a register is that register, and +1 is ignored"}},
+    {"right register",
+     " ORG 1+A\n",
+     {"1: 1+A is the register A: a register term makes the operand that register, and 1+ is ignored",
+      "1: A is a register, not a number: the location counter becomes its code, 0007H"}},
+    {"text term",
+     " DB 1+'AB'\n",
+     {"1: 1+'AB' is a text, not a sum: a text term makes the whole operand a text"}},
+    {"text as word",
+     " LXI H,1234H\n JMP 'AB'\n",
+     {"2: 'AB' is a text, not a number: the word becomes 1234H, the value an earlier operand left"}},
+    {"register as word",
+     " LXI H,B\n",
+     {"1: B is a register, not a number: the word becomes its code, 0000H"}},
+    {"register as EQU",
+     "X EQU A\n",
+     {"1: A is a register, not a number: X holds its code, 7"}},
+    {"register as END",
+     " END A\n",
+     {"1: A is a register, not a number: the start address becomes its code, 0007H"}},
+    {"register as RST",
+     " RST A\n",
+     {"1: A is a register, not a number: the restart number becomes its code, 0007H"}},
+    {"fraction byte",
+     " MVI A,7/2\n",
+     {"1: 7/2 is 3.5, not a whole number: the byte stored is 04H, its nearest integer"}},
+    {"fraction DB",
+     " DB 7/2,9/2\n",
+     {"1: 7/2 is 3.5, not a whole number: the byte stored is 04H, its nearest integer"}},
+    {"fraction 255.5",
+     " DB 511/2\n",
+     {"1: 511/2 is 255.5, not a whole number: its nearest integer 256 does not fit a byte, and 00H is stored"}},
+    {"fraction DW",
+     " DW 7/2\n",
+     {"1: 7/2 is 3.5, not a whole number: the word is 0004H, its nearest integer"}},
+    {"fraction RST",
+     " RST 7/2\n",
+     {"1: 7/2 is 3.5, not a whole number: the opcode is 0C7H + 8 x 3.5, 0E3H"}},
+    {"fraction ORG",
+     " ORG 1/2\n",
+     {"1: 1/2 is 0.5, not a whole number: the location counter takes it, and the addresses from here on are rounded"}},
+    {"fraction DS",
+     " DS 3/2\n",
+     {"1: 3/2 is 1.5, not a whole number: the location counter moves by it, and the addresses from here on are rounded"}},
+    {"cut DW",
+     " DW 300*300\n",
+     {"1: 300*300 is 90000, which 16 bits do not hold: the word is cut to 5F90H"}},
+    {"cut LXI",
+     " LXI H,300*300\n",
+     {"1: 300*300 is 90000, which 16 bits do not hold: the word is cut to 5F90H"}},
+    {"cut negative",
+     " DW 0-40000\n",
+     {"1: 0-40000 is -40000, which 16 bits do not hold: the word is cut to 63C0H"}},
+    {"cut END",
+     " END 300*300\n",
+     {"1: 300*300 is 90000, which 16 bits do not hold: the start address is cut to 5F90H"}},
+    {"overwrite",
+     " ORG 100H\n NOP\n LXI H,0\n ORG 101H\n DB 1,2\n",
+     {"5: bytes at 0101H go over bytes that line 3 produced there: the HEX file holds records of both for the same addresses"}},
+    {"past FFFF",
+     " ORG 0FFFFH\n DB 1,2\n",
+     {"2: code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's bytes, from 0FFFFH, wrap around into 0000H and up"}},
+    {"past FFFF decimal",
+     " ORG 65535\n LXI H,0\n",
+     {"2: code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's bytes, from 0FFFFH, wrap around into 0000H and up"}},
+    {"ORG past",
+     " ORG 300*300\n NOP\n",
+     {"1: the location counter becomes 90000, past 0FFFFH: addresses are taken modulo 10000H, as 5F90H",
+      "2: code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's bytes, from 90000, wrap around into 0000H and up"}},
+    {"DS past",
+     " ORG 0FFF0H\n DS 20H\n",
+     {"2: storage past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's block, from 0FFF0H, wrap around into 0000H and up"}},
+    {"signed hex quotient",
+     " LXI H,8000H/2\n",
+     {"1: 8000H reads as -32768 (8000H to 0FFFFH are negative numbers), so 8000H/2 is -16384, 0C000H as a word"}},
+    {"signed hex product",
+     " DW 2*0FFFFH\n",
+     {"1: 0FFFFH reads as -1 (8000H to 0FFFFH are negative numbers), so 2*0FFFFH is -2, 0FFFEH as a word"}},
+    {"mnemonic in column 1",
+     "RET\n",
+     {"1: RET in column 1 is a label, not a mnemonic: the line yields no code"}},
+    {"instruction in column 1",
+     "MOV A,B\n",
+     {"1: MOV in column 1 is a label, not a mnemonic: the statement is read from A on"}},
+    {"label on ORG",
+     "START: ORG 100H\n",
+     {"1: START takes the address 0000H from before the ORG, not the new origin 0100H (put the label on the next line)"}},
+    {"SP as register",
+     " MOV SP,A\n",
+     {"1: SP is no 8-bit register: it carries the code 3 of E, so the instruction works on E"}},
+    {"PSW as register",
+     " INR PSW\n",
+     {"1: PSW is no 8-bit register: it carries the code 3 of E, so the instruction works on E"}},
+    {"SP in ADD",
+     " ADD SP\n",
+     {"1: SP is no 8-bit register: it carries the code 3 of E, so the instruction works on E"}},
+    {"MOV M,M",
+     " MOV M,M\n",
+     {"1: MOV M,M is the opcode 76H, which is HLT"}},
+    {"DS back",
+     " ORG 100H\n DS 0-10\n",
+     {"2: DS of a negative size moves the location counter back by 10 bytes"}},
+    {"DS 8000H",
+     " DS 8000H\n",
+     {"1: 8000H reads as -32768, so DS moves the location counter back by 32768 bytes"}},
+    {"TITLE T",
+     " TITLE T\n",
+     {"1: the subtitle starts where T first occurs on the line, so it reads TITLE T"}},
+    {"TITLE alone",
+     " TITLE\n",
+     {"1: TITLE without text: the subtitle is the whole line"}},
+    {"doubled apostrophe",
+     " DB 'IT''S'\n",
+     {"1: 'IT''S' stores two apostrophes for each '' inside it: a text has no escape for the apostrophe (write its code, 27H, as an operand of its own)"}},
+    {"four apostrophes",
+     " DB ''''\n",
+     {"1: '''' stores two apostrophes for each '' inside it: a text has no escape for the apostrophe (write its code, 27H, as an operand of its own)"}},
+    {"CREF late",
+     " NOP\n$CREF NOP\n",
+     {"2: $CREF asks for the cross-reference file only as the label of line 1: here it is an ordinary label"}},
+    {"third operand",
+     " MOV A,B,C\n",
+     {"1: MOV takes two operands: C is ignored"}},
+    {"INR second",
+     " INR A,B\n",
+     {"1: INR takes one operand: B is ignored"}},
+    {"DAD second",
+     " DAD B,D\n",
+     {"1: DAD takes one operand: D is ignored"}},
+    {"LXI third",
+     " LXI H,1,2\n",
+     {"1: LXI takes two operands: 2 is ignored"}},
+    {"RET operand",
+     " RET 5\n",
+     {"1: RET takes no operand: 5 is ignored"}},
+    {"ORG second",
+     " ORG 100H,5\n",
+     {"1: ORG takes one operand: 5 is ignored"}},
+    {"EQU second",
+     "X EQU 1,2\n",
+     {"1: EQU takes one operand: 2 is ignored"}},
+    {"EJECT operand",
+     " EJECT 5\n",
+     {"1: EJECT takes no operand: 5 is ignored"}},
+    {"after END",
+     " NOP\n END\n; notes\n\n NOP\n",
+     {"2: the lines after END are not assembled, and 3 lines further down, one holds a statement"}},
+    // LINE is the line in the file: TITLE and EJECT lines count
+    {"lines of the file",
+     " TITLE PROGRAM\n EJECT\n DB 7/2\n",
+     {"3: 7/2 is 3.5, not a whole number: the byte stored is 04H, its nearest integer"}},
+    // a cause found in pass 1 comes in source order with those of pass 2
+    {"pass 1 and pass 2",
+     " DB 1+2+3\nX EQU LATER\n DB 7/2\nLATER: NOP\n",
+     {"1: only one operator counts: in 1+2+3 the right term 2+3 is read as 2, so the value is 3 and +3 is ignored",
+      "2: LATER names a label defined further down: in pass 1 it was unknown, so X holds 0003H, the value an earlier operand left, for the whole run (the listing shows 0002H)",
+      "3: 7/2 is 3.5, not a whole number: the byte stored is 04H, its nearest integer"}},
+};
+
+TEST(Warnings, EachTrapGivesItsWarning) {
+    for (const WarningCase& c : kCases) {
+        const bool ownEnd = c.source.find(" END") != std::string::npos;
+        const std::string source = ownEnd ? c.source : c.source + " END\n";
+        MemoryRun with = assemble(source, true);
+        MemoryRun without = assemble(source, false);
+        EXPECT_EQ(warningsOf(with.standardError), c.warnings) << c.name;
+        expectSameOutputs(with, without, c.name);
+    }
+}
+
+// What the dialect means as written: no warning.
+TEST(Warnings, IdiomsGiveNone) {
+    const std::string source =
+        "$CREF\n"
+        "START:  LXI     SP,STACK\n"
+        "LOOP    MVI     A,'A'+1\n"
+        "        MVI     B,'a'\n"
+        "        LXI     H,0-1\n"
+        "        LXI     D,0+-5\n"
+        "        DW      0-1,0FFFFH,8000H-1,0FFFFH+1\n"
+        "        DB      'HELLO',0DH,0AH,'A',''',''\n"
+        "        DB      $,$+1\n"
+        "        DB      1 2 3\n"
+        "        JMP     $\n"
+        "        JMP     LOOP\n"
+        "        PUSH    PSW\n"
+        "        POP     PSW\n"
+        "        DAD     SP\n"
+        "        INX     SP\n"
+        "        MOV     A,M\n"
+        "        RST     7\n"
+        "        CPI     10/2\n"
+        "        MVI     A,300/2\n"
+        "X       EQU     0FFFFH\n"
+        "Y       EQU     START+3\n"
+        "        TITLE   MONITOR\n"
+        "        EJECT\n"
+        "        ORG     8000H\n"
+        "        DS      10\n"
+        "STACK:  DS      20\n"
+        "        END     START\n"
+        "; notes after the end\n";
+    MemoryRun with = assemble(source, true);
+    MemoryRun without = assemble(source, false);
+    EXPECT_EQ(warningsOf(with.standardError), Warnings{});
+    EXPECT_EQ(with.outcome.exitStatus, 0);
+    expectSameOutputs(with, without, "idioms");
+}
+
+// --fatal-warnings gives the warnings and makes a run that gave one end
+// with status 1, all files written; without a warning the status stays.
+TEST(Warnings, FatalWarningsFailTheRun) {
+    struct FatalCase {
+        std::string source;
+        bool fatal;
+        int status;
+        std::size_t warnings;
+    };
+    const FatalCase cases[] = {
+        {" DB 7/2\n END\n", true, 1, 1},
+        {" DB 7/2\n END\n", false, 0, 1},
+        {" DB 7\n END\n", true, 0, 0},
+        {" DB 0-1\n END\n", true, 1, 0},  // an error, and no warning
+    };
+    for (const FatalCase& c : cases) {
+        MemoryRun run;
+        run.warnings = !c.fatal;
+        run.fatalWarnings = c.fatal;
+        run.files.files["prog.asm"] = c.source;
+        run.run({"prog"});
+        EXPECT_EQ(run.outcome.exitStatus, c.status) << c.source;
+        EXPECT_EQ(warningsOf(run.standardError).size(), c.warnings) << c.source;
+        EXPECT_TRUE(run.files.files.count("prog.hex") && run.files.files.count("prog.lst")) << c.source;
+    }
+}
+
+// The warnings stay with the run as data, line and message, after it.
+TEST(Warnings, TheRunKeepsThemAsData) {
+    pellux::MemoryFileSystem files;
+    pellux::testing::StringSink consoleText;
+    pellux::BatchConsole console(consoleText, nullptr);
+    std::string standardError;
+    pellux::Platform platform{console, files, [&](const std::string& line) { standardError += line + "\n"; },
+                              pellux::testing::fixedListingTime};
+    platform.warnings = true;
+    files.files["prog.asm"] = " NOP\n DB 7/2\n MOV A,B,C\n END\n";
+    pellux::AssemblyState state(platform);
+    pellux::runAssembler({"prog"}, state);
+    ASSERT_TRUE(state.warnings);
+    const auto& given = state.warnings->lines.given();
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[0].line, 2);
+    EXPECT_EQ(given[0].cause, pellux::WarningCause::FractionRounded);
+    EXPECT_EQ(given[0].message, "7/2 is 3.5, not a whole number: the byte stored is 04H, its nearest integer");
+    EXPECT_EQ(given[1].line, 3);
+    EXPECT_EQ(given[1].cause, pellux::WarningCause::IgnoredOperand);
+    EXPECT_EQ(standardError, "prog.asm:2: warning: " + given[0].message + "\nprog.asm:3: warning: " + given[1].message + "\n");
+}
+
+// Source bytes in a message reach standard error as glyphs only.
+TEST(Warnings, SourceBytesAreShownAsGlyphs) {
+    MemoryRun run = assemble(" MOV A,B,\x1b[2J\n END\n", true);
+    EXPECT_EQ(run.standardError.find('\x1b'), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("MOV takes two operands: \xE2\x86\x90[2J is ignored"), std::string::npos)
+        << run.standardError;
+}
+
+}  // namespace
