@@ -369,6 +369,29 @@ TEST(Warnings, TheRunKeepsThemAsData) {
     EXPECT_EQ(standardError, "prog.asm:2: warning: " + given[0].message + "\nprog.asm:3: warning: " + given[1].message + "\n");
 }
 
+// A run keeps the first warnings as data, and counts and writes them all:
+// its memory does not grow with the source.
+TEST(Warnings, TheDataKeptIsBounded) {
+    std::string source;
+    const std::size_t lines = pellux::WarningLines::kKept + 5;
+    for (std::size_t i = 0; i < lines; ++i) source += " DB 7/2\n";
+    source += " END\n";
+    pellux::MemoryFileSystem files;
+    pellux::testing::StringSink consoleText;
+    pellux::BatchConsole console(consoleText, nullptr);
+    std::size_t written = 0;
+    pellux::Platform platform{console, files, [&](const std::string&) { ++written; },
+                              pellux::testing::fixedListingTime};
+    platform.fatalWarnings = true;
+    files.files["prog.asm"] = source;
+    pellux::AssemblyState state(platform);
+    EXPECT_EQ(pellux::runAssembler({"prog"}, state).exitStatus, 1);
+    EXPECT_EQ(state.warnings->lines.count(), lines);
+    EXPECT_EQ(written, lines);
+    ASSERT_EQ(state.warnings->lines.given().size(), pellux::WarningLines::kKept);
+    EXPECT_EQ(state.warnings->lines.given().back().line, pellux::WarningLines::kKept);
+}
+
 // Source bytes in a message reach standard error as glyphs only.
 TEST(Warnings, SourceBytesAreShownAsGlyphs) {
     MemoryRun run = assemble(" MOV A,B,\x1b[2J\n END\n", true);

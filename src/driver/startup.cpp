@@ -291,7 +291,7 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         completeOutputs(files);
         if (!platform.quiet) announceCompletion(console);
         console.flush();
-        const bool failedByWarnings = platform.fatalWarnings && !state.warnings->lines.given().empty();
+        const bool failedByWarnings = platform.fatalWarnings && state.warnings->lines.count() > 0;
         outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
     } catch (const EnvironmentError& failure) {
         abandonOutputs(state.files);

@@ -313,13 +313,16 @@ int rowOf(const OpcodeTable& opcodes, std::string_view mnemonic) {
 void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const PassControl& run) {
     const Operand& operand = line.operand;
     const bool unknownTerm = operand.operandKind == OperandKind::None && !line.operand1Field.empty();
+    // An EQU whose label was stored (the symbol table bounds their number);
+    // an ORG or DS only when a term was unknown, as pass 2 needs no more.
     if (line.mnemonicField == "EQU") {
         if (line.labelStored) warnings.pass1Values.push_back({run.physicalLine, operand.operandValue, unknownTerm});
+    } else if (!unknownTerm) {
+        return;
     } else if (line.mnemonicField == "ORG") {
         warnings.pass1Values.push_back({run.physicalLine, run.locationCounter, unknownTerm});
     } else if (line.mnemonicField == "DS") {
-        const float moved = isNumericKind(operand.operandKind) ? operand.operandValue : 0.0f;
-        warnings.pass1Values.push_back({run.physicalLine, moved, unknownTerm});
+        warnings.pass1Values.push_back({run.physicalLine, 0.0f, unknownTerm});  // DS then reserves nothing
     }
 }
 

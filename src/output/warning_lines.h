@@ -1,7 +1,9 @@
 #pragma once
 // The warnings of a run: each written to standard error as
 // "SOURCE:LINE: warning: MESSAGE" when it is given, in the form of
-// --gnu-errors, and kept, in the order given, for whatever shows them later.
+// --gnu-errors, and the first kKept of them kept, in the order given, for
+// whatever shows them later (a source can give one on every line; the
+// memory of a run must not grow with its length).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +31,11 @@ public:
     std::uint64_t line() const { return line_; }
     bool wants(WarningCause cause) const override { return (givenOnLine_ & bitOf(cause)) == 0; }
     void warn(WarningCause cause, std::string_view message) override;
+    static constexpr std::size_t kKept = 10000;
+    // The first kKept warnings given.
     const std::vector<Warning>& given() const { return given_; }
+    // All warnings given, kept or not.
+    std::uint64_t count() const { return count_; }
 
 private:
     static std::uint32_t bitOf(WarningCause cause) { return std::uint32_t{1} << static_cast<unsigned>(cause); }
@@ -38,6 +44,7 @@ private:
     std::uint64_t line_ = 0;
     std::uint32_t givenOnLine_ = 0;
     std::vector<Warning> given_;
+    std::uint64_t count_ = 0;
 };
 
 }  // namespace pellux
