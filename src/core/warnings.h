@@ -16,7 +16,7 @@ enum class WarningCause : std::uint8_t {
     RegisterAsNumber,   // a register's code taken as a number
     TextAsNumber,       // a text where a number is wanted
     FractionRounded,    // a fraction taken to the nearest integer
-    ValueCut,           // a value cut to 16 or 8 bits
+    ValueCut,           // a word or start address cut to 16 bits
     SignedHexadecimal,  // 8000H to 0FFFFH read as negative in * / @
     OverwrittenBytes,   // bytes over those of an earlier line
     PastAddressSpace,   // code, data or storage past 0FFFFH
