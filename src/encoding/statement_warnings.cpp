@@ -272,8 +272,15 @@ void warnAboutDirective(Replay& replay, StatementWarnings& warnings, StatementCo
     }
     case DirectiveCode::ORG: {
         const EvaluatedField operand = replay.evaluate(line.operand1Field);
-        warnAboutOrigin(reporter, operand);
-        warnAboutForwardReference(reporter, code, operand, operand.value, pass1ValueOfLine(warnings, physicalLine));
+        const Pass1Value* const pass1 = pass1ValueOfLine(warnings, physicalLine);
+        // A borrowed value need not be the same in pass 1, which evaluates
+        // no instruction operands.
+        const std::string inPass1 = pass1 && !pass1->unknownTerm && pass1->value != operand.value
+                                        ? "; in pass 1 it became " + valueText(pass1->value) +
+                                              ", and the labels behind this line move (the phase errors)"
+                                        : "";
+        warnAboutOrigin(reporter, operand, inPass1);
+        warnAboutForwardReference(reporter, code, operand, operand.value, pass1);
         warnAboutLabelOnOrigin(reporter, line, counterBefore, operand.value);
         warnAboutIgnoredOperands(reporter, line, 2);
         break;
@@ -314,14 +321,16 @@ void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const P
     const Operand& operand = line.operand;
     const bool unknownTerm = operand.operandKind == OperandKind::None && !line.operand1Field.empty();
     // An EQU whose label was stored (the symbol table bounds their number);
-    // an ORG or DS only when a term was unknown, as pass 2 needs no more.
+    // an ORG or DS only when its value was not its own, as pass 2 needs no
+    // more.
+    const bool borrowed = unknownTerm || line.operand1Field.empty() || operand.operandKind == OperandKind::String;
     if (line.mnemonicField == "EQU") {
         if (line.labelStored) warnings.pass1Values.push_back({run.physicalLine, operand.operandValue, unknownTerm});
-    } else if (!unknownTerm) {
+    } else if (!borrowed) {
         return;
     } else if (line.mnemonicField == "ORG") {
         warnings.pass1Values.push_back({run.physicalLine, run.locationCounter, unknownTerm});
-    } else if (line.mnemonicField == "DS") {
+    } else if (line.mnemonicField == "DS" && unknownTerm) {
         warnings.pass1Values.push_back({run.physicalLine, 0.0f, unknownTerm});  // DS then reserves nothing
     }
 }

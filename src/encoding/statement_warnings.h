@@ -37,8 +37,9 @@ struct StatementWarnings {
     std::deque<Pass1Value> pass1Values;
 };
 
-// Pass 1, after a line: notes an EQU whose label was stored, and an ORG or
-// DS whose operand named a term pass 1 did not know.
+// Pass 1, after a line: notes an EQU whose label was stored, an ORG whose
+// value was not its operand's own, and a DS whose operand named a term
+// pass 1 did not know.
 [[gnu::cold]] void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const PassControl& run);
 // Pass 2, after a line was encoded: the warnings of its statement.
 // counterBefore is the location counter before the line.

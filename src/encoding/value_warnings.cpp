@@ -72,7 +72,8 @@ WarningCause causeOfBorrowed(const EvaluatedField& operand) {
 
 // A register, a text or a borrowed value where a number is wanted: what of
 // it becomes "what" (the word, the location counter...). True when warned.
-bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what) {
+bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what,
+                         const std::string& pass1) {
     if (operand.kind == OperandKind::Register) {
         warnings.warnWith(WarningCause::RegisterAsNumber, [&] {
             return quoted(operand.facts.op ? registerTermOf(operand.field, operand.facts) : operand.field) +
@@ -83,7 +84,7 @@ bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operan
     const std::string from = borrowedFrom(operand);
     if (from.empty()) return false;
     warnings.warnWith(causeOfBorrowed(operand), [&] {
-        return from + ": " + what + " becomes " + valueText(operand.value) + ", " + sourceOfBorrowed(operand);
+        return from + ": " + what + " becomes " + valueText(operand.value) + ", " + sourceOfBorrowed(operand) + pass1;
     });
     return true;
 }
@@ -125,8 +126,8 @@ void warnAboutRestart(WarningReporter& warnings, const EvaluatedField& operand) 
                           byteText(199.0f + 8.0f * operand.value));
 }
 
-void warnAboutOrigin(WarningReporter& warnings, const EvaluatedField& operand) {
-    if (warnAboutNotANumber(warnings, operand, "the location counter")) return;
+void warnAboutOrigin(WarningReporter& warnings, const EvaluatedField& operand, const std::string& pass1) {
+    if (warnAboutNotANumber(warnings, operand, "the location counter", pass1)) return;
     warnAboutFraction(warnings, operand, "the location counter takes it, and the addresses from here on are rounded");
     if (operand.value > 65535.0f || operand.value < -32768.0f) {
         warnings.warnWith(WarningCause::PastAddressSpace, [&] {

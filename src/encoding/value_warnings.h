@@ -30,15 +30,17 @@ std::string sourceOfBorrowed(const EvaluatedField& operand);
 WarningCause causeOfBorrowed(const EvaluatedField& operand);
 
 // A register, a text or a borrowed value where a number is wanted; what
-// names what takes it ("the word", "the location counter"). True when a
-// warning was due.
-bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what);
+// names what takes it ("the word", "the location counter"), and pass1 is
+// added to the message of a borrowed value. True when a warning was due.
+bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what,
+                         const std::string& pass1 = {});
 // An immediate byte or a DB byte.
 void warnAboutByte(WarningReporter& warnings, const EvaluatedField& operand);
 // A word (an immediate, DW) or the END start address.
 void warnAboutWord(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what);
 void warnAboutRestart(WarningReporter& warnings, const EvaluatedField& operand);
-void warnAboutOrigin(WarningReporter& warnings, const EvaluatedField& operand);
+// pass1: what to add when the value is borrowed (what pass 1 did).
+void warnAboutOrigin(WarningReporter& warnings, const EvaluatedField& operand, const std::string& pass1);
 void warnAboutStorage(WarningReporter& warnings, const EvaluatedField& operand);
 
 }  // namespace pellux
