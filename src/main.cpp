@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
                               stopRequested, gnuErrors, quiet,                outputDirectory.c_str()};
     platform.warnings = warnings;
     platform.fatalWarnings = fatalWarnings;
+    platform.clockMs = pellux::steadyMilliseconds;
     pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
     console->flush();
     // The console text could not all be written: the files are complete,

@@ -129,3 +129,64 @@ TEST(StatusLine, NothingIsDrawnInBatchMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Big numbers: the line item ends by column 79 and its numbers stay whole.
+TEST(StatusLine, LongNumbersMoveLeftAndNeverGetCut) {
+    struct Case {
+        int pass;
+        std::int64_t line, of;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 9999, 0,
+         "Errors: 0      <<Esc aborts>>     Pass ONE in progress.             Line: 9999"},
+        {1, 100000, 0,
+         "Errors: 0      <<Esc aborts>>     Pass ONE in progress.           Line: 100000"},
+        {2, 1234, 1234,
+         "Errors: 0      <<Esc aborts>>     Pass TWO in progress.     Line: 1234 of 1234"},
+        {2, 12345, 12345,
+         "Errors: 0      <<Esc aborts>>     Pass TWO in progress.   Line: 12345 of 12345"},
+        {2, 300010, 300010,
+         "Errors: 0      <<Esc aborts>>     Pass TWO in progress. Line: 300010 of 300010"},
+        {2, 1000000, 1000000, "Errors: 0      <<Esc aborts>>     Pass TWO            Line: 1000000 of 1000000"},
+        {2, 2147483647, 2147483647,
+         "Errors: 0      <<Esc aborts>>     Pass TWO      Line: 2147483647 of 2147483647"},
+    };
+    for (const Case& c : cases) {
+        const std::string row = pellux::statusLineText(0, c.pass, c.line, c.of);
+        EXPECT_EQ(row, std::string(c.expected) + " ") << c.line;
+        EXPECT_LE(row.size(), pellux::kStatusWidth) << c.line;
+    }
+}
+
+// With a clock, the row is drawn at most every kStatusIntervalMs; a row
+// held back is drawn at the end of the pass with the numbers it had.
+std::int64_t gFakeNow = 0;
+
+TEST(StatusLine, PacedByTheClockAndBroughtUpToDateAtTheEnd) {
+    ScreenRun run;
+    run.platform.clockMs = [] { return gFakeNow; };
+    run.state.run.pass = 1;
+    auto note = [&](std::int64_t now, int line) {
+        gFakeNow = now;
+        run.state.run.lineNumber = line;
+        const std::size_t before = run.terminal.writes.size();
+        pellux::noteStatusLine(run.state);
+        return run.terminal.writes.size() > before ? run.terminal.writes.back() : std::string();
+    };
+    EXPECT_NE(note(1000, 1).find("Line: 1"), std::string::npos);  // the first line at once
+    EXPECT_EQ(note(1010, 2), "");
+    EXPECT_EQ(note(1032, 3), "");
+    EXPECT_EQ(note(1033, 4), "\x1b[25;75H\x1b[93;40m4\x1b[37;44m\x1b[1;1H");
+    EXPECT_EQ(note(1040, 5), "");
+    run.state.run.lineNumber = 6;  // the pass goes on, the row shows line 5
+    pellux::drawPendingStatusLine(run.state);
+    EXPECT_EQ(run.terminal.writes.back(), "\x1b[25;75H\x1b[93;40m5\x1b[37;44m\x1b[1;1H");
+    const std::size_t writes = run.terminal.writes.size();
+    pellux::drawPendingStatusLine(run.state);  // nothing pending
+    EXPECT_EQ(run.terminal.writes.size(), writes);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 #include "console/batch_console.h"
@@ -200,6 +201,12 @@ void installSignalHandlers() {
 }
 
 int pendingStopSignal() { return gStopSignal; }
+
+std::int64_t steadyMilliseconds() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 void reraiseSignal(int signalNumber) {
     std::signal(signalNumber, SIG_DFL);

@@ -8,6 +8,7 @@
 //   ... the engine polls pendingStopSignal() once per source line ...
 //   console.reset();                       // the terminal back to normal
 //   if (int s = pendingStopSignal()) reraiseSignal(s);
+#include <cstdint>
 #include <memory>
 
 #include "console/console.h"
@@ -37,6 +38,10 @@ ConsoleSetup detectConsoleSetup();
 // second stop signal, or exit() without destroying it, restores the
 // terminal too.
 std::unique_ptr<Console> makeConsole(const ConsoleSetup& setup);
+
+// Milliseconds of the system's steady clock, at its coarse resolution (a few
+// milliseconds), which costs next to nothing to read.
+std::int64_t steadyMilliseconds();
 
 // Handlers for SIGINT, SIGTERM and SIGHUP that only note the signal, so
 // that system calls they interrupt fail with EINTR. A second one while the

@@ -3,6 +3,8 @@
 // control (core), the current line (core), the two tables (symbols,
 // encoding), the listing page and the HEX record (output), the status row
 // (console) and the files of the run.
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,23 @@ struct Files {
     std::vector<std::unique_ptr<OutputClaim>> claims;
 };
 
+// The pace of the screen-mode console: the status row is drawn and the
+// keyboard looked at by the clock, not after every line.
+inline constexpr std::int64_t kStatusIntervalMs = 33;
+inline constexpr std::int64_t kKeyIntervalMs = 20;
+
+struct ConsolePace {
+    // When the row was last drawn and the keys last looked at; "never" at first.
+    std::int64_t lastDrawMs = INT64_MIN / 2;
+    std::int64_t lastKeysMs = INT64_MIN / 2;
+    // The numbers of a row not drawn yet.
+    bool pending = false;
+    std::int64_t errorCount = 0;
+    int pass = 0;
+    std::int64_t lineNumber = 0;
+    std::int64_t pass1LineCount = 0;
+};
+
 struct AssemblyState {
     explicit AssemblyState(Platform& runPlatform) : platform(runPlatform) {}
 
@@ -64,6 +83,7 @@ struct AssemblyState {
     StatusRow statusRow;
     // With the warnings on; empty otherwise.
     std::unique_ptr<RunWarnings> warnings;
+    ConsolePace pace;
 
     Console& console() { return platform.console; }
 };

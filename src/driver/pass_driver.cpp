@@ -31,10 +31,24 @@ struct ConsolePolling {
     const bool keys;
 };
 
-void checkAbortRequests(AssemblyState& state, const ConsolePolling& polling) {
-    checkStopSignal(state);
-    if (polling.keys) checkKeyboardAbort(state);
-}
+// For the length of a pass, every read of the source looks for a stop
+// signal and Esc as well, so that a read that takes long (a slow pipe, long
+// runs of NUL bytes) does not hide them.
+class ReadChecks {
+public:
+    ReadChecks(AssemblyState& state, const ConsolePolling& polling) : source_(state.files.sourceFile) {
+        source_->setBeforeRead([&state, keys = polling.keys] { checkAbortRequestsWhileReading(state, keys); });
+    }
+    // The source may be closed by now (a stop closes all files).
+    ~ReadChecks() {
+        if (source_) source_->setBeforeRead({});
+    }
+    ReadChecks(const ReadChecks&) = delete;
+    ReadChecks& operator=(const ReadChecks&) = delete;
+
+private:
+    std::unique_ptr<SourceFile>& source_;
+};
 
 void startPass(PassControl& run, int pass) {
     run.pass = pass;
@@ -161,15 +175,21 @@ void runPass1(AssemblyState& state, const LineObserver& observer) {
     LineMarker marks(state.line);
     StatementContext context = statementContext(state, marks, nullptr);
     const ConsolePolling polling(state.console());
+    const ReadChecks checks(state, polling);
     while (!run.passDone) {
-        checkAbortRequests(state, polling);
-        const bool quick = passQuickLine(state);
-        if (!quick) assembleLineOfPass1(state, context);
-        if (observer) observer(state);
-        if (polling.statusLine) showStatusLine(state);
-        const bool endStatement = !quick && state.line.mnemonicField == "END";
-        if (!endStatement && !sourceHasMoreText(state)) run.passDone = true;
+        try {
+            checkAbortRequests(state, polling.keys);
+            const bool quick = passQuickLine(state);
+            if (!quick) assembleLineOfPass1(state, context);
+            if (observer) observer(state);
+            if (polling.statusLine) noteStatusLine(state);
+            const bool endStatement = !quick && state.line.mnemonicField == "END";
+            if (!endStatement && !sourceHasMoreText(state)) run.passDone = true;
+        } catch (const EscPressed&) {
+            abortFromKeyboard(state);
+        }
     }
+    drawPendingStatusLine(state);
     // The source stays open: pass 2 reads the same file again from its start.
 }
 
@@ -196,20 +216,26 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     }
     StatementContext context = statementContext(state, faults, files.crefEnabled ? files.crossReference.get() : nullptr);
     const ConsolePolling polling(state.console());
+    const ReadChecks checks(state, polling);
     while (!run.passDone) {
-        checkAbortRequests(state, polling);
-        assembleLineOfPass2(state, context, listing);
-        if (observer) observer(state);
-        if (polling.statusLine) showStatusLine(state);
-        if (state.line.mnemonicField != "END" && !sourceHasMoreText(state)) {
-            faults.reportError("END statement not found at end of source file");
-            run.passDone = true;
+        try {
+            checkAbortRequests(state, polling.keys);
+            assembleLineOfPass2(state, context, listing);
+            if (observer) observer(state);
+            if (polling.statusLine) noteStatusLine(state);
+            if (state.line.mnemonicField != "END" && !sourceHasMoreText(state)) {
+                faults.reportError("END statement not found at end of source file");
+                run.passDone = true;
+            }
+        } catch (const EscPressed&) {
+            abortFromKeyboard(state);
         }
         if (run.errorCount > kErrorLimit) {
             run.passDone = true;
             faults.reportError("More than 10 errors encountered, assembly aborted");
         }
     }
+    drawPendingStatusLine(state);
     if (state.warnings && state.line.mnemonicField == "END") readPastEnd(state);
     writeEndRecord({*files.hexFile, state.record}, run.startAddress);
 }

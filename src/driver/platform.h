@@ -1,6 +1,7 @@
 #pragma once
 // What the run needs from the world around it, behind small interfaces so the
 // whole assembler can run in memory (tests, the fuzzer) or on a real system.
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -30,6 +31,10 @@ struct Platform {
     // fatalWarnings makes a run that gave one end with status 1.
     bool warnings = false;
     bool fatalWarnings = false;
+    // Milliseconds of a steady clock, which paces the status row and the
+    // keyboard in screen mode; null draws the row and looks at the keyboard
+    // after every line.
+    std::int64_t (*clockMs)() = nullptr;
 };
 
 }  // namespace pellux

@@ -1,10 +1,12 @@
 #include "driver/startup.h"
 
 #include <exception>
+#include <new>
 
 #include "files/environment_error.h"
 #include "files/file_names.h"
 #include "driver/pass_driver.h"
+#include "driver/status_line.h"
 #include "encoding/opcode_table.h"
 #include "output/run_summary.h"
 #include "symbols/symbol_table.h"
@@ -132,6 +134,18 @@ bool openSource(AssemblyState& state, const std::string& argument) {
         return true;
     }
     return false;
+}
+
+// The way out after a failure or a stop: the outputs abandoned, the status
+// row brought up to date and the console's text sent.
+void endEarly(AssemblyState& state) {
+    abandonOutputs(state.files);
+    try {
+        drawPendingStatusLine(state);
+    } catch (...) {
+        // The console cannot be written either; the report still goes out.
+    }
+    state.console().flush();
 }
 
 }  // namespace
@@ -294,15 +308,19 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         const bool failedByWarnings = platform.fatalWarnings && state.warnings->lines.count() > 0;
         outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
     } catch (const EnvironmentError& failure) {
-        abandonOutputs(state.files);
-        console.flush();
+        endEarly(state);
         platform.reportToStandardError(std::string("pellux: ") + failure.what());
         outcome.exitStatus = 2;
     } catch (const RunStopped& stop) {
-        abandonOutputs(state.files);
-        console.flush();
+        endEarly(state);
         outcome.exitStatus = stop.exitStatus;
         outcome.signal = stop.signal;
+    } catch (const std::bad_alloc&) {
+        // What was built for the run is gone with the stack; the files keep
+        // what was written.
+        endEarly(state);
+        platform.reportToStandardError("pellux: out of memory");
+        outcome.exitStatus = 2;
     }
     return outcome;
 }

@@ -1,5 +1,7 @@
 #include "driver/status_line.h"
 
+#include <algorithm>
+
 #include "files/environment_error.h"
 #include "output/run_summary.h"
 #include "output/text_forms.h"
@@ -16,27 +18,92 @@ void padTo(std::string& row, std::size_t column) {
 
 }  // namespace
 
-void showStatusLine(AssemblyState& state) {
-    Console& console = state.console();
-    if (!console.screenMode()) return;
-    const PassControl& run = state.run;
-    const Settings& settings = state.settings;
-
-    std::string row = "Errors:" + numberItem(run.errorCount);
+std::string statusLineText(std::int64_t errorCount, int pass, std::int64_t lineNumber, std::int64_t pass1LineCount) {
+    std::string row = "Errors:" + numberItem(errorCount);
     padTo(row, 16);
     row += "<<Esc aborts>>     Pass ";
-    row += run.pass == 1 ? "ONE" : "TWO";
-    row += " in progress.";
-    if (run.pass == 1) {
-        padTo(row, 69);
-        row += "Line:" + numberItem(run.lineNumber);
-    } else {
-        padTo(row, 61);
-        row += "Line:" + numberItem(run.lineNumber) + "of" + numberItem(run.pass1LineCount);
-    }
-    state.statusRow.show(console, std::move(row),
+    row += pass == 1 ? "ONE" : "TWO";
+    std::string line = "Line:" + numberItem(lineNumber);
+    if (pass != 1) line += "of" + numberItem(pass1LineCount);
+    // The line item ends by column 79 (its last blank included): with big
+    // numbers it moves left into the gap, keeping one blank before it, and
+    // when that is not enough " in progress." makes room. The numbers always
+    // appear whole.
+    const std::size_t usual = pass == 1 ? 69 : 61;
+    const std::size_t latest = kStatusWidth + 1 - line.size();
+    const std::string progress = " in progress.";
+    if (std::min(usual, latest) >= row.size() + progress.size() + 2) row += progress;
+    padTo(row, std::max(std::min(usual, latest), row.size() + 2));
+    return row + line;
+}
+
+namespace {
+
+void drawStatusLine(AssemblyState& state, std::int64_t errorCount, int pass, std::int64_t lineNumber,
+                    std::int64_t pass1LineCount) {
+    const Settings& settings = state.settings;
+    state.statusRow.show(state.console(), statusLineText(errorCount, pass, lineNumber, pass1LineCount),
                          {settings.statusForeground, settings.statusBackground, settings.normalForeground,
                           settings.normalBackground});
+}
+
+}  // namespace
+
+void showStatusLine(AssemblyState& state) {
+    if (!state.console().screenMode()) return;
+    const PassControl& run = state.run;
+    state.pace.pending = false;
+    drawStatusLine(state, run.errorCount, run.pass, run.lineNumber, run.pass1LineCount);
+}
+
+void noteStatusLine(AssemblyState& state) {
+    ConsolePace& pace = state.pace;
+    if (state.platform.clockMs != nullptr) {
+        const std::int64_t now = state.platform.clockMs();
+        if (now - pace.lastDrawMs < kStatusIntervalMs) {
+            const PassControl& run = state.run;
+            pace.pending = true;
+            pace.errorCount = run.errorCount;
+            pace.pass = run.pass;
+            pace.lineNumber = run.lineNumber;
+            pace.pass1LineCount = run.pass1LineCount;
+            return;
+        }
+        pace.lastDrawMs = now;
+    }
+    showStatusLine(state);
+}
+
+void drawPendingStatusLine(AssemblyState& state) {
+    ConsolePace& pace = state.pace;
+    if (!pace.pending || !state.console().screenMode()) return;
+    pace.pending = false;
+    if (state.platform.clockMs != nullptr) pace.lastDrawMs = state.platform.clockMs();
+    drawStatusLine(state, pace.errorCount, pace.pass, pace.lineNumber, pace.pass1LineCount);
+}
+
+namespace {
+
+// The keyboard is due for a look (and the time of the look is noted).
+bool keysDue(AssemblyState& state) {
+    if (state.platform.clockMs == nullptr) return true;
+    const std::int64_t now = state.platform.clockMs();
+    if (now - state.pace.lastKeysMs < kKeyIntervalMs) return false;
+    state.pace.lastKeysMs = now;
+    return true;
+}
+
+}  // namespace
+
+void checkAbortRequests(AssemblyState& state, bool keys) {
+    checkStopSignal(state);
+    if (keys && keysDue(state) && state.console().pollKey() == kEscKey) abortFromKeyboard(state);
+}
+
+void checkAbortRequestsWhileReading(AssemblyState& state, bool keys) {
+    if (int signal = state.platform.pendingStopSignal()) throw RunStopped{128 + signal, signal};
+    // A read may wait (a slow pipe): the keys are looked at before each one.
+    if (keys && state.console().pollKey() == kEscKey) throw EscPressed{};
 }
 
 void checkStopSignal(AssemblyState& state) {
@@ -47,8 +114,11 @@ void checkStopSignal(AssemblyState& state) {
 }
 
 void checkKeyboardAbort(AssemblyState& state) {
+    if (state.console().pollKey() == kEscKey) abortFromKeyboard(state);
+}
+
+void abortFromKeyboard(AssemblyState& state) {
     Console& console = state.console();
-    if (console.pollKey() != kEscKey) return;
     const Settings& settings = state.settings;
 
     console.beep();
@@ -60,6 +130,7 @@ void checkKeyboardAbort(AssemblyState& state) {
         console.setColours(settings.statusForeground, settings.statusBackground);
         console.writeText(std::string(kStatusWidth, ' '));
         state.statusRow.forget();
+        state.pace.pending = false;
     }
     closeAllFiles(state.files);
     if (console.screenMode()) {

@@ -29,6 +29,7 @@ SourceFile::SourceFile(std::unique_ptr<ByteSource> source, std::string name)
 
 bool SourceFile::fill() {
     if (ended_) return false;
+    if (beforeRead_) beforeRead_();
     consumed_ += filled_;
     position_ = 0;
     filled_ = source_->read(buffer_.data(), buffer_.size());

@@ -2,6 +2,7 @@
 // Text files of the run: the source, read line by line, and the three
 // outputs, written as lines ended by CR LF with a current column each.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ public:
     void skipWholeLine(std::string_view text, std::size_t lineEnd) { position_ += text.size() + lineEnd; }
     // Reads again from the first byte.
     void rewind();
+    // Called before every read from the file (a buffer full at a time, so
+    // also while long runs of NUL bytes are passed over); it may throw to
+    // end the reading.
+    void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
 
 private:
     // The next byte that is not NUL, or -1 at the end of the text.
@@ -67,6 +72,7 @@ private:
     // The offset in the file of buffer_[0].
     std::uint64_t consumed_ = 0;
     bool ended_ = false;
+    std::function<void()> beforeRead_;
 };
 
 // A text file being written, with its own current column (1-based).
