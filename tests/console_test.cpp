@@ -202,9 +202,11 @@ TEST(ScreenConsole, NoColourDropsOnlyTheColourSequences) {
     EXPECT_EQ(std::regex_replace(coloured.all(), colourSgr, ""), plain.all());
 }
 
-TEST(ScreenConsole, WrapsAtTheWidthItself) {
+// Rows are 80 columns on any terminal; on a narrower one the part past its
+// width is not drawn, so the terminal never wraps a row into fragments.
+TEST(ScreenConsole, WrapsAtEightyColumnsItselfAndCutsNarrowerRows) {
     struct Case {
-        int terminalColumns, width;
+        int terminalColumns, drawn;
     };
     for (const Case c : {Case{80, 80}, Case{132, 80}, Case{40, 40}}) {
         RecordingSink sink;
@@ -213,16 +215,20 @@ TEST(ScreenConsole, WrapsAtTheWidthItself) {
         console.clearScreen();
         console.flush();
         sink.fresh();
-        console.writeText(std::string(static_cast<std::size_t>(c.width), 'a'));
+        console.writeText(std::string(80, 'a'));
         // The row is full; the line end waits for the next character.
         EXPECT_EQ(console.cursorRow(), 1);
-        EXPECT_EQ(console.cursorColumn(), c.width + 1);
+        EXPECT_EQ(console.cursorColumn(), 81);
         console.writeText("bc");
+        console.tabTo(60);
+        console.writeText("d");
         console.flush();
-        EXPECT_EQ(sink.fresh(), std::string(static_cast<std::size_t>(c.width), 'a') + "\r\nbc")
+        const std::string second = c.drawn == 80 ? "bc" + std::string(57, ' ') + "d" : "bc" + std::string(38, ' ');
+        EXPECT_EQ(sink.fresh(), std::string(static_cast<std::size_t>(c.drawn), 'a') + "\r\n" + second)
             << c.terminalColumns;
         EXPECT_EQ(console.cursorRow(), 2);
-        EXPECT_EQ(console.cursorColumn(), 3);
+        EXPECT_EQ(console.cursorColumn(), 61);
+        EXPECT_EQ(console.width(), c.drawn);
     }
 }
 

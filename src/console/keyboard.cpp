@@ -30,7 +30,10 @@ Keyboard::Keyboard(int fd, std::function<bool()> stopRequested, int sequenceWait
     // Reads return at once with what is there, which may be nothing.
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSANOW, &raw) == 0) modified_ = true;
+    if (tcsetattr(fd_, TCSANOW, &raw) == 0) {
+        modified_ = true;
+        raw_ = raw;
+    }
 }
 
 Keyboard::~Keyboard() { restore(); }
@@ -44,6 +47,12 @@ void Keyboard::restore() {
 bool Keyboard::savedSettings(struct termios& settings) const {
     if (!isTerminal_) return false;
     settings = saved_;
+    return true;
+}
+
+bool Keyboard::keySettings(struct termios& settings) const {
+    if (!raw_) return false;
+    settings = *raw_;
     return true;
 }
 
@@ -114,12 +123,17 @@ Keyboard::Key Keyboard::takeKey() {
 }
 
 int Keyboard::pollKey() {
+    if (!reading()) return kNoKey;
     Key key = takeKey();
     return key.kind == KeyKind::Esc || key.kind == KeyKind::Plain ? key.code : kNoKey;
 }
 
 void Keyboard::waitKey() {
     while (!stopping()) {
+        if (!reading()) {
+            poll(nullptr, 0, kStopCheckMs);  // until the terminal is ours again
+            continue;
+        }
         if (takeKey().kind != KeyKind::None || closed_) return;
         // Sleeps until a byte comes, a signal interrupts (EINTR), or the
         // next look at the stop request is due.

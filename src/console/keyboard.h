@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace pellux {
@@ -41,6 +42,13 @@ public:
     // The settings to put back, for a restore from a signal handler; false
     // when the descriptor is not a terminal.
     bool savedSettings(struct termios& settings) const;
+    // The settings of single keys, which a signal handler puts in place
+    // again after a stop; false when they are not in place.
+    bool keySettings(struct termios& settings) const;
+    // A signal handler has put the saved settings back (a stop), or the
+    // single-key settings in place again (a continue in the foreground).
+    void settingsGivenBack() { modified_ = false; }
+    void settingsTakenAgain() { modified_ = isTerminal_ && raw_.has_value(); }
 
 private:
     enum class KeyKind { None, Esc, Plain, Sequence };
@@ -54,11 +62,15 @@ private:
     // first byte; false when nothing came.
     bool readMore(int timeoutMs);
     bool stopping() const { return stopRequested_ && stopRequested_(); }
+    // False while the single-key settings are given back (the process is
+    // stopped or in the background): no key is read then.
+    bool reading() const { return !raw_ || modified_; }
 
     int fd_;
     std::function<bool()> stopRequested_;
     int sequenceWaitMs_;
     struct termios saved_ {};
+    std::optional<struct termios> raw_;
     bool isTerminal_ = false;
     bool modified_ = false;
     bool closed_ = false;
