@@ -4,6 +4,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -145,22 +146,28 @@ int main(int argc, char** argv) {
 
     pellux::installSignalHandlers();
     pellux::installRemovalOnFatalSignals();
-    auto console = pellux::makeConsole(pellux::detectConsoleSetup());
-    pellux::PosixFileSystem files(stopRequested);
-    pellux::Platform platform{*console,  files,     writeToStandardError, listingTime(fixedDate),
-                              stopRequested, gnuErrors, quiet,                outputDirectory.c_str()};
-    platform.warnings = warnings;
-    platform.fatalWarnings = fatalWarnings;
-    platform.clockMs = pellux::steadyMilliseconds;
-    pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
-    console->flush();
-    // The console text could not all be written: the files are complete,
-    // but the run did not do all it was asked to.
-    if (const int failure = console->writeFailure()) {
-        writeToStandardError(std::string("pellux: standard output: cannot write: ") + std::strerror(failure));
-        if (outcome.exitStatus < 2) outcome.exitStatus = 2;
+    try {
+        auto console = pellux::makeConsole(pellux::detectConsoleSetup());
+        pellux::PosixFileSystem files(stopRequested);
+        pellux::Platform platform{*console,  files,     writeToStandardError, listingTime(fixedDate),
+                                  stopRequested, gnuErrors, quiet,                outputDirectory.c_str()};
+        platform.warnings = warnings;
+        platform.fatalWarnings = fatalWarnings;
+        platform.clockMs = pellux::steadyMilliseconds;
+        pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
+        console->flush();
+        // The console text could not all be written: the files are complete,
+        // but the run did not do all it was asked to.
+        if (const int failure = console->writeFailure()) {
+            writeToStandardError(std::string("pellux: standard output: cannot write: ") + std::strerror(failure));
+            if (outcome.exitStatus < 2) outcome.exitStatus = 2;
+        }
+        console.reset();
+        if (outcome.signal != 0) pellux::reraiseSignal(outcome.signal);
+        return outcome.exitStatus;
+    } catch (const std::bad_alloc&) {
+        // The console, if it was made, has given the terminal back.
+        writeToStandardError("pellux: out of memory");
+        return 2;
     }
-    console.reset();
-    if (outcome.signal != 0) pellux::reraiseSignal(outcome.signal);
-    return outcome.exitStatus;
 }

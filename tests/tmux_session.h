@@ -5,8 +5,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,14 +48,23 @@ public:
 
     static bool available() { return runCommand("command -v tmux").find("tmux") != std::string::npos; }
 
-    // The 25 rows of the screen; with escapes, the SGR sequences as well.
+    // The rows of the screen (at least 25); with escapes, the SGR sequences as well.
     std::vector<std::string> screen(bool withEscapes = false) const {
         std::string text = runCommand(tmux() + " capture-pane -p" + (withEscapes ? " -e" : "") + " -t 0");
         std::vector<std::string> rows;
         std::istringstream lines(text);
         for (std::string row; std::getline(lines, row);) rows.push_back(row);
-        rows.resize(25);
+        rows.resize(std::max<std::size_t>(25, static_cast<std::size_t>(std::max(0, std::atoi(display("#{pane_height}").c_str())))));
         return rows;
+    }
+    // The window as the user would resize it.
+    void resize(int columns, int rows) const {
+        runCommand(tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+    // Types a line into the pane's program (a shell) and presses Enter.
+    void typeLine(const std::string& text) const {
+        runCommand(tmux() + " send-keys -t 0 -l " + shellQuoted(text));
+        sendKeys("Enter");
     }
     std::string display(const std::string& format) const {
         std::string text = runCommand(tmux() + " display -p -t 0 " + shellQuoted(format));

@@ -50,6 +50,11 @@ bool Keyboard::savedSettings(struct termios& settings) const {
     return true;
 }
 
+void Keyboard::applySettingsAgain() {
+    if (modified_ || !raw_) return;
+    if (tcsetattr(fd_, TCSANOW, &*raw_) == 0) modified_ = true;
+}
+
 bool Keyboard::keySettings(struct termios& settings) const {
     if (!raw_) return false;
     settings = *raw_;

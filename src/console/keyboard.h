@@ -49,6 +49,9 @@ public:
     // single-key settings in place again (a continue in the foreground).
     void settingsGivenBack() { modified_ = false; }
     void settingsTakenAgain() { modified_ = isTerminal_ && raw_.has_value(); }
+    // Puts the single-key settings in place again itself (the process was
+    // brought to the foreground without a continue).
+    void applySettingsAgain();
 
 private:
     enum class KeyKind { None, Esc, Plain, Sequence };

@@ -247,27 +247,33 @@ struct StandardStreams {
     DescriptorSink out;
     std::unique_ptr<Keyboard> keyboard;
     std::function<void()> service;
+    // The terminal is not the process's now (stopped or in the background).
+    bool away = false;
 };
 
 // After a continue: the keyboard and the screen follow whether the process
-// has the terminal again (the handler has set it up) or runs without it.
-void answerContinue(Keyboard* keyboard, ScreenConsole* screen) {
-    if (gContinued == 0) return;
-    gContinued = 0;
-    const bool ours = gTerminalOurs != 0;
-    const bool stopped = gStopped != 0;
-    gStopped = 0;
-    if (keyboard != nullptr) {
-        if (ours)
-            keyboard->settingsTakenAgain();
-        else
-            keyboard->settingsGivenBack();
-    }
-    if (screen != nullptr) {
-        if (!ours)
-            screen->holdOutput();
-        else if (stopped || screen->held())
-            screen->resume();
+// has the terminal again (the handler has set it up) or runs without it
+// (`away`). A job brought to the foreground while it runs gets no continue,
+// so while away the foreground is looked at each time.
+void answerJobControl(Keyboard* keyboard, ScreenConsole* screen, bool& away) {
+    if (gContinued != 0) {
+        gContinued = 0;
+        const bool stopped = gStopped != 0;
+        gStopped = 0;
+        if (gTerminalOurs != 0) {
+            away = false;
+            if (keyboard != nullptr) keyboard->settingsTakenAgain();
+            if (screen != nullptr && (stopped || screen->held())) screen->resume();
+        } else {
+            away = true;
+            if (keyboard != nullptr) keyboard->settingsGivenBack();
+            if (screen != nullptr) screen->holdOutput();
+        }
+    } else if (away && inForeground()) {
+        away = false;
+        if (keyboard != nullptr) keyboard->applySettingsAgain();
+        gTerminalOurs = 1;
+        if (screen != nullptr) screen->resume();
     }
 }
 
@@ -303,17 +309,36 @@ public:
         answerSignals();
         return ScreenConsole::pollKey();
     }
+    // A new size or a continue is answered before anything is drawn for the
+    // old one.
+    void moveCursor(int row, int column) override {
+        answerSignals();
+        ScreenConsole::moveCursor(row, column);
+    }
+    void writeText(std::string_view cp437) override {
+        answerSignals();
+        ScreenConsole::writeText(cp437);
+    }
+    void writeLineEnd() override {
+        answerSignals();
+        ScreenConsole::writeLineEnd();
+    }
+    void tabTo(int column) override {
+        answerSignals();
+        ScreenConsole::tabTo(column);
+    }
 
 private:
     std::string armedSetup_;
 
     void answerSignals() {
-        if (gContinued == 0 && gResized == 0) return;
-        answerContinue(keyboard.get(), this);
+        if (gContinued == 0 && gResized == 0 && !away) return;
+        answerJobControl(keyboard.get(), this, away);
         if (gResized != 0) {
             gResized = 0;
             struct winsize size {};
             if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+                ScreenConsole::flush();  // what was drawn for the old size
                 resize(size.ws_row, size.ws_col);
                 rearmBytes(restoreSequence());
             }
@@ -326,7 +351,7 @@ public:
     explicit StandardBatchConsole(const ConsoleSetup& setup)
         : StandardStreams(setup.keyboard), BatchConsole(out, keyboard.get()) {
         arm({}, keyboard.get());
-        service = [this] { answerContinue(keyboard.get(), nullptr); };
+        service = [this] { answerJobControl(keyboard.get(), nullptr, away); };
     }
     int writeFailure() const override { return out.failure(); }
     ~StandardBatchConsole() override {
@@ -336,12 +361,12 @@ public:
         } catch (...) {
             // Nowhere left to report it.
         }
-        answerContinue(keyboard.get(), nullptr);
+        answerJobControl(keyboard.get(), nullptr, away);
         if (keyboard) keyboard->restore();
         disarm();
     }
     int pollKey() override {
-        answerContinue(keyboard.get(), nullptr);
+        answerJobControl(keyboard.get(), nullptr, away);
         return BatchConsole::pollKey();
     }
 };

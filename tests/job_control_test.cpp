@@ -1,0 +1,300 @@
+// Screen mode under an interactive shell in a real terminal (tmux): Ctrl-Z
+// with fg and bg, a start with &, Ctrl-\, and resizing the window. Each run
+// is held where the test wants it: in pass 1 by a source that is a FIFO the
+// test feeds, in pass 2 by a listing that is a FIFO the test stops reading.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "hardening_child.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+using pellux::testing::OutputFifo;
+using pellux::testing::runCommand;
+using pellux::testing::shellQuoted;
+using pellux::testing::TmuxSession;
+
+namespace {
+
+class JobControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("pellux-jobs-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        session_.reset();
+        fs::remove_all(dir_);
+    }
+
+    // An interactive shell in an 80x25 window, in the test's directory.
+    TmuxSession& shell() {
+        session_ = std::make_unique<TmuxSession>(dir_, "PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i");
+        session_->typeLine("ulimit -c 0; echo READY");
+        EXPECT_TRUE(session_->waitForText("READY"));
+        return *session_;
+    }
+    std::string pellux(const std::string& arguments) const {
+        return "SOURCE_DATE_EPOCH=0 " + shellQuoted(PELLUX_BINARY) + " " + arguments;
+    }
+    void writeLongSource() {
+        std::ofstream out(dir_ / "prog.asm", std::ios::binary);
+        for (int i = 0; i < 20000; ++i) out << "        MVI     A,1     ; filler\r\n";
+        out << "        END\r\n";
+    }
+    // The exit status of the last command, as the shell reports it.
+    int lastStatus(TmuxSession& session) {
+        const std::string tag = "status" + std::to_string(++asked_) + "=";
+        session.typeLine("echo " + tag + "$?");
+        int status = -1;
+        TmuxSession::waitUntil([&] {
+            for (const std::string& row : session.screen()) {
+                const std::size_t at = row.find(tag);
+                if (at != std::string::npos && at + tag.size() < row.size() && std::isdigit(static_cast<unsigned char>(row[at + tag.size()]))) {
+                    status = std::atoi(row.c_str() + at + tag.size());
+                    return true;
+                }
+            }
+            return false;
+        });
+        return status;
+    }
+    static std::string state(const TmuxSession& session) {
+        return session.display("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}");
+    }
+    // The terminal as a shell wants it: cursor shown, the whole screen scrolling.
+    static bool normal(const TmuxSession& session, int rows = 25) {
+        return state(session) == "1 0 " + std::to_string(rows - 1);
+    }
+    // Set up for screen mode: cursor hidden, the last row kept for the status row.
+    static bool setUp(const TmuxSession& session, int rows = 25) {
+        return state(session) == "0 0 " + std::to_string(rows - 2);
+    }
+    // Single keys without echo on the window's terminal.
+    static bool singleKeys(const TmuxSession& session) {
+        const std::string settings = runCommand("stty -a -F " + shellQuoted(session.display("#{pane_tty}")));
+        return settings.find(" -icanon") != std::string::npos && settings.find(" -echo ") != std::string::npos;
+    }
+    // The row that printf 'AFTER\n' wrote carries no colour of the run.
+    static void expectPlainAfter(const TmuxSession& session) {
+        for (const std::string& row : session.screen(true)) {
+            if (row.find("AFTER") != std::string::npos && row.find("printf") == std::string::npos) {
+                EXPECT_EQ(row, "AFTER");
+            }
+        }
+    }
+    // The pellux process running in the test's directory, or -1.
+    pid_t pelluxPid() const {
+        DIR* proc = opendir("/proc");
+        pid_t found = -1;
+        for (dirent* entry; proc != nullptr && (entry = readdir(proc)) != nullptr;) {
+            const std::string pid = entry->d_name;
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code ignored;
+            if (fs::read_symlink("/proc/" + pid + "/cwd", ignored) != dir_) continue;
+            std::ifstream comm("/proc/" + pid + "/comm");
+            std::string name;
+            if (comm >> name && name == "pellux") found = std::stoi(pid);
+        }
+        if (proc != nullptr) closedir(proc);
+        return found;
+    }
+    // The process state letter of /proc/PID/stat (R, S, T, ...).
+    static char processState(pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string field;
+        for (int i = 0; i < 3 && stat >> field; ++i) {
+        }
+        return field.empty() ? '?' : field[0];
+    }
+
+    fs::path dir_;
+    std::unique_ptr<TmuxSession> session_;
+    int asked_ = 0;
+};
+
+// A source FIFO the test feeds line by line; open for reading too, so that
+// pellux's open does not wait for us and writing never blocks on a close.
+class SourceFeed {
+public:
+    explicit SourceFeed(const fs::path& path) {
+        if (mkfifo(path.c_str(), 0644) != 0) std::abort();
+        fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) std::abort();
+    }
+    ~SourceFeed() { close(fd_); }
+    void line(const std::string& text) {
+        const std::string bytes = text + "\r\n";
+        if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    }
+    // Bytes written that pellux has not read yet.
+    int unread() const {
+        int n = -1;
+        return ioctl(fd_, FIONREAD, &n) == 0 ? n : -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+TEST_F(JobControl, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
+    writeLongSource();
+    OutputFifo listing(dir_ / "prog.lst");
+    TmuxSession& session = shell();
+    session.typeLine(pellux("prog"));
+    ASSERT_TRUE(listing.readSome([] { return false; }));  // pass 2 is held
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return setUp(session) && singleKeys(session); }));
+
+    session.sendKeys("C-z");
+    ASSERT_TRUE(session.waitForText("Stopped"));
+    EXPECT_TRUE(normal(session)) << state(session);
+    session.typeLine("printf 'AFTER\\n'");
+    ASSERT_TRUE(session.waitForText("AFTER"));
+    expectPlainAfter(session);  // in the terminal's own colours
+
+    session.typeLine("fg");
+    // Set up again at once, while the run is still held.
+    EXPECT_TRUE(TmuxSession::waitUntil([&] { return setUp(session) && singleKeys(session); })) << state(session);
+    session.sendKeys("Escape");
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.unreadInput() > 0; }));  // not echoed, waiting
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_TRUE(session.waitForText("Press any key to exit!"));
+    EXPECT_TRUE(session.showsText("Assembly aborted from keyboard!!."));
+    session.sendKeys("x");
+    EXPECT_EQ(lastStatus(session), 130);
+    EXPECT_TRUE(normal(session)) << state(session);
+}
+
+TEST_F(JobControl, InTheBackgroundItGoesOnQuietlyAndFgDrawsAgain) {
+    SourceFeed source(dir_ / "prog.asm");
+    source.line("        NOP");
+    TmuxSession& session = shell();
+    session.typeLine(pellux("prog"));
+    ASSERT_TRUE(session.waitForText("Line: 1"));
+    const pid_t pid = pelluxPid();
+    ASSERT_GT(pid, 0);
+
+    session.sendKeys("C-z");
+    ASSERT_TRUE(session.waitForText("Stopped"));
+    session.typeLine("bg");
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return processState(pid) == 'S'; }));  // running, waiting for text
+    EXPECT_TRUE(normal(session)) << state(session);
+    const auto before = session.screen(true);
+    // Two lines in the background: read and assembled, nothing drawn.
+    source.line("        NOP");
+    source.line("        NOP");
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return source.unread() == 0 && processState(pid) == 'S'; }));
+    EXPECT_EQ(session.screen(true), before);
+    EXPECT_TRUE(normal(session)) << state(session);
+
+    // A running job gets no continue from fg: the next line finds it in
+    // the foreground.
+    session.typeLine("fg");
+    ASSERT_TRUE(session.waitForText("$ fg"));
+    source.line("        NOP");
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return setUp(session) && singleKeys(session); })) << state(session);
+    // The status row is drawn again on the last row, with the lines read
+    // in the background counted.
+    ASSERT_TRUE(TmuxSession::waitUntil([&] {
+        const std::string last = session.screen()[24];
+        return last.find("Errors: 0") == 0 && last.find("Pass ONE") != std::string::npos &&
+               last.find("Line: 1 ") == std::string::npos;
+    })) << session.screen()[24];
+    session.sendKeys("Escape");
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.unreadInput() > 0 || session.showsText("Press any key"); }));
+    source.line("        NOP");
+    ASSERT_TRUE(session.waitForText("Press any key to exit!"));
+    session.sendKeys("x");
+    EXPECT_EQ(lastStatus(session), 130);
+    EXPECT_TRUE(normal(session)) << state(session);
+}
+
+TEST_F(JobControl, StartedWithAmpersandItRunsWithPlainText) {
+    writeLongSource();
+    OutputFifo listing(dir_ / "prog.lst");
+    TmuxSession& session = shell();
+    session.typeLine(pellux("prog") + " &");
+    ASSERT_TRUE(listing.readSome([] { return false; }));  // it runs, held in pass 2
+    session.typeLine("jobs");
+    ASSERT_TRUE(session.waitForText("Running"));
+    EXPECT_FALSE(session.showsText("Stopped"));
+    EXPECT_TRUE(normal(session)) << state(session);
+    ASSERT_TRUE(listing.readToEnd());
+    session.typeLine("wait %1; echo waited=$?");
+    ASSERT_TRUE(session.waitForText("waited=0"));
+    EXPECT_TRUE(session.showsText("Assembly completed!"));
+    EXPECT_TRUE(session.showsText("Name of the listing file is *PROG.LST*"));
+    EXPECT_FALSE(session.showsText("Errors:"));  // no status row
+    EXPECT_TRUE(normal(session)) << state(session);
+}
+
+TEST_F(JobControl, CtrlBackslashRestoresTheTerminalAndEndsByTheSignal) {
+    writeLongSource();
+    OutputFifo listing(dir_ / "prog.lst");
+    TmuxSession& session = shell();
+    session.typeLine(pellux("prog"));
+    ASSERT_TRUE(listing.readSome([] { return false; }));
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return setUp(session) && singleKeys(session); }));
+    session.sendKeys("C-\\\\");
+    ASSERT_TRUE(listing.readToEnd());
+    EXPECT_EQ(lastStatus(session), 128 + SIGQUIT);
+    EXPECT_TRUE(normal(session)) << state(session);
+    session.typeLine("printf 'AFTER\\n'");
+    ASSERT_TRUE(session.waitForText("AFTER"));
+    expectPlainAfter(session);
+}
+
+// The window shrinks, then grows, while pass 2 is held: the status row
+// moves to the last row, is cut at the width, and the prompt comes below it.
+TEST_F(JobControl, ResizingMovesTheStatusRowToTheLastRow) {
+    struct Case {
+        int columns, rows;
+    };
+    for (const Case size : {Case{40, 10}, Case{132, 50}}) {
+        SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+        fs::remove(dir_ / "prog.lst");
+        writeLongSource();
+        OutputFifo listing(dir_ / "prog.lst");
+        TmuxSession& session = shell();
+        session.typeLine(pellux("prog"));
+        ASSERT_TRUE(listing.readSome([] { return false; }));
+        ASSERT_TRUE(session.waitForText("<<Esc aborts>>"));
+        session.resize(size.columns, size.rows);
+        ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.display("#{pane_height}") == std::to_string(size.rows); }));
+        ASSERT_TRUE(listing.readToEnd());
+        EXPECT_EQ(lastStatus(session), 0);
+        const auto rows = session.screen();
+        // The status row, drawn last, is the row above the prompt's.
+        int statusRows = 0;
+        for (int r = 0; r < size.rows; ++r) {
+            const std::string& row = rows[static_cast<std::size_t>(r)];
+            if (row.find("<<Esc aborts>>") != std::string::npos) ++statusRows;
+        }
+        EXPECT_EQ(statusRows, 1) << "fragments or an old copy of the status row are left";
+        const std::string expected = size.columns == 40 ? std::string("Errors: 0      <<Esc aborts>>     Pass")
+                                                        : std::string("Errors: 0      <<Esc aborts>>     Pass TWO in progress.   Line: 20001 of 20001");
+        bool found = false;
+        for (int r = 0; r + 1 < size.rows; ++r) {
+            if (rows[static_cast<std::size_t>(r)].find("Errors:") != 0) continue;
+            found = true;
+            EXPECT_EQ(rows[static_cast<std::size_t>(r)], expected);
+            // Below it only the shell's lines: the status question and the prompt.
+            EXPECT_NE(rows[static_cast<std::size_t>(r) + 1].find("echo status"), std::string::npos) << rows[static_cast<std::size_t>(r) + 1];
+        }
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(normal(session, size.rows)) << state(session);
+        session_.reset();
+    }
+}
+
+}  // namespace
