@@ -77,6 +77,7 @@ struct ChildOptions {
     std::vector<std::string> arguments;          // after the program name
     std::vector<std::string> environment = {"SOURCE_DATE_EPOCH=1797942896"};  // set over ours
     fs::path standardInput = "/dev/null";
+    fs::path standardOutput = {};  // a file of the child's own when empty
     int userId = -1;  // run as this user (and group) when >= 0
 };
 
@@ -96,7 +97,8 @@ public:
                 replaced = replaced || mine.substr(0, mine.find('=') + 1) == var.substr(0, var.find('=') + 1);
             if (!replaced) env.push_back(var);
         }
-        const std::string out = (streams_->path() / "stdout").string();
+        const std::string out =
+            options.standardOutput.empty() ? (streams_->path() / "stdout").string() : options.standardOutput.string();
         const std::string err = (streams_->path() / "stderr").string();
 
         std::vector<char*> args, vars;
@@ -179,6 +181,8 @@ public:
         return maxRssKb_;
     }
     std::string standardOutput() { return (wait(), readWholeFile(streams_->path() / "stdout")); }
+    // Where standard output goes (when not given in the options), to read while it runs.
+    fs::path standardOutputPath() const { return streams_->path() / "stdout"; }
     std::string standardError() { return (wait(), readWholeFile(streams_->path() / "stderr")); }
 
 private:

@@ -4,7 +4,13 @@
 // then dies by the signal, as a shell expects.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <fstream>
+#include <thread>
 #include <csignal>
 #include <fstream>
 #include <set>
@@ -167,5 +173,150 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, ::testing::Values(SIGINT, SIG
                          [](const auto& test) {
                              return std::string(test.param == SIGINT ? "INT" : test.param == SIGTERM ? "TERM" : "HUP");
                          });
+
+}  // namespace
+
+namespace {
+
+// A signal that was ignored when pellux started stays ignored: nohup's
+// SIGHUP, the SIGINT of a background job of a non-interactive shell.
+class IgnoredAtStart : public ::testing::TestWithParam<int> {};
+
+TEST_P(IgnoredAtStart, StaysIgnored) {
+    const int signal = GetParam();
+    const Complete& complete = completeRun();
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", longProgram());
+    OutputFifo listing(dir / "prog.lst");
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal, &ignore, &old);
+    Child child(ChildOptions{dir.path(), {"prog"}});
+    sigaction(signal, &old, nullptr);
+    ASSERT_TRUE(listing.readSome([&child] { return child.waitFor(0); })) << child.standardError();
+    child.signal(signal);
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.exitStatus(), 0) << "killed by " << child.killedBy();
+    EXPECT_EQ(listing.received(), complete.listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart, ::testing::Values(SIGINT, SIGHUP, SIGQUIT, SIGTERM),
+                         [](const auto& test) { return std::string(strsignal(test.param)).substr(0, 4) + std::to_string(test.param); });
+
+// The state letter of /proc/PID/stat: R running, S sleeping, ...
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int i = 0; i < 3 && stat >> field; ++i) {
+    }
+    return field.empty() ? '?' : field[0];
+}
+
+// Stops that come while pellux waits somewhere else than between two lines.
+// Each wait would last for ever; the first signal must end it.
+TEST(StopWhileWaiting, AStalledStandardOutputPipe) {
+    ScratchDir dir;
+    // An error line whose echo alone is far more than the pipe holds.
+    writeWholeFile(dir / "prog.asm", "        FOO     ;" + std::string(300000, 'x') + "\r\n        END\r\n");
+    ASSERT_EQ(mkfifo((dir / "out").c_str(), 0644), 0);
+    const int reader = open((dir / "out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    ChildOptions options{dir.path(), {"prog"}};
+    options.standardOutput = dir / "out";
+    Child child(options);
+    // Something came, and pellux sleeps: nothing else can make it wait
+    // than its write to standard output.
+    int unread = 0;
+    while ((ioctl(reader, FIONREAD, &unread) != 0 || unread == 0 || processState(child.pid()) != 'S') &&
+           !child.waitFor(0.01)) {
+    }
+    ASSERT_FALSE(child.waitFor(0.1)) << child.standardError();
+    child.signal(SIGINT);
+    const bool ended = child.waitFor(30);
+    close(reader);
+    ASSERT_TRUE(ended) << "the first SIGINT did not end the run";
+    EXPECT_EQ(child.killedBy(), SIGINT);
+}
+
+TEST(StopWhileWaiting, OpeningAnOutputFifo) {
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", "        NOP\r\n        END\r\n");
+    ASSERT_EQ(mkfifo((dir / "prog.lst").c_str(), 0644), 0);  // no reader: the open waits
+    Child child(ChildOptions{dir.path(), {"prog"}});
+    // The names are shown just before the listing is created.
+    const fs::path out = child.standardOutputPath();
+    while (readWholeFile(out).find("cross-ref") == std::string::npos && !child.waitFor(0.01)) {
+    }
+    ASSERT_FALSE(child.waitFor(0.1)) << child.standardError();
+    child.signal(SIGINT);
+    ASSERT_TRUE(child.waitFor(30));
+    EXPECT_EQ(child.killedBy(), SIGINT) << child.standardError();
+    EXPECT_EQ(child.standardError(), "");
+}
+
+// NUL bytes are dropped; a long run of them, here one that does not end,
+// must not hide a stop.
+TEST(StopWhileWaiting, SkippingNulBytes) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "prog.asm").c_str(), 0644), 0);
+    Child child(ChildOptions{dir.path(), {"prog"}});
+    int feed = -1;
+    while ((feed = open((dir / "prog.asm").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+           !child.waitFor(0.001)) {
+    }
+    ASSERT_GE(feed, 0);
+    const std::string first = "        NOP\r\n";
+    ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    while (!fs::exists(dir / "prog.lst") && !child.waitFor(0.001)) {
+    }
+    // The feed outlives pellux: its end is EPIPE here, not death.
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    std::atomic<bool> feeding{true};
+    std::atomic<long long> fed{0};
+    std::thread nuls([&] {
+        const std::string zeros(65536, '\0');
+        while (feeding) {
+            struct pollfd room {feed, POLLOUT, 0};
+            if (poll(&room, 1, 50) <= 0) continue;
+            const ssize_t put = write(feed, zeros.data(), zeros.size());
+            if (put > 0) fed += put;
+            if (put < 0 && errno != EAGAIN) return;
+        }
+    });
+    // Well into the NULs: far more went through than the pipe holds.
+    while (fed < 4 * 1024 * 1024 && !child.waitFor(0.001)) {
+    }
+    ASSERT_FALSE(child.waitFor(0)) << child.standardError();
+    child.signal(SIGINT);
+    const bool ended = child.waitFor(30);
+    feeding = false;
+    nuls.join();
+    close(feed);
+    sigaction(SIGPIPE, &old, nullptr);
+    ASSERT_TRUE(ended) << "SIGINT was not seen while NUL bytes were skipped";
+    EXPECT_EQ(child.killedBy(), SIGINT) << child.standardError();
+}
+
+// A write past the file size limit is a failure of the environment, with a
+// message, not death by SIGXFSZ.
+TEST(StopWhileWaiting, FileSizeLimitIsAWriteFailure) {
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", longProgram());
+    const std::string run = "cd '" + dir.path().string() + "' && ulimit -f 100 && '" + PELLUX_BINARY +
+                            "' prog > /dev/null 2> err; echo $?";
+    std::string status;
+    if (FILE* shell = popen(run.c_str(), "r")) {
+        char buffer[64] = {};
+        if (fgets(buffer, sizeof buffer, shell) != nullptr) status = buffer;
+        pclose(shell);
+    }
+    EXPECT_EQ(status, "2\n");
+    EXPECT_EQ(readWholeFile(dir / "err"), "pellux: prog.lst: cannot write: File too large\n");
+    EXPECT_LE(fs::file_size(dir / "prog.lst"), 100u * 1024);
+}
 
 }  // namespace
