@@ -14,6 +14,7 @@
 #include "files/removal_on_death.h"
 #include "driver/listing_date.h"
 #include "driver/startup.h"
+#include "console/display_name.h"
 #include "console/terminal.h"
 
 namespace {
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         } else if (argument == "--fatal-warnings" || argument == "-Werror") {
             fatalWarnings = true;
         } else {
-            return usageError("unknown option " + argument);
+            return usageError("unknown option " + pellux::displayName(argument));
         }
     }
 
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         fixedDate = pellux::parseSourceDateEpoch(epoch);
         if (!fixedDate) {
-            writeToStandardError(std::string("pellux: SOURCE_DATE_EPOCH: invalid value: ") + epoch);
+            writeToStandardError(std::string("pellux: SOURCE_DATE_EPOCH: invalid value: ") + pellux::displayName(epoch));
             return 2;
         }
     }

@@ -55,6 +55,18 @@ void BatchConsole::writeText(std::string_view cp437) {
     }
 }
 
+void BatchConsole::writeUtf8(std::string_view utf8) {
+    int characters = 0;
+    for (char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    if (onStatusRow_) {
+        statusColumn_ += characters;
+        return;
+    }
+    buffer_.append(utf8);
+    column_ += characters;
+    flushIfFull();
+}
+
 void BatchConsole::writeLineEnd() {
     if (onStatusRow_) return;
     buffer_ += '\n';

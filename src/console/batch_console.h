@@ -38,6 +38,7 @@ public:
     int cursorRow() const override;
     int cursorColumn() const override;
     void writeText(std::string_view cp437) override;
+    void writeUtf8(std::string_view utf8) override;
     void writeLineEnd() override;
     void tabTo(int column) override;
     void beep() override {}

@@ -36,6 +36,9 @@ public:
     virtual int cursorRow() const = 0;
     virtual int cursorColumn() const = 0;
     virtual void writeText(std::string_view cp437) = 0;
+    // Text that is UTF-8 already and safe to show (see displayName), such
+    // as a file name; each character takes one column.
+    virtual void writeUtf8(std::string_view utf8) = 0;
     virtual void writeLineEnd() = 0;
     // Blanks in the current colours up to the 1-based column; a line end
     // first when the cursor already stands past it.
@@ -51,6 +54,10 @@ public:
     // The error number of the first write to the stream that failed, or 0.
     // The run goes on without the stream: its files are still completed.
     virtual int writeFailure() const { return 0; }
+    // Takes in what the terminal has reported since (a new size, the
+    // process continued), before a drawing that depends on it starts: the
+    // status row may have moved.
+    virtual void refresh() {}
 };
 
 }  // namespace pellux

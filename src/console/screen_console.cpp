@@ -159,6 +159,27 @@ void ScreenConsole::writeText(std::string_view cp437) {
     flushIfFull();
 }
 
+void ScreenConsole::writeUtf8(std::string_view utf8) {
+    // Character by character, each with its continuation bytes.
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t length = 1;
+        while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) ++length;
+        const std::string_view character = utf8.substr(i, length);
+        i += length;
+        touched_ = true;
+        if (onStatusRow()) {
+            if (column_ > kLastStatusColumn) return;
+            if (!held_ && column_ <= statusWidth_) buffer_.append(character);
+            ++column_;
+            continue;
+        }
+        if (column_ > kWidth) newRow();
+        if (column_ <= visible_) buffer_.append(character);
+        ++column_;
+    }
+    flushIfFull();
+}
+
 void ScreenConsole::writeLineEnd() {
     if (onStatusRow()) {
         // A line feed here would leave the status row; only go back.

@@ -67,6 +67,7 @@ public:
     int cursorColumn() const override { return column_; }
     // On the status row, text stops at column 79 so the row never wraps.
     void writeText(std::string_view cp437) override;
+    void writeUtf8(std::string_view utf8) override;
     void writeLineEnd() override;
     void tabTo(int column) override;
     void beep() override;

@@ -18,6 +18,7 @@ void StatusRow::show(Console& console, std::string row, StatusColours colours) {
         }
         while (row[last - 1] == shown_[last - 1]) --last;
     }
+    console.refresh();
     const int savedRow = console.cursorRow();
     const int savedColumn = console.cursorColumn();
     console.moveCursor(console.statusRow(), static_cast<int>(first) + 1);

@@ -283,7 +283,10 @@ public:
         : StandardStreams(setup.keyboard),
           ScreenConsole(out, setup.rows, setup.columns, setup.colour, keyboard.get()) {
         arm(restoreSequence(), keyboard.get());
-        service = [this] { answerSignals(); };
+        service = [this] {
+            answerSignals();
+            ScreenConsole::flush();
+        };
     }
     int writeFailure() const override { return out.failure(); }
     ~StandardScreenConsole() override {
@@ -309,24 +312,7 @@ public:
         answerSignals();
         return ScreenConsole::pollKey();
     }
-    // A new size or a continue is answered before anything is drawn for the
-    // old one.
-    void moveCursor(int row, int column) override {
-        answerSignals();
-        ScreenConsole::moveCursor(row, column);
-    }
-    void writeText(std::string_view cp437) override {
-        answerSignals();
-        ScreenConsole::writeText(cp437);
-    }
-    void writeLineEnd() override {
-        answerSignals();
-        ScreenConsole::writeLineEnd();
-    }
-    void tabTo(int column) override {
-        answerSignals();
-        ScreenConsole::tabTo(column);
-    }
+    void refresh() override { answerSignals(); }
 
 private:
     std::string armedSetup_;

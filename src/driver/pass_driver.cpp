@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/display_name.h"
 #include "driver/status_line.h"
 #include "encoding/instruction_encoder.h"
 #include "encoding/opcode_table.h"
@@ -208,7 +209,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     run.startAddress = 0;
 
     std::optional<GnuErrorLines> gnuErrors;
-    if (state.platform.gnuErrors) gnuErrors = GnuErrorLines{files.sourcePath, state.platform.reportToStandardError};
+    if (state.platform.gnuErrors) gnuErrors = GnuErrorLines{displayName(files.sourcePath), state.platform.reportToStandardError};
     ListingFaults faults(state.line, run, listing, state.console(), gnuErrors ? &*gnuErrors : nullptr);
     if (state.warnings) {
         state.warnings->statements.reporter = &state.warnings->lines;

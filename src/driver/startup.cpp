@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "console/display_name.h"
 #include "files/environment_error.h"
 #include "files/file_names.h"
 #include "driver/pass_driver.h"
@@ -136,6 +137,14 @@ bool openSource(AssemblyState& state, const std::string& argument) {
     return false;
 }
 
+// A line with a name from outside the program, shown safely.
+void showNameLine(Console& console, const char* before, const std::string& name, const char* after) {
+    console.writeText(before);
+    console.writeUtf8(displayName(name));
+    console.writeText(after);
+    console.writeLineEnd();
+}
+
 // The way out after a failure or a stop: the outputs abandoned, the status
 // row brought up to date and the console's text sent.
 void endEarly(AssemblyState& state) {
@@ -201,14 +210,11 @@ void prepareOutputFiles(AssemblyState& state) {
     if (!state.platform.quiet) {
         console.writeLineEnd();
         console.tabTo(12);
-        console.writeText("Name of the listing file is *" + files.listingName + "*");
-        console.writeLineEnd();
+        showNameLine(console, "Name of the listing file is *", files.listingName, "*");
         console.tabTo(12);
-        console.writeText("Name of the object file is *" + files.hexName + "*");
-        console.writeLineEnd();
+        showNameLine(console, "Name of the object file is *", files.hexName, "*");
         console.tabTo(12);
-        console.writeText("Name of cross-ref file is *" + files.crefName + "* (if selected)");
-        console.writeLineEnd();
+        showNameLine(console, "Name of cross-ref file is *", files.crefName, "* (if selected)");
     }
     console.flush();
     files.crefEnabled = false;
@@ -223,12 +229,13 @@ void reportMissingSource(AssemblyState& state) {
     const Settings& settings = state.settings;
     if (!console.screenMode() || !console.hasKeyboard()) {
         console.flush();
-        state.platform.reportToStandardError(state.files.sourceName + " not found.");
+        state.platform.reportToStandardError(displayName(state.files.sourceName) + " not found.");
         return;
     }
     console.setColours(settings.statusForeground, settings.statusBackground);
     console.beep();
-    console.writeText(state.files.sourceName + " not found.  Press <Esc> to exit...");
+    console.writeUtf8(displayName(state.files.sourceName));
+    console.writeText(" not found.  Press <Esc> to exit...");
     console.flush();
     console.waitKey();
     if (int signal = state.platform.pendingStopSignal()) throw RunStopped{128 + signal, signal};
@@ -309,7 +316,7 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
     } catch (const EnvironmentError& failure) {
         endEarly(state);
-        platform.reportToStandardError(std::string("pellux: ") + failure.what());
+        platform.reportToStandardError("pellux: " + displayName(failure.what()));
         outcome.exitStatus = 2;
     } catch (const RunStopped& stop) {
         endEarly(state);

@@ -125,6 +125,7 @@ void abortFromKeyboard(AssemblyState& state) {
     console.writeText("Assembly aborted from keyboard!!.");
     console.writeLineEnd();
     if (console.screenMode()) {
+        console.refresh();
         console.moveCursor(console.statusRow(), 1);
         console.beep();
         console.setColours(settings.statusForeground, settings.statusBackground);
@@ -134,6 +135,7 @@ void abortFromKeyboard(AssemblyState& state) {
     }
     closeAllFiles(state.files);
     if (console.screenMode()) {
+        console.refresh();
         console.moveCursor(console.statusRow(), 1);
         console.writeText("Press any key to exit!");
         console.flush();
