@@ -14,8 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "hardening_child.h"
 #include "tmux_session.h"
@@ -105,6 +109,16 @@ TEST_F(ScreenMode, ErrorLinesScrollInsideTheUpperRowsOnly) {
     EXPECT_EQ(rows[24].find("Errors: 8      <<Esc aborts>>     Pass TWO in progress."), 0u) << rows[24];
 }
 
+// Numbers of five and more digits stay whole: the line item moves left.
+TEST_F(ScreenMode, StatusRowShowsBigNumbersWhole) {
+    std::string source;
+    for (int i = 0; i < 12344; ++i) source += "        NOP\r\n";
+    writeSource("prog.asm", source + "        END\r\n");
+    TmuxSession session(dir_, pellux("prog"));
+    ASSERT_EQ(session.waitForExit(), 0);
+    EXPECT_EQ(session.screen()[24], "Errors: 0      <<Esc aborts>>     Pass TWO in progress.   Line: 12345 of 12345");
+}
+
 TEST_F(ScreenMode, NoColorDropsOnlyTheColours) {
     writeSource("prog.asm", "        NOP\r\n        END\r\n");
     TmuxSession session(dir_, "NO_COLOR=1 " + pellux("prog"));
@@ -188,6 +202,41 @@ TEST_F(ScreenMode, EscAbortsPass2AndLeavesAPrefixOfTheListingAndNoHexFile) {
     // Neither the HEX file nor its temporary is left.
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename().string().find("prog.hex"), std::string::npos) << entry.path();
+    EXPECT_TRUE(showsTerminalInNormalState(session));
+}
+
+// A run of NUL bytes that does not end (the source is a FIFO the test
+// keeps feeding): Esc is seen while they are passed over.
+TEST_F(ScreenMode, EscAbortsWhileNulBytesAreSkipped) {
+    ASSERT_EQ(mkfifo((dir_ / "prog.asm").c_str(), 0644), 0);
+    const int feed = open((dir_ / "prog.asm").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    const std::string line = "        NOP\r\n";
+    ASSERT_EQ(write(feed, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    TmuxSession session(dir_, pellux("prog"));
+    ASSERT_TRUE(session.waitForText("Pass ONE"));
+    std::atomic<bool> feeding{true};
+    std::atomic<long long> fed{0};
+    std::thread nuls([&] {
+        const std::string zeros(65536, '\0');
+        while (feeding) {
+            struct pollfd room {feed, POLLOUT, 0};
+            if (poll(&room, 1, 50) <= 0) continue;
+            const ssize_t put = write(feed, zeros.data(), zeros.size());
+            if (put > 0) fed += put;
+        }
+    });
+    // Far more than the pipe holds went through: pellux is passing over them.
+    const bool skipping = TmuxSession::waitUntil([&] { return fed > 4 * 1024 * 1024; });
+    session.sendKeys("Escape");
+    const bool aborted = session.waitForText("Press any key to exit!");
+    feeding = false;
+    nuls.join();
+    close(feed);
+    ASSERT_TRUE(skipping);
+    ASSERT_TRUE(aborted) << "Esc was not seen while NUL bytes were skipped";
+    session.sendKeys("x");
+    EXPECT_EQ(session.waitForExit(), 130);
     EXPECT_TRUE(showsTerminalInNormalState(session));
 }
 

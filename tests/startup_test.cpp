@@ -223,3 +223,45 @@ TEST(EnvironmentFailure, NamesTheFileAndKeepsWhatWasWritten) {
 }
 
 }  // namespace
+
+#include <new>
+
+#include "console/screen_console.h"
+
+namespace {
+
+// Memory that runs out while pass 2 starts: the run ends with a message and
+// exit status 2, the files keep what they hold and the terminal is given
+// back, never an abort.
+class MemoryRunsOut : public pellux::MemoryFileSystem {
+public:
+    std::unique_ptr<pellux::ByteSink> createForWriting(const std::string& name) override {
+        if (name == "prog.hex") throw std::bad_alloc();
+        return MemoryFileSystem::createForWriting(name);
+    }
+};
+
+TEST(OutOfMemory, EndsTheRunWithAMessageAndTheTerminalBack) {
+    pellux::testing::StringSink terminal;
+    MemoryRunsOut files;
+    files.files["prog.asm"] = kProgram;
+    std::string standardError;
+    pellux::RunOutcome outcome;
+    {
+        pellux::ScreenConsole console(terminal, 25, 80, true, nullptr);
+        pellux::Platform platform{console, files, [&](const std::string& line) { standardError += line + "\n"; },
+                                  pellux::testing::fixedListingTime};
+        outcome = pellux::runAssembler({"prog"}, platform);
+    }
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(standardError, "pellux: out of memory\n");
+    EXPECT_TRUE(files.files.count("prog.lst"));
+    // Pass 1's status row, then the terminal as it was.
+    EXPECT_NE(terminal.text.find("Pass ONE in progress."), std::string::npos);
+    const std::string restore = "\x1b[0m\x1b[r\x1b[?25h\x1b[25;80H ";
+    ASSERT_GE(terminal.text.size(), restore.size());
+    EXPECT_EQ(terminal.text.substr(terminal.text.size() - restore.size()), restore);
+}
+
+}  // namespace
