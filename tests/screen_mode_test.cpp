@@ -240,6 +240,18 @@ TEST_F(ScreenMode, EscAbortsWhileNulBytesAreSkipped) {
     EXPECT_TRUE(showsTerminalInNormalState(session));
 }
 
+// While pass 2 waits for the listing's reader, the status row shows the
+// lines done up to the wait, not an older state.
+TEST_F(ScreenMode, StatusRowIsUpToDateWhileThePassWaits) {
+    writeLongSource(dir_ / "prog.asm");
+    OutputFifo listing(dir_ / "prog.lst");
+    TmuxSession session(dir_, pellux("prog"));
+    ASSERT_TRUE(listing.readSome([&] { return session.exited(); }));  // pass 2 is held
+    EXPECT_TRUE(session.waitForText("Pass TWO in progress.")) << session.screen()[24];
+    ASSERT_TRUE(listing.readToEnd());
+    EXPECT_EQ(session.waitForExit(), 0);
+}
+
 TEST_F(ScreenMode, ArrowKeysDoNotAbort) {
     writeLongSource(dir_ / "prog.asm");
     OutputFifo listing(dir_ / "prog.lst");

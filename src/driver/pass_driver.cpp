@@ -34,21 +34,28 @@ struct ConsolePolling {
 
 // For the length of a pass, every read of the source looks for a stop
 // signal and Esc as well, so that a read that takes long (a slow pipe, long
-// runs of NUL bytes) does not hide them.
+// runs of NUL bytes) does not hide them; and a read or write about to wait
+// draws the status row first.
 class ReadChecks {
 public:
-    ReadChecks(AssemblyState& state, const ConsolePolling& polling) : source_(state.files.sourceFile) {
+    ReadChecks(AssemblyState& state, const ConsolePolling& polling)
+        : source_(state.files.sourceFile), files_(state.platform.files) {
         source_->setBeforeRead([&state, keys = polling.keys] { checkAbortRequestsWhileReading(state, keys); });
+        // A file that makes the pass wait (a pipe) gets the status row up to
+        // date first.
+        if (polling.statusLine) files_.setWaitHook([&state] { drawPendingStatusLine(state); });
     }
     // The source may be closed by now (a stop closes all files).
     ~ReadChecks() {
         if (source_) source_->setBeforeRead({});
+        files_.setWaitHook({});
     }
     ReadChecks(const ReadChecks&) = delete;
     ReadChecks& operator=(const ReadChecks&) = delete;
 
 private:
     std::unique_ptr<SourceFile>& source_;
+    FileSystem& files_;
 };
 
 void startPass(PassControl& run, int pass) {

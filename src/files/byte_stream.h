@@ -2,6 +2,7 @@
 // Raw byte streams under the text files: a real file, or memory in tests.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,10 @@ public:
     // followed, its folder made absolute where it exists: two names with
     // the same answer are one file, also before it exists.
     virtual std::string resolvedName(const std::string& name) = 0;
+    // Called when a read or a write of a file is about to wait (a pipe with
+    // nothing to read or no room), so that what the user sees can be
+    // brought up to date first; none by default.
+    virtual void setWaitHook(std::function<void()> hook) { (void)hook; }
 };
 
 }  // namespace pellux

@@ -1,10 +1,12 @@
 #include "files/posix_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,9 +62,31 @@ std::string followLinks(const std::string& name, int& error) {
     return target;
 }
 
-void writeAll(int fd, const std::string& name, const char* data, std::size_t n) {
+// Pipes, sockets and terminals can make a write wait; files on disk cannot,
+// and are not asked.
+bool canWait(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode));
+}
+
+// Runs the hook when fd is not ready for `events` at once.
+void beforeWaiting(int fd, short events, const std::function<void()>* hook) {
+    if (hook == nullptr || !*hook) return;
+    struct pollfd p {};
+    p.fd = fd;
+    p.events = events;
+    if (::poll(&p, 1, 0) == 0) (*hook)();
+}
+
+// Writes all n bytes. With a wait hook (a pipe, a terminal), a piece at a
+// time that is taken at once when there is room, so that a wait for room is
+// seen, and the hook run, before it starts.
+void writeAll(int fd, const std::string& name, const char* data, std::size_t n,
+              const std::function<void()>* waitHook = nullptr) {
     while (n > 0) {
-        ssize_t put = ::write(fd, data, n);
+        const std::size_t piece = waitHook != nullptr ? std::min<std::size_t>(n, PIPE_BUF) : n;
+        beforeWaiting(fd, POLLOUT, waitHook);
+        ssize_t put = ::write(fd, data, piece);
         if (put < 0) {
             if (errno == EINTR) continue;
             throw EnvironmentError(name, "cannot write", systemReason(errno));
@@ -117,16 +141,18 @@ private:
 
 class PosixSink : public ByteSink {
 public:
-    PosixSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    PosixSink(int fd, std::string name, const std::function<void()>* waitHook)
+        : fd_(fd), name_(std::move(name)), waitHook_(canWait(fd) ? waitHook : nullptr) {}
     ~PosixSink() override {
         if (fd_ >= 0) ::close(fd_);
     }
-    void write(const char* data, std::size_t n) override { writeAll(fd_, name_, data, n); }
+    void write(const char* data, std::size_t n) override { writeAll(fd_, name_, data, n, waitHook_); }
     void close() override { closeOrThrow(fd_, name_); }
 
 private:
     int fd_;
     std::string name_;
+    const std::function<void()>* waitHook_;
 };
 
 // An output under a temporary name until commit() renames it over its
@@ -214,7 +240,7 @@ std::unique_ptr<ByteSink> PosixFileSystem::createForWriting(const std::string& n
     for (;;) {
         // Opening a FIFO waits for its reader; a stop ends the wait.
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) return std::make_unique<PosixSink>(fd, name);
+        if (fd >= 0) return std::make_unique<PosixSink>(fd, name, &waitHook_);
         if (errno != EINTR) throw EnvironmentError(name, "cannot create", systemReason(errno));
         if (int signal = stopRequested_ ? stopRequested_() : 0) throw RunStopped{128 + signal, signal};
     }

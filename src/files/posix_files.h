@@ -18,9 +18,12 @@ public:
     bool identify(const std::string& name, FileIdentity& identity) override;
     bool identifyStandardStream(int descriptor, FileIdentity& identity) override;
     std::string resolvedName(const std::string& name) override;
+    // Used by the files made here, which the file system outlives.
+    void setWaitHook(std::function<void()> hook) override { waitHook_ = std::move(hook); }
 
 private:
     int (*stopRequested_)();
+    std::function<void()> waitHook_;
 };
 
 // Opens /dev/null on each of standard input, output and error that is
