@@ -43,7 +43,7 @@ TEST(DisplayName, NamesOnTheConsoleAndInReports) {
     run.run({"h\xC3\xA9llo w\xC3\xB6rld"});
     EXPECT_NE(run.consoleText.text.find("Name of the listing file is *H\xC3\xA9LLO W\xC3\xB6RLD.LST*"), std::string::npos)
         << run.consoleText.text;
-    EXPECT_NE(run.standardError.find("h\xC3\xA9llo w\xC3\xB6rld:1: error:"), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("h\xC3\xA9llo w\xC3\xB6rld.asm:1: error:"), std::string::npos) << run.standardError;
 
     MemoryRun hostile;
     hostile.run({"x\x1B]0;owned\x07"});

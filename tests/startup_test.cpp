@@ -235,9 +235,9 @@ namespace {
 // back, never an abort.
 class MemoryRunsOut : public pellux::MemoryFileSystem {
 public:
-    std::unique_ptr<pellux::ByteSink> createForWriting(const std::string& name) override {
+    std::unique_ptr<pellux::ByteSink> createReplacing(const std::string& name) override {
         if (name == "prog.hex") throw std::bad_alloc();
-        return MemoryFileSystem::createForWriting(name);
+        return MemoryFileSystem::createReplacing(name);
     }
 };
 

@@ -57,9 +57,12 @@ inline constexpr std::int64_t kStatusIntervalMs = 33;
 inline constexpr std::int64_t kKeyIntervalMs = 20;
 
 struct ConsolePace {
-    // When the row was last drawn and the keys last looked at; "never" at first.
-    std::int64_t lastDrawMs = INT64_MIN / 2;
-    std::int64_t lastKeysMs = INT64_MIN / 2;
+    static constexpr std::int64_t kNever = INT64_MIN / 2;
+    // When the row was last drawn and the keys last looked at; "never" at
+    // first. After a wait (a pipe, the open of a FIFO) the keys are due at
+    // once, so that a key pressed during the wait is seen at the next line.
+    std::int64_t lastDrawMs = kNever;
+    std::int64_t lastKeysMs = kNever;
     // The numbers of a row not drawn yet.
     bool pending = false;
     std::int64_t errorCount = 0;

@@ -42,8 +42,11 @@ public:
         : source_(state.files.sourceFile), files_(state.platform.files) {
         source_->setBeforeRead([&state, keys = polling.keys] { checkAbortRequestsWhileReading(state, keys); });
         // A file that makes the pass wait (a pipe) gets the status row up to
-        // date first.
-        if (polling.statusLine) files_.setWaitHook([&state] { drawPendingStatusLine(state); });
+        // date first, and the keys are looked at after the wait.
+        files_.setWaitHook([&state] {
+            drawPendingStatusLine(state);
+            state.pace.lastKeysMs = ConsolePace::kNever;
+        });
     }
     // The source may be closed by now (a stop closes all files).
     ~ReadChecks() {
@@ -76,6 +79,7 @@ void enableCrossReference(AssemblyState& state) {
     files.crefFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.crefPath), files.crefPath);
     files.crossReference = std::make_unique<CrossReferenceFile>(*files.crefFile, state.run.lineNumber);
     files.crefEnabled = true;
+    state.pace.lastKeysMs = ConsolePace::kNever;  // the open may have waited (a FIFO)
 }
 
 // One line of pass 1 the whole way: split up to the mnemonic, the label
