@@ -232,6 +232,19 @@ public:
             if (!readMore() && std::chrono::steady_clock::now() > end) return false;
         return atEnd_;
     }
+    // Reads until `total` bytes have come in all; false after the timeout
+    // or at the end of the file.
+    bool readAtLeast(std::size_t total, double seconds = 120) {
+        const auto end = deadlineAfter(seconds);
+        while (received_.size() < total && !atEnd_)
+            if (!readMore() && std::chrono::steady_clock::now() > end) return false;
+        return received_.size() >= total;
+    }
+    // Bytes the run has written that the test has not read yet.
+    int unread() const {
+        int n = -1;
+        return ioctl(reader_, FIONREAD, &n) == 0 ? n : -1;
+    }
     const std::string& received() const { return received_; }
 
 private:

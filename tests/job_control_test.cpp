@@ -1,7 +1,7 @@
 // Screen mode under an interactive shell in a real terminal (tmux): Ctrl-Z
 // with fg and bg, a start with &, Ctrl-\, and resizing the window. Each run
-// is held where the test wants it: in pass 1 by a source that is a FIFO the
-// test feeds, in pass 2 by a listing that is a FIFO the test stops reading.
+// is held where the test wants it: in pass 2 by a listing that is a FIFO
+// the test stops reading.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -123,30 +123,6 @@ protected:
     int asked_ = 0;
 };
 
-// A source FIFO the test feeds line by line; open for reading too, so that
-// pellux's open does not wait for us and writing never blocks on a close.
-class SourceFeed {
-public:
-    explicit SourceFeed(const fs::path& path) {
-        if (mkfifo(path.c_str(), 0644) != 0) std::abort();
-        fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd_ < 0) std::abort();
-    }
-    ~SourceFeed() { close(fd_); }
-    void line(const std::string& text) {
-        const std::string bytes = text + "\r\n";
-        if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-    }
-    // Bytes written that pellux has not read yet.
-    int unread() const {
-        int n = -1;
-        return ioctl(fd_, FIONREAD, &n) == 0 ? n : -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 TEST_F(JobControl, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
     writeLongSource();
     OutputFifo listing(dir_ / "prog.lst");
@@ -175,44 +151,51 @@ TEST_F(JobControl, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
     EXPECT_TRUE(normal(session)) << state(session);
 }
 
+// The line number on the status row (the last row), or -1.
+long statusLine(const TmuxSession& session) {
+    const std::string last = session.screen()[24];
+    const std::size_t at = last.find("Line: ");
+    return last.find("Errors: ") == 0 && at != std::string::npos ? std::atol(last.c_str() + at + 6) : -1;
+}
+
+// Pass 2 is held by the listing's FIFO; each time the test reads on, the run
+// goes on until the pipe is full again.
 TEST_F(JobControl, InTheBackgroundItGoesOnQuietlyAndFgDrawsAgain) {
-    SourceFeed source(dir_ / "prog.asm");
-    source.line("        NOP");
+    writeLongSource();
+    OutputFifo listing(dir_ / "prog.lst");
     TmuxSession& session = shell();
     session.typeLine(pellux("prog"));
-    ASSERT_TRUE(session.waitForText("Line: 1"));
+    ASSERT_TRUE(listing.readSome([] { return false; }));
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return statusLine(session) > 0; }));
+    const long before = statusLine(session);
     const pid_t pid = pelluxPid();
     ASSERT_GT(pid, 0);
 
     session.sendKeys("C-z");
     ASSERT_TRUE(session.waitForText("Stopped"));
     session.typeLine("bg");
-    ASSERT_TRUE(TmuxSession::waitUntil([&] { return processState(pid) == 'S'; }));  // running, waiting for text
+    ASSERT_TRUE(session.waitForText("prog &"));
     EXPECT_TRUE(normal(session)) << state(session);
-    const auto before = session.screen(true);
-    // Two lines in the background: read and assembled, nothing drawn.
-    source.line("        NOP");
-    source.line("        NOP");
-    ASSERT_TRUE(TmuxSession::waitUntil([&] { return source.unread() == 0 && processState(pid) == 'S'; }));
-    EXPECT_EQ(session.screen(true), before);
+    const auto quiet = session.screen(true);
+    // A good part of pass 2 in the background: listed, nothing drawn.
+    ASSERT_TRUE(listing.readAtLeast(listing.received().size() + 200000));
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return listing.unread() > 0 && processState(pid) == 'S'; }));
+    EXPECT_EQ(session.screen(true), quiet);
     EXPECT_TRUE(normal(session)) << state(session);
 
-    // A running job gets no continue from fg: the next line finds it in
-    // the foreground.
+    // A running job gets no continue from fg: the run finds itself in the
+    // foreground as it goes on, sets the terminal up and draws the status
+    // row again, with the lines done in the background counted.
     session.typeLine("fg");
     ASSERT_TRUE(session.waitForText("$ fg"));
-    source.line("        NOP");
-    ASSERT_TRUE(TmuxSession::waitUntil([&] { return setUp(session) && singleKeys(session); })) << state(session);
-    // The status row is drawn again on the last row, with the lines read
-    // in the background counted.
     ASSERT_TRUE(TmuxSession::waitUntil([&] {
-        const std::string last = session.screen()[24];
-        return last.find("Errors: 0") == 0 && last.find("Pass ONE") != std::string::npos &&
-               last.find("Line: 1 ") == std::string::npos;
-    })) << session.screen()[24];
+        if (!listing.readAtLeast(listing.received().size() + 4096)) return false;
+        return setUp(session) && statusLine(session) > before;
+    })) << state(session) << " " << session.screen()[24];
+    EXPECT_TRUE(singleKeys(session));
     session.sendKeys("Escape");
     ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.unreadInput() > 0 || session.showsText("Press any key"); }));
-    source.line("        NOP");
+    ASSERT_TRUE(listing.readToEnd());
     ASSERT_TRUE(session.waitForText("Press any key to exit!"));
     session.sendKeys("x");
     EXPECT_EQ(lastStatus(session), 130);

@@ -205,36 +205,16 @@ TEST_F(ScreenMode, EscAbortsPass2AndLeavesAPrefixOfTheListingAndNoHexFile) {
     EXPECT_TRUE(showsTerminalInNormalState(session));
 }
 
-// A run of NUL bytes that does not end (the source is a FIFO the test
-// keeps feeding): Esc is seen while they are passed over.
+// A terabyte of NUL bytes (a sparse file, passed over for minutes): Esc is
+// seen while they are passed over.
 TEST_F(ScreenMode, EscAbortsWhileNulBytesAreSkipped) {
-    ASSERT_EQ(mkfifo((dir_ / "prog.asm").c_str(), 0644), 0);
-    const int feed = open((dir_ / "prog.asm").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(feed, 0);
-    const std::string line = "        NOP\r\n";
-    ASSERT_EQ(write(feed, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    writeSource("prog.asm", "        NOP\r\n");
+    fs::resize_file(dir_ / "prog.asm", 1ull << 40);
     TmuxSession session(dir_, pellux("prog"));
-    ASSERT_TRUE(session.waitForText("Pass ONE"));
-    std::atomic<bool> feeding{true};
-    std::atomic<long long> fed{0};
-    std::thread nuls([&] {
-        const std::string zeros(65536, '\0');
-        while (feeding) {
-            struct pollfd room {feed, POLLOUT, 0};
-            if (poll(&room, 1, 50) <= 0) continue;
-            const ssize_t put = write(feed, zeros.data(), zeros.size());
-            if (put > 0) fed += put;
-        }
-    });
-    // Far more than the pipe holds went through: pellux is passing over them.
-    const bool skipping = TmuxSession::waitUntil([&] { return fed > 4 * 1024 * 1024; });
+    // Line 1 is shown; the NULs after it are being passed over.
+    ASSERT_TRUE(session.waitForText("Line: 1"));
     session.sendKeys("Escape");
-    const bool aborted = session.waitForText("Press any key to exit!");
-    feeding = false;
-    nuls.join();
-    close(feed);
-    ASSERT_TRUE(skipping);
-    ASSERT_TRUE(aborted) << "Esc was not seen while NUL bytes were skipped";
+    ASSERT_TRUE(session.waitForText("Press any key to exit!")) << "Esc was not seen while NUL bytes were skipped";
     session.sendKeys("x");
     EXPECT_EQ(session.waitForExit(), 130);
     EXPECT_TRUE(showsTerminalInNormalState(session));

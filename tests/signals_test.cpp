@@ -213,6 +213,16 @@ char processState(pid_t pid) {
     return field.empty() ? '?' : field[0];
 }
 
+// What the process has read so far (rchar of /proc/PID/io), or -1.
+long long bytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
 // Stops that come while pellux waits somewhere else than between two lines.
 // Each wait would last for ever; the first signal must end it.
 TEST(StopWhileWaiting, AStalledStandardOutputPipe) {
@@ -256,48 +266,19 @@ TEST(StopWhileWaiting, OpeningAnOutputFifo) {
     EXPECT_EQ(child.standardError(), "");
 }
 
-// NUL bytes are dropped; a long run of them, here one that does not end,
-// must not hide a stop.
+// NUL bytes are dropped; a long run of them, here a terabyte (a sparse
+// file, passed over for minutes), must not hide a stop.
 TEST(StopWhileWaiting, SkippingNulBytes) {
     ScratchDir dir;
-    ASSERT_EQ(mkfifo((dir / "prog.asm").c_str(), 0644), 0);
+    writeWholeFile(dir / "prog.asm", "        NOP\r\n");
+    fs::resize_file(dir / "prog.asm", 1ull << 40);
     Child child(ChildOptions{dir.path(), {"prog"}});
-    int feed = -1;
-    while ((feed = open((dir / "prog.asm").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
-           !child.waitFor(0.001)) {
-    }
-    ASSERT_GE(feed, 0);
-    const std::string first = "        NOP\r\n";
-    ASSERT_EQ(write(feed, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-    while (!fs::exists(dir / "prog.lst") && !child.waitFor(0.001)) {
-    }
-    // The feed outlives pellux: its end is EPIPE here, not death.
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
-    std::atomic<bool> feeding{true};
-    std::atomic<long long> fed{0};
-    std::thread nuls([&] {
-        const std::string zeros(65536, '\0');
-        while (feeding) {
-            struct pollfd room {feed, POLLOUT, 0};
-            if (poll(&room, 1, 50) <= 0) continue;
-            const ssize_t put = write(feed, zeros.data(), zeros.size());
-            if (put > 0) fed += put;
-            if (put < 0 && errno != EAGAIN) return;
-        }
-    });
-    // Well into the NULs: far more went through than the pipe holds.
-    while (fed < 4 * 1024 * 1024 && !child.waitFor(0.001)) {
+    // Well into the NULs: far more read than the first line and a buffer.
+    while (bytesRead(child.pid()) < 64ll * 1024 * 1024 && !child.waitFor(0.001)) {
     }
     ASSERT_FALSE(child.waitFor(0)) << child.standardError();
     child.signal(SIGINT);
-    const bool ended = child.waitFor(30);
-    feeding = false;
-    nuls.join();
-    close(feed);
-    sigaction(SIGPIPE, &old, nullptr);
-    ASSERT_TRUE(ended) << "SIGINT was not seen while NUL bytes were skipped";
+    ASSERT_TRUE(child.waitFor(30)) << "SIGINT was not seen while NUL bytes were skipped";
     EXPECT_EQ(child.killedBy(), SIGINT) << child.standardError();
 }
 
