@@ -77,7 +77,13 @@ void emergencyRestore() {
     gKeySettingsArmed = 0;
 }
 
-bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp() || tcgetpgrp(STDOUT_FILENO) == getpgrp(); }
+// Whether the process group has the terminal; true when that cannot be
+// told (the terminal is not the controlling one), as nothing then stops it.
+bool inForeground() {
+    pid_t owner = tcgetpgrp(STDIN_FILENO);
+    if (owner == -1) owner = tcgetpgrp(STDOUT_FILENO);
+    return owner == -1 || owner == getpgrp();
+}
 
 extern "C" void onStopSignal(int signalNumber) {
     if (gStopSignal == 0) {
@@ -378,7 +384,7 @@ ConsoleSetup detectConsoleSetup() {
     // Started in the background (`pellux prog &`): the terminal belongs to
     // the foreground job, so the run changes none of its settings and
     // writes plain text, as into a file.
-    const bool background = stdoutIsTerminal && tcgetpgrp(STDOUT_FILENO) != getpgrp();
+    const bool background = stdoutIsTerminal && !inForeground();
     ConsoleSetup setup = chooseConsoleSetup(stdoutIsTerminal, isatty(STDIN_FILENO) == 1, std::getenv("TERM"),
                                             std::getenv("NO_COLOR"), size.ws_row, size.ws_col);
     if (background) setup.screen = setup.keyboard = false;
