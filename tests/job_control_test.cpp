@@ -202,6 +202,33 @@ TEST_F(JobControl, InTheBackgroundItGoesOnQuietlyAndFgDrawsAgain) {
     EXPECT_TRUE(normal(session)) << state(session);
 }
 
+TEST_F(JobControl, EndingInTheBackgroundLeavesTheTerminalAlone) {
+    writeLongSource();
+    OutputFifo listing(dir_ / "prog.lst");
+    TmuxSession& session = shell();
+    session.typeLine(pellux("prog"));
+    ASSERT_TRUE(listing.readSome([] { return false; }));
+    session.sendKeys("C-z");
+    ASSERT_TRUE(session.waitForText("Stopped"));
+    session.typeLine("bg");
+    ASSERT_TRUE(session.waitForText("prog &"));
+    ASSERT_TRUE(listing.readToEnd());
+    // Not stopped for touching the terminal from the background: it ends.
+    session.typeLine("wait %1; echo waited=$?");
+    ASSERT_TRUE(session.waitForText("waited=0"));
+    EXPECT_FALSE(session.showsText("tty output"));
+    // Nothing was drawn after bg: no summary, no status row of a later line.
+    EXPECT_FALSE(session.showsText("Assembly completed!"));
+    int statusRows = 0;
+    for (const std::string& row : session.screen()) {
+        if (row.find("<<Esc aborts>>") == std::string::npos) continue;
+        ++statusRows;
+        EXPECT_EQ(row.find("Line: 20001 of 20001"), std::string::npos) << row;
+    }
+    EXPECT_LE(statusRows, 1);
+    EXPECT_TRUE(normal(session)) << state(session);
+}
+
 TEST_F(JobControl, StartedWithAmpersandItRunsWithPlainText) {
     writeLongSource();
     OutputFifo listing(dir_ / "prog.lst");

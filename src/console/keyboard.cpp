@@ -40,6 +40,9 @@ Keyboard::~Keyboard() { restore(); }
 
 void Keyboard::restore() {
     if (!modified_) return;
+    // Keys typed during the run were meant for it (and ignored there), not
+    // for whatever reads the terminal next.
+    tcflush(fd_, TCIFLUSH);
     tcsetattr(fd_, TCSANOW, &saved_);
     modified_ = false;
 }

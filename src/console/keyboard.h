@@ -36,7 +36,7 @@ public:
     // nothing, once stopRequested answers true or the input has ended.
     void waitKey();
 
-    // Puts the terminal settings back; idempotent.
+    // Puts the terminal settings back, dropping keys not read; idempotent.
     void restore();
 
     // The settings to put back, for a restore from a signal handler; false
