@@ -17,179 +17,12 @@
 
 #include "console/batch_console.h"
 #include "files/byte_stream.h"
-#include "files/removal_on_death.h"
 #include "console/keyboard.h"
 #include "console/screen_console.h"
+#include "console/signals.h"
 
 namespace pellux {
 namespace {
-
-// The process-wide state of the signals. A signal handler can reach nothing
-// else, so these are the only mutable globals of the program:
-//  - the stop signal that came (0 for none), polled by the engine;
-//  - what puts the terminal back, computed while a console is made: the
-//    bytes to write to standard output and the settings of standard input,
-//    and the single-key settings to put in place again after a stop. The
-//    handlers use them with async-signal-safe calls only. A length of 0 or
-//    a flag of 0 disarms them; they are filled before being armed;
-//  - whether the terminal now has the console's settings (0 once a stop or
-//    the end gave it back), and the news the console is to act on: the
-//    process was continued, the window changed size.
-volatile std::sig_atomic_t gStopSignal = 0;
-char gRestoreBytes[128];
-volatile std::sig_atomic_t gRestoreLength = 0;
-struct termios gRestoreSettings;
-volatile std::sig_atomic_t gRestoreSettingsArmed = 0;
-struct termios gKeySettings;
-volatile std::sig_atomic_t gKeySettingsArmed = 0;
-volatile std::sig_atomic_t gTerminalOurs = 0;
-char gSetupBytes[64];
-volatile std::sig_atomic_t gSetupLength = 0;
-volatile std::sig_atomic_t gStopped = 0;
-volatile std::sig_atomic_t gContinued = 0;
-volatile std::sig_atomic_t gResized = 0;
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void writeAll(const char* p, std::size_t left) {
-    while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
-// Gives the terminal back: its bytes, then its settings.
-void giveTerminalBack() {
-    if (gTerminalOurs == 0) return;
-    const std::sig_atomic_t length = gRestoreLength;
-    if (length > 0) writeAll(gRestoreBytes, static_cast<std::size_t>(length));
-    if (gRestoreSettingsArmed != 0) tcsetattr(STDIN_FILENO, TCSANOW, &gRestoreSettings);
-    gTerminalOurs = 0;
-}
-
-void emergencyRestore() {
-    giveTerminalBack();
-    gRestoreLength = 0;
-    gRestoreSettingsArmed = 0;
-    gKeySettingsArmed = 0;
-}
-
-// Whether the process group has the terminal; true when that cannot be
-// told (the terminal is not the controlling one), as nothing then stops it.
-bool inForeground() {
-    pid_t owner = tcgetpgrp(STDIN_FILENO);
-    if (owner == -1) owner = tcgetpgrp(STDOUT_FILENO);
-    return owner == -1 || owner == getpgrp();
-}
-
-extern "C" void onStopSignal(int signalNumber) {
-    if (gStopSignal == 0) {
-        gStopSignal = signalNumber;
-        return;
-    }
-    // A second signal: the clean-up is stuck or the user insists.
-    const int saved = errno;
-    removeHeldFiles();
-    emergencyRestore();
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);  // delivered when this handler returns
-    errno = saved;
-}
-
-extern "C" void onContinue(int) {
-    const int saved = errno;
-    // In the foreground the keys are single keys again at once; the screen
-    // is set up again by the console at its next chance.
-    if (gTerminalOurs == 0 && (gKeySettingsArmed != 0 || gRestoreLength > 0) && inForeground()) {
-        if (gKeySettingsArmed != 0) tcsetattr(STDIN_FILENO, TCSANOW, &gKeySettings);
-        const std::sig_atomic_t length = gSetupLength;
-        if (length > 0) writeAll(gSetupBytes, static_cast<std::size_t>(length));
-        gTerminalOurs = 1;
-    }
-    gContinued = 1;
-    errno = saved;
-}
-
-void installSuspendHandler();
-
-// Ctrl-Z: the terminal as it was, then the stop itself; the handler goes on
-// once the process is continued.
-extern "C" void onSuspend(int) {
-    const int saved = errno;
-    giveTerminalBack();
-    gStopped = 1;
-    std::signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(SIGTSTP);
-    // Continued (onContinue has run).
-    installSuspendHandler();
-    errno = saved;
-}
-
-extern "C" void onResize(int) { gResized = 1; }
-
-extern "C" void restoreAtExit() { emergencyRestore(); }
-
-// Installs the handler unless the signal was ignored when the program
-// started: whoever started it meant that to hold.
-void install(int signalNumber, void (*handler)(int), int flags) {
-    struct sigaction old {};
-    if (sigaction(signalNumber, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
-    for (int s : {SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU}) sigaddset(&action.sa_mask, s);
-    action.sa_flags = flags;
-    sigaction(signalNumber, &action, nullptr);
-}
-
-void installSuspendHandler() { install(SIGTSTP, onSuspend, SA_RESTART); }
-
-void arm(std::string_view bytes, const Keyboard* keyboard) {
-    gTerminalOurs = 0;
-    gRestoreLength = 0;
-    gRestoreSettingsArmed = 0;
-    gKeySettingsArmed = 0;
-    if (!bytes.empty() && bytes.size() <= sizeof gRestoreBytes) {
-        std::memcpy(gRestoreBytes, bytes.data(), bytes.size());
-        gRestoreLength = static_cast<std::sig_atomic_t>(bytes.size());
-    }
-    if (keyboard != nullptr && keyboard->savedSettings(gRestoreSettings)) gRestoreSettingsArmed = 1;
-    if (keyboard != nullptr && keyboard->keySettings(gKeySettings)) gKeySettingsArmed = 1;
-    gTerminalOurs = 1;
-    static const bool registered = std::atexit(restoreAtExit) == 0;
-    (void)registered;
-}
-
-// The restore bytes for a new window size, while the rest stays armed.
-void rearmBytes(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > sizeof gRestoreBytes) return;
-    gRestoreLength = 0;
-    std::memcpy(gRestoreBytes, bytes.data(), bytes.size());
-    gRestoreLength = static_cast<std::sig_atomic_t>(bytes.size());
-}
-
-void rearmSetup(std::string_view bytes) {
-    gSetupLength = 0;
-    if (bytes.size() > sizeof gSetupBytes) return;
-    std::memcpy(gSetupBytes, bytes.data(), bytes.size());
-    gSetupLength = static_cast<std::sig_atomic_t>(bytes.size());
-}
-
-void disarm() {
-    gTerminalOurs = 0;
-    gSetupLength = 0;
-    gRestoreLength = 0;
-    gRestoreSettingsArmed = 0;
-    gKeySettingsArmed = 0;
-}
 
 // Whether standard output takes more within a short wait; used once the
 // run is stopping, so that a stalled reader cannot hold the end.
@@ -211,7 +44,7 @@ public:
     void write(const char* data, std::size_t n) override {
         while (n > 0 && failure_ == 0) {
             std::size_t chunk = n;
-            if (gStopSignal != 0) {
+            if (signals::stopping()) {
                 if (!writableSoon(fd_)) return;
                 chunk = std::min<std::size_t>(n, PIPE_BUF);  // taken without waiting
             }
@@ -223,7 +56,7 @@ public:
                 struct pollfd p {};
                 p.fd = fd_;
                 p.events = POLLOUT;
-                poll(&p, 1, gStopSignal != 0 ? 100 : -1);
+                poll(&p, 1, signals::stopping() ? 100 : -1);
             } else if (errno != EINTR) {
                 failure_ = errno;
             }
@@ -262,11 +95,9 @@ struct StandardStreams {
 // (`away`). A job brought to the foreground while it runs gets no continue,
 // so while away the foreground is looked at each time.
 void answerJobControl(Keyboard* keyboard, ScreenConsole* screen, bool& away) {
-    if (gContinued != 0) {
-        gContinued = 0;
-        const bool stopped = gStopped != 0;
-        gStopped = 0;
-        if (gTerminalOurs != 0) {
+    bool stopped = false;
+    if (signals::takeContinued(stopped)) {
+        if (signals::terminalOurs()) {
             away = false;
             if (keyboard != nullptr) keyboard->settingsTakenAgain();
             if (screen != nullptr && (stopped || screen->held())) screen->resume();
@@ -275,10 +106,10 @@ void answerJobControl(Keyboard* keyboard, ScreenConsole* screen, bool& away) {
             if (keyboard != nullptr) keyboard->settingsGivenBack();
             if (screen != nullptr) screen->holdOutput();
         }
-    } else if (away && inForeground()) {
+    } else if (away && signals::inForeground()) {
         away = false;
         if (keyboard != nullptr) keyboard->applySettingsAgain();
-        gTerminalOurs = 1;
+        signals::terminalTakenAgain();
         if (screen != nullptr) screen->resume();
     }
 }
@@ -288,7 +119,7 @@ public:
     explicit StandardScreenConsole(const ConsoleSetup& setup)
         : StandardStreams(setup.keyboard),
           ScreenConsole(out, setup.rows, setup.columns, setup.colour, keyboard.get()) {
-        arm(restoreSequence(), keyboard.get());
+        signals::arm(restoreSequence(), keyboard.get());
         service = [this] {
             answerSignals();
             ScreenConsole::flush();
@@ -303,13 +134,13 @@ public:
         } catch (...) {
             // The terminal cannot be written; its settings are back anyway.
         }
-        disarm();
+        signals::disarm();
     }
     void flush() override {
         answerSignals();
         std::string setup = setupSequence();
         if (setup != armedSetup_) {
-            rearmSetup(setup);
+            signals::rearmSetup(setup);
             armedSetup_ = std::move(setup);
         }
         ScreenConsole::flush();
@@ -324,15 +155,14 @@ private:
     std::string armedSetup_;
 
     void answerSignals() {
-        if (gContinued == 0 && gResized == 0 && !away) return;
+        if (!signals::news() && !away) return;
         answerJobControl(keyboard.get(), this, away);
-        if (gResized != 0) {
-            gResized = 0;
+        if (signals::takeResized()) {
             struct winsize size {};
             if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
                 ScreenConsole::flush();  // what was drawn for the old size
                 resize(size.ws_row, size.ws_col);
-                rearmBytes(restoreSequence());
+                signals::rearmBytes(restoreSequence());
             }
         }
     }
@@ -342,7 +172,7 @@ class StandardBatchConsole final : private StandardStreams, public BatchConsole 
 public:
     explicit StandardBatchConsole(const ConsoleSetup& setup)
         : StandardStreams(setup.keyboard), BatchConsole(out, keyboard.get()) {
-        arm({}, keyboard.get());
+        signals::arm({}, keyboard.get());
         service = [this] { answerJobControl(keyboard.get(), nullptr, away); };
     }
     int writeFailure() const override { return out.failure(); }
@@ -355,7 +185,7 @@ public:
         }
         answerJobControl(keyboard.get(), nullptr, away);
         if (keyboard) keyboard->restore();
-        disarm();
+        signals::disarm();
     }
     int pollKey() override {
         answerJobControl(keyboard.get(), nullptr, away);
@@ -384,7 +214,7 @@ ConsoleSetup detectConsoleSetup() {
     // Started in the background (`pellux prog &`): the terminal belongs to
     // the foreground job, so the run changes none of its settings and
     // writes plain text, as into a file.
-    const bool background = stdoutIsTerminal && !inForeground();
+    const bool background = stdoutIsTerminal && !signals::inForeground();
     ConsoleSetup setup = chooseConsoleSetup(stdoutIsTerminal, isatty(STDIN_FILENO) == 1, std::getenv("TERM"),
                                             std::getenv("NO_COLOR"), size.ws_row, size.ws_col);
     if (background) setup.screen = setup.keyboard = false;
@@ -396,35 +226,10 @@ std::unique_ptr<Console> makeConsole(const ConsoleSetup& setup) {
     return std::make_unique<StandardBatchConsole>(setup);
 }
 
-void installSignalHandlers() {
-    // No SA_RESTART for the stop signals: a waiting read or open ends with
-    // EINTR and the stop is seen.
-    for (int s : kStopSignals) install(s, onStopSignal, 0);
-    installSuspendHandler();
-    install(SIGCONT, onContinue, SA_RESTART);
-    install(SIGWINCH, onResize, SA_RESTART);
-    // A write past the file size limit is an ordinary write failure.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
-int pendingStopSignal() { return gStopSignal; }
-
 std::int64_t steadyMilliseconds() {
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-void reraiseSignal(int signalNumber) {
-    std::signal(signalNumber, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(signalNumber);
-    // Not fatal after all (it cannot be for these four): end as a shell
-    // would report it.
-    std::_Exit(128 + signalNumber);
 }
 
 }  // namespace pellux

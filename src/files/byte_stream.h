@@ -101,7 +101,7 @@ public:
     // Called when a read or a write of a file is about to wait (a pipe with
     // nothing to read or no room), so that what the user sees can be
     // brought up to date first; none by default.
-    virtual void setWaitHook(std::function<void()> hook) { (void)hook; }
+    virtual void setWaitHook(const std::function<void()>& /*hook*/) {}
 };
 
 }  // namespace pellux

@@ -19,7 +19,7 @@ public:
     bool identifyStandardStream(int descriptor, FileIdentity& identity) override;
     std::string resolvedName(const std::string& name) override;
     // Used by the files made here, which the file system outlives.
-    void setWaitHook(std::function<void()> hook) override { waitHook_ = std::move(hook); }
+    void setWaitHook(const std::function<void()>& hook) override { waitHook_ = hook; }
 
 private:
     int (*stopRequested_)();
