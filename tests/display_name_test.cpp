@@ -45,6 +45,14 @@ TEST(DisplayName, NamesOnTheConsoleAndInReports) {
         << run.consoleText.text;
     EXPECT_NE(run.standardError.find("h\xC3\xA9llo w\xC3\xB6rld.asm:1: error:"), std::string::npos) << run.standardError;
 
+    // The warnings name the source as the errors do.
+    MemoryRun warned;
+    warned.files.files["x\x1B[2J.asm"] = "        MOV     A,B,C\r\n        END\r\n";
+    warned.warnings = true;
+    warned.run({"x\x1B[2J"});
+    EXPECT_NE(warned.standardError.find("x\\x1B[2J.asm:1: warning:"), std::string::npos) << warned.standardError;
+    EXPECT_EQ(warned.standardError.find('\x1B'), std::string::npos);
+
     MemoryRun hostile;
     hostile.run({"x\x1B]0;owned\x07"});
     EXPECT_EQ(hostile.outcome.exitStatus, 2);

@@ -303,7 +303,8 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
 
         prepareOutputFiles(state);
         if (platform.warnings || platform.fatalWarnings)
-            state.warnings = std::make_unique<RunWarnings>(reportPosition(state).source, platform.reportToStandardError);
+            state.warnings = std::make_unique<RunWarnings>(displayName(reportPosition(state).source),
+                                                          platform.reportToStandardError);
         runPass1(state, observer);
         runPass2(state, observer);
         Listing listing = listingOf(state);
