@@ -396,6 +396,70 @@ TEST(ScreenConsole, OneWritePerFlush) {
     EXPECT_LE(sink.writes.size(), before + 3);
 }
 
+// A new size: the scrolling area set again, the status row drawn again on
+// the new last row from the cells the console keeps, cut at the width.
+TEST(ScreenConsole, ResizeMovesTheStatusRowAndCutsIt) {
+    RecordingSink sink;
+    ScreenConsole console(sink, 25, 80, false, nullptr);
+    console.reserveStatusRow();
+    console.moveCursor(console.statusRow(), 1);
+    console.writeText("Errors: 0      <<Esc aborts>>     Pass ONE");
+    console.moveCursor(24, 5);
+    console.flush();
+    sink.fresh();
+
+    console.resize(10, 20);
+    console.flush();
+    EXPECT_EQ(console.statusRow(), 10);
+    EXPECT_EQ(console.cursorRow(), 9);  // the last scrolling row now
+    EXPECT_EQ(sink.fresh(), "\x1b[1;9r\x1b[10;1HErrors: 0      <<Es\x1b[K\x1b[9;5H");
+
+    // Growing: the old status row lies in the scrolling area and is blanked.
+    console.resize(50, 132);
+    console.flush();
+    EXPECT_EQ(sink.fresh(), "\x1b[10;1H\x1b[2K\x1b[1;49r\x1b[50;1HErrors: 0      <<Esc aborts>>     Pass ONE" +
+                                std::string(79 - 42, ' ') + "\x1b[K\x1b[9;5H");
+    EXPECT_EQ(console.restoreSequence(), "\x1b[0m\x1b[r\x1b[?25h\x1b[50;132H ");
+}
+
+// Held (not the terminal's foreground): nothing is sent and no key read;
+// resume sets the terminal up on a fresh last row, then sends what waited
+// and the status row as it stands now.
+TEST(ScreenConsole, HeldOutputWaitsForResume) {
+    RecordingSink sink;
+    ScreenConsole console(sink, 25, 80, false, nullptr);
+    console.reserveStatusRow();
+    console.hideCursor();
+    console.moveCursor(console.statusRow(), 1);
+    console.writeText("Line: 1");
+    console.moveCursor(17, 1);
+    console.flush();
+    sink.fresh();
+
+    console.holdOutput();
+    console.writeText("error line");
+    console.writeLineEnd();
+    console.moveCursor(console.statusRow(), 7);
+    console.writeText("2");
+    console.moveCursor(18, 1);
+    console.beep();
+    console.flush();
+    EXPECT_EQ(sink.fresh(), "");
+    EXPECT_EQ(console.pollKey(), kNoKey);
+
+    console.resume();
+    console.flush();
+    EXPECT_EQ(sink.fresh(), "\x1b[1;24r\x1b[24;1H\n\x1b[?25lerror line\r\n\x1b[25;1HLine: 2" + std::string(72, ' ') +
+                                "\x1b[K\x1b[24;1H");
+    EXPECT_EQ(console.cursorRow(), 24);
+
+    // A run that ends while held leaves the terminal as the stop left it.
+    console.holdOutput();
+    console.writeText("more");
+    console.restore();
+    EXPECT_EQ(sink.fresh(), "");
+}
+
 // ---- keyboard ----
 
 // The line discipline passes typed bytes on in its own time: type() waits
