@@ -102,6 +102,11 @@ public:
     // nothing to read or no room), so that what the user sees can be
     // brought up to date first; none by default.
     virtual void setWaitHook(const std::function<void()>& /*hook*/) {}
+    // A scratch file to write and read back: new and empty, in the folder
+    // of the file that name stands for, under a name of its own (given in
+    // scratchName), and removed when the sink goes (or the process dies by
+    // a signal). Throws EnvironmentError naming name.
+    virtual std::unique_ptr<ByteSink> createScratch(const std::string& name, std::string& scratchName) = 0;
 };
 
 }  // namespace pellux

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "files/environment_error.h"
 
@@ -49,6 +50,21 @@ private:
     std::map<std::string, std::string>& files_;
     std::string name_;
     std::string text_;
+};
+
+// Written to its own entry, which goes with the sink.
+class ScratchMemorySink : public ByteSink {
+public:
+    ScratchMemorySink(std::map<std::string, std::string>& files, std::string name)
+        : files_(files), name_(std::move(name)), text_(files_[name_]) {}
+    ~ScratchMemorySink() override { files_.erase(name_); }
+    void write(const char* data, std::size_t n) override { text_.append(data, n); }
+    void close() override {}
+
+private:
+    std::map<std::string, std::string>& files_;
+    std::string name_;
+    std::string& text_;
 };
 
 class MemoryClaim : public OutputClaim {
@@ -102,6 +118,15 @@ std::unique_ptr<ByteSink> MemoryFileSystem::createReplacing(const std::string& n
 
 std::unique_ptr<OutputClaim> MemoryFileSystem::claimOutput(const std::string& name) {
     return std::make_unique<MemoryClaim>(files, resolvedName(name));
+}
+
+std::unique_ptr<ByteSink> MemoryFileSystem::createScratch(const std::string& name, std::string& scratchName) {
+    auto failure = failOnCreate.find(name);
+    if (failure != failOnCreate.end()) throw EnvironmentError(name, "cannot create", failure->second);
+    do {
+        scratchName = resolvedName(name) + ".scratch" + std::to_string(++scratchFiles);
+    } while (files.count(scratchName));
+    return std::make_unique<ScratchMemorySink>(files, scratchName);
 }
 
 bool MemoryFileSystem::identify(const std::string& name, FileIdentity& identity) {

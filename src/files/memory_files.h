@@ -17,6 +17,8 @@ public:
     std::map<std::string, std::string> links;
     // The files that the standard streams (1, 2) are, by name.
     std::map<int, std::string> standardStreams;
+    // How many scratch files were made, for their names.
+    unsigned scratchFiles = 0;
 
     OpenedSource openForReading(const std::string& name) override;
     std::unique_ptr<ByteSink> createForWriting(const std::string& name) override;
@@ -25,6 +27,7 @@ public:
     bool identify(const std::string& name, FileIdentity& identity) override;
     bool identifyStandardStream(int descriptor, FileIdentity& identity) override;
     std::string resolvedName(const std::string& name) override;
+    std::unique_ptr<ByteSink> createScratch(const std::string& name, std::string& scratchName) override;
 };
 
 }  // namespace pellux

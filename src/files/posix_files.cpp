@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -189,6 +190,27 @@ private:
     bool committed_ = false;
 };
 
+// A file written and read back within the run, removed with its sink; held
+// for removal should the process die by a signal.
+class ScratchSink : public ByteSink {
+public:
+    ScratchSink(int fd, std::string name, std::string path)
+        : fd_(fd), name_(std::move(name)), path_(std::move(path)), slot_(holdForRemoval(path_, true)) {}
+    ~ScratchSink() override {
+        if (fd_ >= 0) ::close(fd_);
+        ::unlink(path_.c_str());
+        releaseRemoval(slot_);
+    }
+    void write(const char* data, std::size_t n) override { writeAll(fd_, name_, data, n); }
+    void close() override { closeOrThrow(fd_, name_); }
+
+private:
+    int fd_;
+    std::string name_;
+    std::string path_;
+    int slot_;
+};
+
 class PosixClaim : public OutputClaim {
 public:
     explicit PosixClaim(std::string target) : target_(std::move(target)), slot_(holdForRemoval(target_, true)) {}
@@ -270,6 +292,17 @@ std::unique_ptr<ByteSink> PosixFileSystem::createReplacing(const std::string& na
 std::unique_ptr<OutputClaim> PosixFileSystem::claimOutput(const std::string& name) {
     int error = 0;
     return std::make_unique<PosixClaim>(followLinks(name, error));
+}
+
+std::unique_ptr<ByteSink> PosixFileSystem::createScratch(const std::string& name, std::string& scratchName) {
+    int error = 0;
+    const std::string target = followLinks(name, error);
+    if (error != 0) throw EnvironmentError(name, "cannot create", systemReason(error));
+    std::string scratch = folderOf(target) + "/." + lastComponentOf(target) + ".XXXXXX";
+    const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
+    if (fd < 0) throw EnvironmentError(name, "cannot create", systemReason(errno));
+    scratchName = scratch;
+    return std::make_unique<ScratchSink>(fd, name, std::move(scratch));
 }
 
 bool PosixFileSystem::identify(const std::string& name, FileIdentity& identity) {

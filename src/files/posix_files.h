@@ -20,6 +20,7 @@ public:
     std::string resolvedName(const std::string& name) override;
     // Used by the files made here, which the file system outlives.
     void setWaitHook(const std::function<void()>& hook) override { waitHook_ = hook; }
+    std::unique_ptr<ByteSink> createScratch(const std::string& name, std::string& scratchName) override;
 
 private:
     int (*stopRequested_)();
