@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string source(reinterpret_cast<const char*>(data), size);
     pellux::testing::MemoryRun run;
     run.gnuErrors = true;  // the one path that copies source bytes to standard error
+    run.htmlListing = true;  // the page, made from every byte, beside the other outputs
     run.files.files["prog.asm"] = source;
     run.run({"prog"});
 
@@ -37,19 +38,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (run.standardError != "pellux: prog.asm: cannot assemble: the file holds no line\n")
             fail("unexpected failure: " + run.standardError);
         if (run.files.files.count("prog.lst")) fail("a listing was created for a source without lines");
+        if (run.files.files.size() != 1) fail("a file was left beside the source");
         return 0;
     }
     if (status != 0 && status != 1) fail("exit status " + std::to_string(status));
     if (std::string fault = check::checkAssembledRun(source, status, run.listing(), run.hex()); !fault.empty())
         fail(fault);
+    if (std::string fault = check::checkHtmlPage(run.page()); !fault.empty()) fail(fault);
+    for (const auto& [name, text] : run.files.files)
+        if (name.find(".scratch") != std::string::npos) fail("a scratch file was left: " + name);
 
     // The warnings change nothing but standard error, where each is a
-    // warning line of shown text.
+    // warning line of shown text, and the page, which lists them.
     pellux::testing::MemoryRun warned;
     warned.gnuErrors = true;
+    warned.htmlListing = true;
     warned.warnings = true;
     warned.files.files["prog.asm"] = source;
     warned.run({"prog"});
+    if (std::string fault = check::checkHtmlPage(warned.page()); !fault.empty()) fail("with warnings: " + fault);
+    warned.files.files.erase("prog.html");
+    run.files.files.erase("prog.html");
     if (warned.files.files != run.files.files) fail("the warnings changed an output file");
     if (warned.consoleText.text != run.consoleText.text) fail("the warnings changed the console");
     if (warned.outcome.exitStatus != status) fail("the warnings changed the exit status");

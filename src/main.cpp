@@ -30,6 +30,8 @@ constexpr const char* kOptionsHelp =
     "  --gnu-errors          also write each error to standard error as\n"
     "                        SOURCE:LINE: error: MESSAGE (the file opened and\n"
     "                        the line in it)\n"
+    "  --html                also write the listing as an HTML page (.html)\n"
+    "                        with links, the symbol table and a memory map\n"
     "  -W, --warnings        also write a warning, SOURCE:LINE: warning: MESSAGE,\n"
     "                        for each line taken silently in a way most likely\n"
     "                        not meant (WARNINGS in the manual); the outputs\n"
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     std::string outputDirectory;
     bool warnings = false;
     bool fatalWarnings = false;
+    bool htmlListing = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -119,6 +122,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (argument == "--gnu-errors") {
             gnuErrors = true;
+        } else if (argument == "--html") {
+            htmlListing = true;
         } else if (argument == "-q" || argument == "--quiet") {
             quiet = true;
         } else if (argument == "-o" || argument == "--output-dir") {
@@ -154,6 +159,7 @@ int main(int argc, char** argv) {
                                   stopRequested, gnuErrors, quiet,                outputDirectory.c_str()};
         platform.warnings = warnings;
         platform.fatalWarnings = fatalWarnings;
+        platform.htmlListing = htmlListing;
         platform.clockMs = pellux::steadyMilliseconds;
         pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
         console->flush();

@@ -1,7 +1,9 @@
 // Whole-run golden files: tests/golden/NAME.asm is assembled as "name", in
 // memory and by the built program in a scratch folder; the listing, HEX file, cross-reference file (when one is made),
 // the batch console text and the exit status must equal NAME.lst, NAME.hex,
-// NAME.crf, NAME.console and NAME.status byte for byte. Run with
+// NAME.crf, NAME.console and NAME.status byte for byte. Where NAME.html
+// exists, the run is made once more with --html: the page must equal it,
+// and the other files must be the same as without the option. Run with
 // PELLUX_UPDATE_GOLDEN=1 (tests/update-golden.sh) to rewrite the expected
 // files after an intended change, then read their diff.
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "run_in_memory.h"
@@ -72,6 +75,26 @@ TEST_P(GoldenRun, OutputsMatchTheExpectedFiles) {
     if (!update) {
         EXPECT_EQ(fs::exists(kGoldenDir / (name + ".crf")), actual.count(".crf") == 1);
     }
+
+    if (!fs::exists(kGoldenDir / (name + ".html"))) return;
+    MemoryRun withPage;
+    withPage.htmlListing = true;
+    withPage.files.files[name + ".asm"] = run.files.files[name + ".asm"];
+    withPage.run({name});
+    const std::string& page = withPage.files.files[name + ".html"];
+    if (update) {
+        writeFile(kGoldenDir / (name + ".html"), page);
+        return;
+    }
+    EXPECT_EQ(readFile(kGoldenDir / (name + ".html")), page) << "differs from " << name << ".html";
+    EXPECT_EQ(withPage.outcome.exitStatus, run.outcome.exitStatus);
+    for (const char* extension : {".lst", ".hex", ".crf"}) {
+        const std::string file = name + extension;
+        EXPECT_EQ(run.files.files.count(file), withPage.files.files.count(file)) << file;
+        if (run.files.files.count(file)) {
+            EXPECT_EQ(run.files.files[file], withPage.files.files[file]) << file;
+        }
+    }
 }
 
 // The same case through the program itself: files on disk, the console text
@@ -99,6 +122,23 @@ TEST_P(GoldenRun, TheProgramWritesTheExpectedFiles) {
     EXPECT_EQ(fs::exists(dir / (name + ".crf")), fs::exists(kGoldenDir / (name + ".crf")));
     if (fs::exists(kGoldenDir / (name + ".crf"))) {
         EXPECT_EQ(readFile(kGoldenDir / (name + ".crf")), readFile(dir / (name + ".crf"))) << name << ".crf differs";
+    }
+    EXPECT_FALSE(fs::exists(dir / (name + ".html")));
+
+    if (fs::exists(kGoldenDir / (name + ".html"))) {
+        const std::string withPage = "cd '" + dir.string() + "' && '" PELLUX_BINARY "' --html " + name +
+                                     " > /dev/null 2> stderr.out < /dev/null";
+        const int pageStatus = std::system(withPage.c_str());
+        ASSERT_TRUE(WIFEXITED(pageStatus)) << withPage;
+        EXPECT_EQ(WEXITSTATUS(pageStatus), WEXITSTATUS(status));
+        EXPECT_EQ(readFile(kGoldenDir / (name + ".html")), readFile(dir / (name + ".html"))) << name << ".html differs";
+        // Nothing is left beside the files but the console's two.
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir)) left.insert(entry.path().filename().string());
+        std::set<std::string> expected = {name + ".asm", name + ".lst", name + ".hex", name + ".html", "console.out",
+                                          "stderr.out"};
+        if (fs::exists(kGoldenDir / (name + ".crf"))) expected.insert(name + ".crf");
+        EXPECT_EQ(left, expected);
     }
     fs::remove_all(dir);
 }

@@ -1,7 +1,9 @@
 // Hostile and odd sources, in memory: junk, huge lines and files, odd line
 // ends, every byte value, full tables, extreme operands. Whatever comes in,
 // the run ends normally, the console shows no control byte, and the HEX
-// records agree with the listing (fuzz/output_agreement.h).
+// records agree with the listing (fuzz/output_agreement.h); with --html
+// the same files come out, and a page with no control byte, no script
+// and no link without its anchor.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +32,35 @@ MemoryRun assembleChecked(const std::string& source) {
     if (status != 2) {
         EXPECT_EQ(check::checkAssembledRun(source, status, run.listing(), run.hex()), "");
     }
+    MemoryRun withPage;
+    withPage.htmlListing = true;
+    withPage.files.files["prog.asm"] = source;
+    withPage.run({"prog"});
+    EXPECT_EQ(withPage.outcome.exitStatus, status);
+    if (status != 2) {
+        EXPECT_EQ(withPage.listing(), run.listing());
+        EXPECT_EQ(withPage.hex(), run.hex());
+        EXPECT_EQ(check::checkHtmlPage(withPage.page()), "");
+    }
     return run;
+}
+
+TEST(OutputAgreement, CatchesAPageWithALinkWithoutAnchorAScriptOrAControlByte) {
+    MemoryRun run;
+    run.htmlListing = true;
+    run.files.files["prog.asm"] = "X1: JMP X1\r\n END\r\n";
+    run.run({"prog"});
+    const std::string page = run.page();
+    ASSERT_EQ(check::checkHtmlPage(page), "");
+    const auto changed = [&page](const std::string& from, const std::string& to) {
+        std::string text = page;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    EXPECT_NE(check::checkHtmlPage(changed("href=\"#L1\"", "href=\"#L7\"")), "");
+    EXPECT_NE(check::checkHtmlPage(changed("id=\"L2\"", "id=\"L1\"")), "");
+    EXPECT_NE(check::checkHtmlPage(changed("JMP", "<script>")), "");
+    EXPECT_NE(check::checkHtmlPage(changed("JMP", "J\x1bMP")), "");
 }
 
 std::string hexData(MemoryRun& run) {

@@ -16,6 +16,7 @@
 #include "driver/platform.h"
 #include "encoding/opcode_table.h"
 #include "files/text_files.h"
+#include "output/html_listing.h"
 #include "output/listing.h"
 #include "symbols/cross_reference_recorder.h"
 #include "output/object_file.h"
@@ -31,24 +32,31 @@ struct Files {
     std::string listingName;
     std::string hexName;
     std::string crefName;
+    std::string htmlName;
     // Names on the file system (see file_names.h); sourcePath is the file
     // as opened, the name an editor opens it under.
     std::string sourcePath;
     std::string listingPath;
     std::string hexPath;
     std::string crefPath;
+    std::string htmlPath;
     FileIdentity sourceIdentity;
 
     std::unique_ptr<SourceFile> sourceFile;
     std::unique_ptr<TextFile> listingFile;
     std::unique_ptr<TextFile> hexFile;
     std::unique_ptr<TextFile> crefFile;
+    std::unique_ptr<TextFile> htmlFile;
     // The records of the cross-reference file, once "$CREF" asked for it.
     std::unique_ptr<CrossReferenceRecorder> crossReference;
     bool crefEnabled = false;
     // The claims on the HEX and cross-reference names from the start of the
     // run: released when it completes, they remove those files otherwise.
     std::vector<std::unique_ptr<OutputClaim>> claims;
+    // The HTML page being made, when it was asked for; it records the
+    // labels too, beside the cross-reference file when both are made.
+    std::unique_ptr<HtmlListing> htmlListing;
+    std::unique_ptr<CrossReferencePair> bothRecorders;
 };
 
 // The pace of the screen-mode console: the status row is drawn and the

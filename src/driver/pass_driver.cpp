@@ -73,6 +73,16 @@ StatementContext statementContext(AssemblyState& state, FaultReporter& faults, C
     return {state.line, state.run, state.symbols, state.opcodes, state.settings.subtitle, faults, uses};
 }
 
+// Where the definitions and uses of labels go: the cross-reference file
+// once "$CREF" opened it, the HTML page when one is made, or both.
+CrossReferenceRecorder* labelRecorder(Files& files) {
+    if (!files.htmlListing) return files.crossReference.get();
+    if (!files.crossReference) return files.htmlListing.get();
+    if (!files.bothRecorders)
+        files.bothRecorders = std::make_unique<CrossReferencePair>(*files.crossReference, *files.htmlListing);
+    return files.bothRecorders.get();
+}
+
 // "$CREF" as the label of line 1 opens the cross-reference file.
 void enableCrossReference(AssemblyState& state) {
     Files& files = state.files;
@@ -93,7 +103,7 @@ void assembleLineOfPass1(AssemblyState& state, StatementContext& context) {
         if (line.labelField == "$CREF" && state.run.lineNumber == 1 && !state.files.crefEnabled)
             enableCrossReference(state);
         defineLabel(state.symbols, line, {state.run.locationCounter, state.run.physicalLine},
-                    state.files.crossReference.get());
+                    labelRecorder(state.files));
     }
     if (!line.mnemonicField.empty()) encodeStatement(context);
     if (state.warnings) notePass1Line(state.warnings->statements, line, state.run);
@@ -128,6 +138,7 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
     run.totalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(run.totalBytes) +
                                                static_cast<std::uint32_t>(line.objectCount));
     listing.listStatement(line, run.locationCounter, run.lineNumber);
+    if (state.files.htmlListing) state.files.htmlListing->listStatement(line, run.locationCounter, run.lineNumber);
     emitObjectBytes({*state.files.hexFile, state.record}, line, run.locationCounter);
     if (state.warnings) warnAboutLineOfPass2(state, context, counterBefore);
 }
@@ -210,6 +221,10 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     Files& files = state.files;
     files.sourceFile->rewind();
     files.hexFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.hexPath), files.hexPath);
+    if (files.htmlListing) {
+        files.htmlFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.htmlPath), files.htmlPath);
+        files.htmlListing->startListing(state.platform.files, files.htmlPath);
+    }
     Listing listing = listingOf(state);
     run.pass = 2;
     listing.countListingLine();
@@ -221,12 +236,13 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
 
     std::optional<GnuErrorLines> gnuErrors;
     if (state.platform.gnuErrors) gnuErrors = GnuErrorLines{displayName(files.sourcePath), state.platform.reportToStandardError};
-    ListingFaults faults(state.line, run, listing, state.console(), gnuErrors ? &*gnuErrors : nullptr);
+    ListingFaults faults(state.line, run, listing, state.console(), gnuErrors ? &*gnuErrors : nullptr,
+                         files.htmlListing.get());
     if (state.warnings) {
         state.warnings->statements.reporter = &state.warnings->lines;
         state.warnings->statements.valueBefore = state.line.operand.operandValue;
     }
-    StatementContext context = statementContext(state, faults, files.crefEnabled ? files.crossReference.get() : nullptr);
+    StatementContext context = statementContext(state, faults, labelRecorder(files));
     const ConsolePolling polling(state.console());
     const ReadChecks checks(state, polling);
     while (!run.passDone) {

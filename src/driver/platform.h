@@ -35,6 +35,8 @@ struct Platform {
     // keyboard in screen mode; null draws the row and looks at the keyboard
     // after every line.
     std::int64_t (*clockMs)() = nullptr;
+    // Extra: an HTML page of the listing, NAME.html, beside the other outputs.
+    bool htmlListing = false;
 };
 
 }  // namespace pellux

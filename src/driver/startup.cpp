@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "console/display_name.h"
 #include "files/environment_error.h"
@@ -9,6 +10,7 @@
 #include "driver/pass_driver.h"
 #include "driver/status_line.h"
 #include "encoding/opcode_table.h"
+#include "output/html_page.h"
 #include "output/run_summary.h"
 #include "symbols/symbol_table.h"
 
@@ -93,12 +95,13 @@ void refuseStreamsThatAreTheSource(AssemblyState& state) {
 void refuseUnsafeOutputs(AssemblyState& state) {
     FileSystem& fileSystem = state.platform.files;
     const Files& files = state.files;
-    const std::string* const outputs[] = {&files.listingPath, &files.hexPath, &files.crefPath};
-    constexpr std::size_t kOutputs = std::size(outputs);
-    FileIdentity identities[kOutputs];
-    bool exists[kOutputs] = {};
-    std::string resolved[kOutputs];
-    for (std::size_t i = 0; i < kOutputs; ++i) {
+    std::vector<const std::string*> outputs = {&files.listingPath, &files.hexPath, &files.crefPath};
+    if (!files.htmlPath.empty()) outputs.push_back(&files.htmlPath);
+    const std::size_t count = outputs.size();
+    std::vector<FileIdentity> identities(count);
+    std::vector<bool> exists(count);
+    std::vector<std::string> resolved(count);
+    for (std::size_t i = 0; i < count; ++i) {
         const std::string& path = *outputs[i];
         exists[i] = fileSystem.identify(path, identities[i]);
         if (exists[i] && identities[i] == files.sourceIdentity)
@@ -132,6 +135,7 @@ bool openSource(AssemblyState& state, const std::string& argument) {
         files.listingPath = outputName(stem, candidate.path, ".LST");
         files.hexPath = outputName(stem, candidate.path, ".HEX");
         files.crefPath = outputName(stem, candidate.path, ".CRF");
+        if (state.platform.htmlListing) files.htmlPath = outputName(stem, candidate.path, ".HTML");
         return true;
     }
     return false;
@@ -161,13 +165,15 @@ void endEarly(AssemblyState& state) {
 
 void closeAllFiles(Files& files) {
     files.sourceFile.reset();
-    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile}) {
+    files.bothRecorders.reset();
+    files.htmlListing.reset();
+    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile, &files.htmlFile}) {
         if (*file) (*file)->close();
     }
 }
 
 void completeOutputs(Files& files) {
-    for (auto* file : {&files.hexFile, &files.crefFile})
+    for (auto* file : {&files.hexFile, &files.crefFile, &files.htmlFile})
         if (*file) (*file)->commit();
     for (auto& claim : files.claims) claim->release();
     files.claims.clear();
@@ -175,10 +181,14 @@ void completeOutputs(Files& files) {
 
 void abandonOutputs(Files& files) {
     files.sourceFile.reset();
-    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile})
+    // An unfinished page goes, like the HEX file.
+    files.bothRecorders.reset();
+    files.htmlListing.reset();
+    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile, &files.htmlFile})
         if (*file) (*file)->closeQuietly();
     files.hexFile.reset();
     files.crefFile.reset();
+    files.htmlFile.reset();
     files.claims.clear();
 }
 
@@ -207,6 +217,11 @@ void prepareOutputFiles(AssemblyState& state) {
     files.listingName = files.baseName + ".LST";
     files.hexName = files.baseName + ".HEX";
     files.crefName = files.baseName + ".CRF";
+    if (state.platform.htmlListing) {
+        files.htmlName = files.baseName + ".HTML";
+        files.htmlListing = std::make_unique<HtmlListing>(state.symbols, state.line, state.run.lineNumber,
+                                                          static_cast<std::size_t>(state.settings.lineWidth - 20));
+    }
     if (!state.platform.quiet) {
         console.writeLineEnd();
         console.tabTo(12);
@@ -215,6 +230,7 @@ void prepareOutputFiles(AssemblyState& state) {
         showNameLine(console, "Name of the object file is *", files.hexName, "*");
         console.tabTo(12);
         showNameLine(console, "Name of cross-ref file is *", files.crefName, "* (if selected)");
+        if (state.platform.htmlListing) showNameLine(console, "Name of the HTML listing is *", files.htmlName, "*");
     }
     console.flush();
     files.crefEnabled = false;
@@ -295,9 +311,9 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         }
         refuseUnsafeOutputs(state);
         // The run begins: from here on only a completed run leaves HEX and
-        // cross-reference files.
-        for (const std::string* path : {&files.hexPath, &files.crefPath})
-            files.claims.push_back(platform.files.claimOutput(*path));
+        // cross-reference files, and the HTML page.
+        for (const std::string* path : {&files.hexPath, &files.crefPath, &files.htmlPath})
+            if (!path->empty()) files.claims.push_back(platform.files.claimOutput(*path));
         if (files.sourceFile->atEnd())
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 
@@ -309,6 +325,9 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         runPass2(state, observer);
         Listing listing = listingOf(state);
         writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, platform.quiet);
+        if (files.htmlListing)
+            writeHtmlPage(*files.htmlListing, state.symbols,
+                          {files.sourceName, state.run.errorCount, state.run.totalBytes, nullptr}, *files.htmlFile);
         closeAllFiles(files);
         completeOutputs(files);
         if (!platform.quiet) announceCompletion(console);

@@ -33,6 +33,7 @@ void ListingFaults::reportError(std::string_view message) {
     console_.writeLineEnd();
 
     if (gnuErrors_) gnuErrors_->report(run_.physicalLine, "error", message);
+    if (page_) page_->errorReported(message);
 
     listing_.countListingLine();
 }

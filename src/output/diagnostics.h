@@ -8,6 +8,7 @@
 #include "core/current_line.h"
 #include "core/fault_reporter.h"
 #include "core/pass_control.h"
+#include "output/html_listing.h"
 #include "output/listing.h"
 
 namespace pellux {
@@ -27,12 +28,12 @@ struct GnuErrorLines {
 
 // Pass 2: a fault marks the line, counts the error and shows it at once in
 // the listing (above the statement) and on the console, and with
-// gnuErrors on standard error too.
+// gnuErrors on standard error too, and on the HTML page when one is made.
 class ListingFaults final : public FaultReporter {
 public:
     ListingFaults(CurrentLine& line, PassControl& run, Listing& listing, Console& console,
-                  const GnuErrorLines* gnuErrors)
-        : line_(line), run_(run), listing_(listing), console_(console), gnuErrors_(gnuErrors) {}
+                  const GnuErrorLines* gnuErrors, HtmlListing* page = nullptr)
+        : line_(line), run_(run), listing_(listing), console_(console), gnuErrors_(gnuErrors), page_(page) {}
     bool showsFaults() const override { return true; }
     void reportError(std::string_view message) override;
 
@@ -42,6 +43,7 @@ private:
     Listing& listing_;
     Console& console_;
     const GnuErrorLines* gnuErrors_;
+    HtmlListing* page_;
 };
 
 }  // namespace pellux

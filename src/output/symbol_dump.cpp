@@ -10,36 +10,24 @@
 
 namespace pellux {
 
-namespace {
-
-// The rows 1 to n of the table, sorted by name with the dump's Shell sort.
-struct SortedRows {
-    std::vector<std::string> names;
-    std::vector<float> values;
-};
-
-SortedRows sortByName(const SymbolTable& table) {
+std::vector<int> dumpOrder(const SymbolTable& table) {
     const int n = table.symbolCount;
-    const auto rows = static_cast<std::size_t>(n) + 1;
-    SortedRows sorted{{table.symbolNames.begin(), table.symbolNames.begin() + static_cast<std::ptrdiff_t>(rows)},
-                      {table.symbolValues.begin(), table.symbolValues.begin() + static_cast<std::ptrdiff_t>(rows)}};
-    auto& names = sorted.names;
-    auto& values = sorted.values;
+    std::vector<int> order(static_cast<std::size_t>(n) + 1);
+    for (int row = 0; row <= n; ++row) order[static_cast<std::size_t>(row)] = row;
+    const auto nameAt = [&](int j) -> const std::string& {
+        return table.symbolNames[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])];
+    };
     for (int gap = n / 2; gap > 0; gap /= 2) {
         for (int i = gap; i <= n - 1; ++i) {
             for (int j = i - gap + 1; j >= 1; j -= gap) {
-                const auto low = static_cast<std::size_t>(j);
-                const auto high = static_cast<std::size_t>(j + gap);
-                if (names[low].compare(names[high]) <= 0) break;
-                std::swap(names[low], names[high]);
-                std::swap(values[low], values[high]);
+                if (nameAt(j).compare(nameAt(j + gap)) <= 0) break;
+                std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j + gap)]);
             }
         }
     }
-    return sorted;
+    order.erase(order.begin());
+    return order;
 }
-
-}  // namespace
 
 void dumpSymbolTable(Listing& listingPages, const SymbolTable& table, int lineWidth) {
     TextFile& listing = listingPages.file();
@@ -52,7 +40,7 @@ void dumpSymbolTable(Listing& listingPages, const SymbolTable& table, int lineWi
     listing.writeLineEnd();
     listingPages.countListingLine();
 
-    const SortedRows sorted = sortByName(table);
+    const std::vector<int> order = dumpOrder(table);
     const int n = table.symbolCount;
     const int columns = lineWidth / 15;
     const int rows = (columns + n - 1) / columns;
@@ -60,11 +48,11 @@ void dumpSymbolTable(Listing& listingPages, const SymbolTable& table, int lineWi
         for (int c = 1; c <= columns; ++c) {
             const int k = (c - 1) * rows + r;
             if (k > n) break;
-            const auto row = static_cast<std::size_t>(k);
-            std::string entry = sorted.names[row].substr(0, 6);
+            const auto row = static_cast<std::size_t>(order[static_cast<std::size_t>(k - 1)]);
+            std::string entry = table.symbolNames[row].substr(0, 6);
             entry.resize(6, ' ');
             entry += ' ';
-            entry += hex4(sorted.values[row]);
+            entry += hex4(table.symbolValues[row]);
             entry += "    ";
             listing.writeText(entry);
         }

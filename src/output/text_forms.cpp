@@ -56,6 +56,15 @@ std::string numberItem(std::int64_t value) {
     return std::string(p, text + sizeof text);
 }
 
+char* putDecimal(char* out, std::int64_t value) {
+    char text[24];
+    char* const end = text + sizeof text;
+    const char* p = signedDigits(value, end);
+    const auto length = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
 char* putLineNumberField(char* out, std::int64_t value) {
     if (value >= 0 && value < 100000000) {
         // The common case, written in place: up to eight digits.

@@ -13,6 +13,9 @@ std::string lineNumberField(std::int64_t value);
 // characters; returns the end.
 inline constexpr int kLineNumberFieldSize = 24;
 char* putLineNumberField(char* out, std::int64_t value);
+// The decimal digits, "-" first for a negative value, into out (room for
+// 20 characters); returns the end.
+char* putDecimal(char* out, std::int64_t value);
 // Four upper-case hex digits of the low 16 bits of the rounded value.
 std::string hex4(float value);
 std::string hex4(std::uint16_t value);

@@ -13,4 +13,22 @@ public:
     virtual void labelUsed(std::string_view name) = 0;
 };
 
+// Hands every record to two recorders, in turn.
+class CrossReferencePair final : public CrossReferenceRecorder {
+public:
+    CrossReferencePair(CrossReferenceRecorder& first, CrossReferenceRecorder& second) : first_(first), second_(second) {}
+    void labelDefined(std::string_view label) override {
+        first_.labelDefined(label);
+        second_.labelDefined(label);
+    }
+    void labelUsed(std::string_view name) override {
+        first_.labelUsed(name);
+        second_.labelUsed(name);
+    }
+
+private:
+    CrossReferenceRecorder& first_;
+    CrossReferenceRecorder& second_;
+};
+
 }  // namespace pellux

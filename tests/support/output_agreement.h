@@ -3,6 +3,7 @@
 // is well formed, its data bytes are the bytes the listing shows, in order,
 // and the console carries no control byte. Shared by the fuzzer and the
 // tests of odd sources. Each check returns "" or what disagrees.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -186,6 +187,36 @@ inline std::string checkShownText(std::string_view text, const char* what) {
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::string(what) + " is not UTF-8";
         i += length;
     }
+    return "";
+}
+
+// The HTML page: text as the console shows it (with CR LF line ends), no
+// script element, and every link to an anchor of the page, each anchor
+// named once.
+inline std::string checkHtmlPage(std::string_view page) {
+    std::string lineEnds;
+    for (std::size_t i = 0; i < page.size(); ++i)
+        if (page[i] == '\r' && (i + 1 == page.size() || page[i + 1] != '\n')) return "page holds a lone CR";
+    for (const char c : page)
+        if (c != '\r') lineEnds += c;
+    if (std::string fault = checkShownText(lineEnds, "page"); !fault.empty()) return fault;
+    if (page.find("<script") != std::string_view::npos || page.find("<SCRIPT") != std::string_view::npos)
+        return "page holds a script element";
+    const auto values = [&page](std::string_view start) {
+        std::vector<std::string_view> found;
+        for (std::size_t at = page.find(start); at != std::string_view::npos; at = page.find(start, at + 1)) {
+            const std::size_t from = at + start.size(), to = page.find('"', from);
+            if (to == std::string_view::npos) break;
+            found.push_back(page.substr(from, to - from));
+        }
+        return found;
+    };
+    std::vector<std::string_view> ids = values(" id=\"");
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return "page names an anchor twice";
+    for (std::string_view target : values(" href=\"#"))
+        if (!std::binary_search(ids.begin(), ids.end(), target))
+            return "page links to #" + std::string(target) + ", which it lacks";
     return "";
 }
 

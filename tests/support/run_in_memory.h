@@ -36,6 +36,7 @@ struct MemoryRun {
     std::string outputDirectory;
     bool warnings = false;
     bool fatalWarnings = false;
+    bool htmlListing = false;
 
     RunOutcome run(const std::vector<std::string>& arguments) {
         BatchConsole console(consoleText, nullptr);
@@ -46,6 +47,7 @@ struct MemoryRun {
         platform.outputDirectory = outputDirectory.c_str();
         platform.warnings = warnings;
         platform.fatalWarnings = fatalWarnings;
+        platform.htmlListing = htmlListing;
         outcome = runAssembler(arguments, platform);
         console.flush();
         return outcome;
@@ -61,6 +63,7 @@ struct MemoryRun {
 
     const std::string& listing() { return files.files["prog.lst"]; }
     const std::string& hex() { return files.files["prog.hex"]; }
+    const std::string& page() { return files.files["prog.html"]; }
 };
 
 }  // namespace pellux::testing

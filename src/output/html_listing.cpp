@@ -1,0 +1,200 @@
+#include "output/html_listing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "core/numeric.h"
+#include "output/html_text.h"
+#include "output/text_forms.h"
+
+namespace pellux {
+
+namespace {
+
+// Where part starts in text, when it is a view of it.
+bool offsetIn(const std::string& text, std::string_view part, std::size_t& offset) {
+    const std::less_equal<const char*> notAfter;
+    if (part.empty() || !notAfter(text.data(), part.data()) ||
+        !notAfter(part.data() + part.size(), text.data() + text.size()))
+        return false;
+    offset = static_cast<std::size_t>(part.data() - text.data());
+    return true;
+}
+
+// A literal, copied in a step of its known size.
+template <std::size_t N>
+char* put(char* out, const char (&text)[N]) {
+    std::memcpy(out, text, N - 1);
+    return out + N - 1;
+}
+
+// Up to 20 digits, copied in one step of 24 bytes (the room allows it).
+char* putDigits(char* out, const char (&digits)[24], std::size_t count) {
+    std::memcpy(out, digits, sizeof digits);
+    return out + count;
+}
+
+// Bytes as "XX " each.
+char* putBytes(char* out, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        out = putHex2(out, bytes[i]);
+        *out++ = ' ';
+    }
+    return out;
+}
+
+// What a link adds around its text, at most: '<a class="d" href="#S' and
+// the number, '">' and "</a>".
+constexpr std::size_t kLinkRoom = 24 + 24 + 8;
+
+}  // namespace
+
+void HtmlListing::labelDefined(std::string_view) {
+    const auto row = static_cast<std::size_t>(table_.symbolCount);
+    if (rows_.size() <= row) rows_.resize(row + 1);
+    rows_[row].line = lineNumber_;
+    rows_[row].equated = line_.mnemonicField == "EQU";
+}
+
+void HtmlListing::labelUsed(std::string_view name) {
+    const SymbolLookup found = findSymbol(table_, name);
+    const auto row = static_cast<std::size_t>(found.symbolIndex);
+    if (!found.symbolFound || row >= rows_.size() || rows_[row].line == 0) return;
+    LabelRow& label = rows_[row];
+    if (label.uses.empty() || label.uses.back() != lineNumber_) label.uses.push_back(lineNumber_);
+    std::size_t offset = 0;
+    if (offsetIn(line_.sourceLine, name, offset)) links_.push_back({offset, name.size(), 'L', label.line});
+}
+
+// Lines of the page held in memory before they go to a file: 10^5 source
+// lines take about 10 MB.
+constexpr std::size_t kLinesInMemory = 16u << 20;
+
+void HtmlListing::startListing(FileSystem& files, const std::string& pagePath) {
+    auto spool = std::make_unique<SpoolSink>(files, pagePath, kLinesInMemory);
+    spool_ = spool.get();
+    lines_ = std::make_unique<TextFile>(std::move(spool), pagePath);
+}
+
+void HtmlListing::readBackLines(const std::function<void(std::string_view)>& take) {
+    if (!lines_) return;
+    lines_->close();
+    spool_->readBack(take);
+}
+
+void HtmlListing::errorReported(std::string_view message) {
+    if (!lines_) return;
+    errors_.push_back({lineNumber_, std::string(message)});
+    std::string text = "<span class=\"e\" id=\"E" + std::to_string(errors_.size()) + "\">****";
+    appendHtmlText(text, message);
+    text += " in" + numberItem(lineNumber_) + " below.</span>";
+    lines_->writeText(text);
+    lines_->writeLineEnd();
+}
+
+void HtmlListing::noteDefinitionOn(const CurrentLine& line, std::int64_t lineNumber) {
+    // Rows are defined in line order, so the rows of earlier lines are done.
+    while (nextDefinition_ < rows_.size() &&
+           (rows_[nextDefinition_].line == 0 || rows_[nextDefinition_].line < lineNumber))
+        ++nextDefinition_;
+    if (line.labelField.empty()) return;
+    // A label of a TITLE or EJECT line shares its number with the next line.
+    for (std::size_t row = nextDefinition_; row < rows_.size() && rows_[row].line == lineNumber; ++row) {
+        if (table_.symbolNames[row] != line.labelField) continue;
+        std::size_t offset = 0;
+        if (offsetIn(line.sourceLine, line.labelField, offset))
+            links_.push_back({offset, line.labelField.size(), 'S', static_cast<std::int64_t>(row)});
+        return;
+    }
+}
+
+void HtmlListing::writeStatementLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber) {
+    // Views made by hand: no bounds check is needed, and the hot code of
+    // the passes keeps its own substr inlined.
+    const std::string_view shown(line.sourceLine.data(), std::min(line.sourceLine.size(), textWidth_));
+    // In the order of the text; they mostly come in that order already.
+    for (std::size_t i = 1; i < links_.size(); ++i)
+        for (std::size_t j = i; j > 0 && links_[j - 1].offset > links_[j].offset; --j) std::swap(links_[j - 1], links_[j]);
+    const std::size_t room = 64 + 14 + kLineNumberFieldSize + htmlTextRoom(shown.size()) + kLinkRoom * links_.size();
+    lines_->writeLineFormed(room, [&](char* p) {
+        // The line number once: in the anchor and in the number field.
+        char digits[24];
+        const auto digitCount = static_cast<std::size_t>(putDecimal(digits, lineNumber) - digits);
+        p = put(p, "<span id=\"L");
+        p = putDigits(p, digits, digitCount);
+        p = put(p, "\">");
+        // Columns 1-14: the address or value, and up to three bytes.
+        char* const fields = p;
+        std::memset(fields, ' ', 14);
+        switch (line.listingMode) {
+        case ListingMode::SourceOnly: break;
+        case ListingMode::ValueLine:
+            p = putHex4(p, lowWord(line.value1));
+            p = put(p, " =");
+            break;
+        case ListingMode::AddressAndBytes:
+        case ListingMode::AddressOnly:
+            p = putHex4(p, lowWord(locationCounter - static_cast<float>(line.objectCount)));
+            break;
+        }
+        if (line.listingMode == ListingMode::AddressAndBytes)
+            putBytes(fields + 5, line.objectBytes.data(), std::min<std::size_t>(3, line.objectBytes.size()));
+        if (lineNumber >= 0) {
+            p = fields + 14;
+            if (digitCount > 4) *p++ = '%';
+            for (std::size_t pad = digitCount; pad < 4; ++pad) *p++ = ' ';
+            p = putDigits(p, digits, digitCount);
+        } else {
+            p = putLineNumberField(fields + 14, lineNumber);
+        }
+        p = put(p, "  ");
+        std::size_t done = 0;
+        for (const Link& link : links_) {
+            if (link.offset < done || link.offset >= shown.size()) continue;
+            const std::size_t length = std::min(link.length, shown.size() - link.offset);
+            p = putHtmlText(p, std::string_view(shown.data() + done, link.offset - done));
+            p = link.kind == 'S' ? put(p, "<a class=\"d\" href=\"#S") : put(p, "<a href=\"#L");
+            p = putDecimal(p, link.target);
+            p = put(p, "\">");
+            p = putHtmlText(p, std::string_view(shown.data() + link.offset, length));
+            p = put(p, "</a>");
+            done = link.offset + length;
+        }
+        p = putHtmlText(p, std::string_view(shown.data() + done, shown.size() - done));
+        return put(p, "</span>");
+    });
+}
+
+void HtmlListing::writeContinuationLines(const CurrentLine& line) {
+    const std::size_t byteCount = line.objectBytes.size();
+    if (line.listingMode != ListingMode::AddressAndBytes || byteCount <= 3) return;
+    TextFile& text = *lines_;
+    // As in the listing: groups of 3 bytes up to 6, of 20 with an empty line
+    // before and after above 6.
+    const std::size_t groupSize = byteCount <= 6 ? 3 : 20;
+    if (byteCount > 6) text.writeLineEnd();
+    for (std::size_t next = 3; next < byteCount; next += groupSize) {
+        const std::size_t count = std::min(groupSize, byteCount - next);
+        text.writeLineFormed(5 + 3 * count, [&](char* p) {
+            p = put(p, "     ");
+            return putBytes(p, line.objectBytes.data() + next, count);
+        });
+    }
+    if (byteCount > 6) text.writeLineEnd();
+}
+
+void HtmlListing::listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber) {
+    if (line.listingMode == ListingMode::SourceOnly && (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE")) {
+        links_.clear();
+        return;
+    }
+    noteDefinitionOn(line, lineNumber);
+    writeStatementLine(line, locationCounter, lineNumber);
+    writeContinuationLines(line);
+    links_.clear();
+    map_.takeLine(line, locationCounter);
+    lastListed_ = lineNumber;
+}
+
+}  // namespace pellux

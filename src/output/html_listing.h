@@ -1,0 +1,90 @@
+#pragma once
+// The HTML listing made in pass 2: the statement lines as the listing shows
+// them, each with an anchor for its line number, the label uses linked to
+// their definitions and the definitions to the symbol table, the error
+// lines above their statements. The lines go to a temporary file as they
+// come; the page around them is written at the end (html_page.h).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/current_line.h"
+#include "files/byte_stream.h"
+#include "files/spool.h"
+#include "files/text_files.h"
+#include "output/memory_map.h"
+#include "symbols/cross_reference_recorder.h"
+#include "symbols/symbol_table.h"
+
+namespace pellux {
+
+// A report that concerns a line: an error, or a warning.
+struct LineMessage {
+    std::int64_t line = 0;
+    std::string message;
+};
+
+class HtmlListing final : public CrossReferenceRecorder {
+public:
+    // line and lineNumber are the current line and the pass's line
+    // counter, read when a label is defined or used; a statement line shows
+    // textWidth characters of the source text, as in the listing.
+    HtmlListing(const SymbolTable& table, const CurrentLine& line, const std::int64_t& lineNumber,
+                std::size_t textWidth)
+        : table_(table), line_(line), lineNumber_(lineNumber), textWidth_(textWidth) {}
+
+    // Pass 1: a label entered into the table as its newest row.
+    void labelDefined(std::string_view label) override;
+    // Pass 2: a lookup of the current line found a user label.
+    void labelUsed(std::string_view name) override;
+
+    // Start of pass 2: the lines are held in memory, beyond 16 MB in a
+    // temporary file beside the page.
+    void startListing(FileSystem& files, const std::string& pagePath);
+    // An error line of pass 2, above the statement it concerns.
+    void errorReported(std::string_view message);
+    // A line of pass 2 as the listing lists it; its bytes go to the map.
+    void listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
+
+    struct LabelRow {
+        std::int64_t line = 0;  // 0: a register name, no line
+        bool equated = false;   // defined by EQU, not an address
+        std::vector<std::int64_t> uses;  // the lines that use it, each once
+    };
+    // Indexed by the row of the symbol table.
+    const std::vector<LabelRow>& labelRows() const { return rows_; }
+    const std::vector<LineMessage>& errors() const { return errors_; }
+    const MemoryMap& memoryMap() const { return map_; }
+    // The number of the last line listed (0 before the first).
+    std::int64_t lastListedLine() const { return lastListed_; }
+    // Hands the lines listed so far to take, in pieces.
+    void readBackLines(const std::function<void(std::string_view)>& take);
+
+private:
+    struct Link {
+        std::size_t offset;
+        std::size_t length;
+        char kind;  // 'L' a line, 'S' a row of the symbol table
+        std::int64_t target;
+    };
+    void writeStatementLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
+    void writeContinuationLines(const CurrentLine& line);
+    void noteDefinitionOn(const CurrentLine& line, std::int64_t lineNumber);
+
+    const SymbolTable& table_;
+    const CurrentLine& line_;
+    const std::int64_t& lineNumber_;
+    const std::size_t textWidth_;
+    std::vector<LabelRow> rows_;
+    std::vector<LineMessage> errors_;
+    MemoryMap map_;
+    SpoolSink* spool_ = nullptr;  // under lines_
+    std::unique_ptr<TextFile> lines_;
+    std::vector<Link> links_;  // of the line being assembled
+    std::size_t nextDefinition_ = 0;
+    std::int64_t lastListed_ = 0;
+};
+
+}  // namespace pellux

@@ -1,0 +1,202 @@
+#include "output/html_page.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/numeric.h"
+#include "files/environment_error.h"
+#include "output/html_map.h"
+#include "output/html_text.h"
+#include "output/symbol_dump.h"
+#include "output/text_forms.h"
+
+namespace pellux {
+
+namespace {
+
+constexpr const char* kStyle =
+    "body{margin:1.2em 2em;font:15px/1.4 system-ui,sans-serif;color:#1a202c;background:#fff}\r\n"
+    "header{display:flex;flex-wrap:wrap;gap:1em 3em;align-items:flex-start}\r\n"
+    "h1{font-size:1.5em;margin:0 0 .3em}\r\n"
+    "h2{font-size:1.15em;margin:1.2em 0 .4em}\r\n"
+    ".facts p{margin:.3em 0}\r\n"
+    ".facts ol{margin:.2em 0 .6em;padding-left:1.6em}\r\n"
+    "pre,table.symbols{font:13px/1.35 ui-monospace,monospace}\r\n"
+    "pre{margin:0}\r\n"
+    ".e{color:#c53030;font-weight:bold}\r\n"
+    "a{color:#2b6cb0;text-decoration:none}\r\n"
+    "a:hover{text-decoration:underline}\r\n"
+    "a.d{font-weight:bold}\r\n"
+    ":target{background:#fefcbf}\r\n"
+    "figure{margin:0}\r\n"
+    "svg{max-width:100%;height:auto}\r\n"
+    "table.symbols{border-collapse:collapse}\r\n"
+    "table.symbols th,table.symbols td{padding:.05em 1.2em .05em 0;text-align:left;vertical-align:top}\r\n"
+    "@media print{body{margin:0;font-size:11pt}a{color:inherit}:target{background:none}h2{break-after:avoid}}\r\n";
+
+void putLine(TextFile& page, std::string_view text) {
+    page.writeText(text);
+    page.writeLineEnd();
+}
+
+std::string hexDigitsOf(std::int32_t count) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(count)));
+    return text;
+}
+
+void appendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    out.append(digits, putDecimal(digits, value));
+}
+
+// A link to a line, its number as its text.
+void appendLineLink(std::string& out, std::int64_t line) {
+    out += "<a href=\"#L";
+    appendNumber(out, line);
+    out += "\">";
+    appendNumber(out, line);
+    out += "</a>";
+}
+
+// A list of reports, each linked to its line: errors to their error lines
+// in the listing, warnings to the statement line.
+void writeReports(TextFile& page, const std::vector<LineMessage>& reports, bool errors, std::int64_t lastListed) {
+    if (reports.empty()) return;
+    putLine(page, "<ol>");
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const LineMessage& report = reports[i];
+        std::string item = "<li>";
+        const std::string place = "line " + std::to_string(report.line);
+        if (errors)
+            item += "<a href=\"#E" + std::to_string(i + 1) + "\">" + place + "</a>";
+        else if (report.line >= 1 && report.line <= lastListed)
+            item += "<a href=\"#L" + std::to_string(report.line) + "\">" + place + "</a>";
+        else
+            item += place;
+        item += ": " + htmlText(report.message) + "</li>";
+        putLine(page, item);
+    }
+    putLine(page, "</ol>");
+}
+
+// The labels that stand for addresses, in address order.
+std::vector<AddressLabel> addressLabels(const HtmlListing& listing, const SymbolTable& symbols) {
+    std::vector<AddressLabel> labels;
+    const auto& rows = listing.labelRows();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].line != 0 && !rows[row].equated)
+            labels.push_back({lowWord(symbols.symbolValues[row]), symbols.symbolNames[row]});
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const AddressLabel& a, const AddressLabel& b) { return a.address < b.address; });
+    return labels;
+}
+
+void writeHead(TextFile& page, const HtmlPageFacts& facts) {
+    const std::string name = htmlText(facts.sourceName);
+    putLine(page, "<!DOCTYPE html>");
+    putLine(page, "<html lang=\"en\">");
+    putLine(page, "<head>");
+    putLine(page, "<meta charset=\"utf-8\">");
+    putLine(page, "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                   "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">");
+    putLine(page, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
+    putLine(page, "<title>" + name + ": pellux listing</title>");
+    page.writeText("<style>\r\n");
+    page.writeText(kStyle);
+    putLine(page, "</style>");
+    putLine(page, "</head>");
+    putLine(page, "<body>");
+}
+
+void writeTop(TextFile& page, const HtmlListing& listing, const HtmlPageFacts& facts, const SymbolTable& symbols) {
+    putLine(page, "<header>");
+    putLine(page, "<div class=\"facts\">");
+    putLine(page, "<h1>" + htmlText(facts.sourceName) + "</h1>");
+    putLine(page, "<p id=\"errors\">" + numberItem(facts.errorCount) + "Error(s) detected.</p>");
+    writeReports(page, listing.errors(), true, listing.lastListedLine());
+    if (facts.warnings) {
+        putLine(page, "<p id=\"warnings\">" + numberItem(static_cast<std::int64_t>(facts.warnings->size())) +
+                           "Warning(s).</p>");
+        writeReports(page, *facts.warnings, false, listing.lastListedLine());
+    }
+    putLine(page, "<p>" + numberItem(facts.totalBytes) + "(" + hexDigitsOf(facts.totalBytes) +
+                       "H) Bytes of object code generated</p>");
+    putLine(page, "<p><a href=\"#listing\">Listing</a> \u00b7 <a href=\"#symbols\">Symbol table</a></p>");
+    putLine(page, "</div>");
+    putLine(page, "<figure id=\"map\">");
+    putLine(page, memoryMapSvg(listing.memoryMap().ranges(), addressLabels(listing, symbols)));
+    putLine(page, "</figure>");
+    putLine(page, "</header>");
+}
+
+// Labels defined on lines that pass 2 did not reach (it stopped at the
+// error limit) still get a place that their links lead to.
+void writeUnlistedDefinitions(TextFile& page, const HtmlListing& listing, const SymbolTable& symbols) {
+    const auto& rows = listing.labelRows();
+    std::int64_t openLine = 0;  // the line whose item is open
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::int64_t line = rows[row].line;
+        if (line == 0 || line <= listing.lastListedLine()) continue;
+        if (openLine == 0)
+            putLine(page, "<p>Not listed: the lines after line " + std::to_string(listing.lastListedLine()) +
+                              ", where the second pass ended. Labels defined there in the first pass:</p>\r\n<ul>");
+        // Rows come in line order; the labels of one line share its item.
+        if (line != openLine) {
+            if (openLine != 0) putLine(page, "</li>");
+            page.writeText("<li id=\"L" + std::to_string(line) + "\">line " + std::to_string(line) + ":");
+            openLine = line;
+        }
+        page.writeText(" " + htmlText(symbols.symbolNames[row]) + " " + hex4(symbols.symbolValues[row]));
+    }
+    if (openLine != 0) putLine(page, "</li>\r\n</ul>");
+}
+
+void writeSymbolTable(TextFile& page, const HtmlListing& listing, const SymbolTable& symbols) {
+    const auto& rows = listing.labelRows();
+    putLine(page, "<h2 id=\"symbols\">Symbol table</h2>");
+    putLine(page, "<table class=\"symbols\">");
+    putLine(page, "<thead><tr><th>Name</th><th>Value</th><th>Line</th><th>Used on lines</th></tr></thead>");
+    putLine(page, "<tbody>");
+    for (const int index : dumpOrder(symbols)) {
+        const auto row = static_cast<std::size_t>(index);
+        const std::string name = htmlText(symbols.symbolNames[row]);
+        const bool label = row < rows.size() && rows[row].line != 0;
+        std::string entry = "<tr id=\"S" + std::to_string(row) + "\"><td>";
+        if (label)
+            entry += "<a href=\"#L" + std::to_string(rows[row].line) + "\">" + name + "</a></td><td>" +
+                     hex4(symbols.symbolValues[row]) + "</td><td>" + std::to_string(rows[row].line) + "</td><td>";
+        else
+            entry += name + "</td><td>" + hex4(symbols.symbolValues[row]) + "</td><td>register</td><td>";
+        if (label) {
+            const auto& uses = rows[row].uses;
+            for (std::size_t i = 0; i < uses.size(); ++i) {
+                if (i != 0) entry += ' ';
+                appendLineLink(entry, uses[i]);
+            }
+        }
+        putLine(page, entry + "</td></tr>");
+    }
+    putLine(page, "</tbody>");
+    putLine(page, "</table>");
+}
+
+}  // namespace
+
+void writeHtmlPage(HtmlListing& listing, const SymbolTable& symbols, const HtmlPageFacts& facts, TextFile& page) {
+    writeHead(page, facts);
+    writeTop(page, listing, facts, symbols);
+    putLine(page, "<main>");
+    putLine(page, "<h2 id=\"listing\">Listing</h2>");
+    // The line end behind <pre> is not part of its text.
+    putLine(page, "<pre>");
+    listing.readBackLines([&page](std::string_view piece) { page.writeText(piece); });
+    putLine(page, "</pre>");
+    writeUnlistedDefinitions(page, listing, symbols);
+    writeSymbolTable(page, listing, symbols);
+    putLine(page, "</main>");
+    putLine(page, "</body>");
+    putLine(page, "</html>");
+}
+
+}  // namespace pellux

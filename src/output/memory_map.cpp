@@ -1,0 +1,65 @@
+#include "output/memory_map.h"
+
+#include <algorithm>
+
+#include "core/numeric.h"
+
+namespace pellux {
+
+void MemoryMap::startRecord(float address) {
+    recordOpen_ = true;
+    recordAddress_ = address;
+    recordWord_ = lowWord(address);
+    recordCount_ = 0;
+}
+
+void MemoryMap::takeByte() {
+    // A full record is followed by one 16 bytes further on.
+    if (recordCount_ == 16) startRecord(recordAddress_ + 16.0f);
+    const std::uint32_t address = (recordWord_ + static_cast<std::uint32_t>(recordCount_)) % kSize;
+    std::uint8_t& count = written_[address];
+    if (count < 2) ++count;
+    ++recordCount_;
+}
+
+void MemoryMap::takeLine(const CurrentLine& line, float locationCounter) {
+    switch (line.listingMode) {
+    case ListingMode::AddressAndBytes:
+        if (!recordOpen_) startRecord(locationCounter - static_cast<float>(line.objectCount));
+        for (std::size_t i = 0; i < line.objectBytes.size(); ++i) takeByte();
+        break;
+    case ListingMode::AddressOnly:
+        if (line.objectCount > 0) {
+            // DS: the block from the listed address on.
+            const std::uint32_t start = lowWord(locationCounter - static_cast<float>(line.objectCount));
+            const std::uint32_t size = std::min(static_cast<std::uint32_t>(line.objectCount), kSize);
+            for (std::uint32_t i = 0; i < size; ++i) reserved_[(start + i) % kSize] = 1;
+        }
+        startRecord(locationCounter);
+        break;
+    case ListingMode::SourceOnly:
+    case ListingMode::ValueLine:
+        break;
+    }
+}
+
+MemoryUse MemoryMap::useOf(std::uint32_t address) const {
+    const std::uint8_t count = written_[address % kSize];
+    if (count >= 2) return MemoryUse::WrittenTwice;
+    if (count == 1) return MemoryUse::Bytes;
+    return reserved_[address % kSize] ? MemoryUse::Reserved : MemoryUse::Free;
+}
+
+std::vector<MemoryRange> MemoryMap::ranges() const {
+    std::vector<MemoryRange> found;
+    for (std::uint32_t address = 0; address < kSize;) {
+        const MemoryUse use = useOf(address);
+        std::uint32_t end = address + 1;
+        while (end < kSize && useOf(end) == use) ++end;
+        if (use != MemoryUse::Free) found.push_back({address, end - 1, use});
+        address = end;
+    }
+    return found;
+}
+
+}  // namespace pellux

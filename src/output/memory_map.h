@@ -1,0 +1,47 @@
+#pragma once
+// Which addresses of the 64 KB a program fills: the bytes of the HEX file at
+// the addresses the HEX records give them, the blocks that DS reserves, and
+// the addresses that more than one byte went to (an ORG back over code).
+#include <cstdint>
+#include <vector>
+
+#include "core/current_line.h"
+
+namespace pellux {
+
+enum class MemoryUse : std::uint8_t { Free, Reserved, Bytes, WrittenTwice };
+
+// Addresses first to last (inclusive) of one use.
+struct MemoryRange {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    MemoryUse use = MemoryUse::Free;
+    bool operator==(const MemoryRange&) const = default;
+};
+
+class MemoryMap {
+public:
+    MemoryMap() : written_(kSize, 0), reserved_(kSize, 0) {}
+    static constexpr std::uint32_t kSize = 0x10000;
+
+    // A listed line of pass 2; locationCounter stands behind the line.
+    void takeLine(const CurrentLine& line, float locationCounter);
+    // The ranges in address order, free ones left out.
+    std::vector<MemoryRange> ranges() const;
+    MemoryUse useOf(std::uint32_t address) const;
+
+private:
+    void takeByte();
+    void startRecord(float address);
+
+    std::vector<std::uint8_t> written_;  // bytes written to each address: 0, 1, or 2 for more
+    std::vector<std::uint8_t> reserved_;
+    // Where the HEX records put the next byte: the record's address, and
+    // the bytes in it so far (as the HEX writer counts them).
+    bool recordOpen_ = false;
+    float recordAddress_ = 0.0f;
+    std::uint32_t recordWord_ = 0;  // its address as the record shows it
+    int recordCount_ = 0;
+};
+
+}  // namespace pellux
