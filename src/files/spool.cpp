@@ -1,5 +1,7 @@
 #include "files/spool.h"
 
+#include <algorithm>
+
 #include "files/environment_error.h"
 
 namespace pellux {
@@ -15,7 +17,14 @@ void SpoolSink::write(const char* data, std::size_t n) {
         file_->write(data, n);
         return;
     }
-    pieces_.emplace_back(data, n);
+    // Pieces of a megabyte: few allocations, and read back in steps that a
+    // text file writes without copying them.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    if (pieces_.empty() || pieces_.back().size() + n > pieces_.back().capacity()) {
+        pieces_.emplace_back();
+        pieces_.back().reserve(std::max(kPiece, n));
+    }
+    pieces_.back().append(data, n);
     held_ += n;
 }
 

@@ -109,6 +109,20 @@ void HtmlListing::noteDefinitionOn(const CurrentLine& line, std::int64_t lineNum
     }
 }
 
+void HtmlListing::formLineNumber(std::int64_t lineNumber) {
+    if (shownNumber_ >= 0 && lineNumber == shownNumber_ + 1) {
+        char* digit = numberDigits_ + numberLength_ - 1;
+        while (digit > numberDigits_ && *digit == '9') *digit-- = '0';
+        if (*digit != '9') {
+            ++*digit;
+            shownNumber_ = lineNumber;
+            return;
+        }
+    }
+    numberLength_ = static_cast<std::size_t>(putDecimal(numberDigits_, lineNumber) - numberDigits_);
+    shownNumber_ = lineNumber;
+}
+
 void HtmlListing::writeStatementLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber) {
     // Views made by hand: no bounds check is needed, and the hot code of
     // the passes keeps its own substr inlined.
@@ -116,13 +130,12 @@ void HtmlListing::writeStatementLine(const CurrentLine& line, float locationCoun
     // In the order of the text; they mostly come in that order already.
     for (std::size_t i = 1; i < links_.size(); ++i)
         for (std::size_t j = i; j > 0 && links_[j - 1].offset > links_[j].offset; --j) std::swap(links_[j - 1], links_[j]);
+    // The line number once: in the anchor and in the number field.
+    formLineNumber(lineNumber);
     const std::size_t room = 64 + 14 + kLineNumberFieldSize + htmlTextRoom(shown.size()) + kLinkRoom * links_.size();
     lines_->writeLineFormed(room, [&](char* p) {
-        // The line number once: in the anchor and in the number field.
-        char digits[24];
-        const auto digitCount = static_cast<std::size_t>(putDecimal(digits, lineNumber) - digits);
         p = put(p, "<span id=\"L");
-        p = putDigits(p, digits, digitCount);
+        p = putDigits(p, numberDigits_, numberLength_);
         p = put(p, "\">");
         // Columns 1-14: the address or value, and up to three bytes.
         char* const fields = p;
@@ -142,9 +155,9 @@ void HtmlListing::writeStatementLine(const CurrentLine& line, float locationCoun
             putBytes(fields + 5, line.objectBytes.data(), std::min<std::size_t>(3, line.objectBytes.size()));
         if (lineNumber >= 0) {
             p = fields + 14;
-            if (digitCount > 4) *p++ = '%';
-            for (std::size_t pad = digitCount; pad < 4; ++pad) *p++ = ' ';
-            p = putDigits(p, digits, digitCount);
+            if (numberLength_ > 4) *p++ = '%';
+            for (std::size_t pad = numberLength_; pad < 4; ++pad) *p++ = ' ';
+            p = putDigits(p, numberDigits_, numberLength_);
         } else {
             p = putLineNumberField(fields + 14, lineNumber);
         }

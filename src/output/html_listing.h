@@ -72,6 +72,7 @@ private:
     void writeStatementLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
     void writeContinuationLines(const CurrentLine& line);
     void noteDefinitionOn(const CurrentLine& line, std::int64_t lineNumber);
+    void formLineNumber(std::int64_t lineNumber);
 
     const SymbolTable& table_;
     const CurrentLine& line_;
@@ -85,6 +86,10 @@ private:
     std::vector<Link> links_;  // of the line being assembled
     std::size_t nextDefinition_ = 0;
     std::int64_t lastListed_ = 0;
+    // The digits of the last line number shown, counted up for the next.
+    std::int64_t shownNumber_ = -1;
+    char numberDigits_[24] = {};
+    std::size_t numberLength_ = 0;
 };
 
 }  // namespace pellux

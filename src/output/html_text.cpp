@@ -63,29 +63,31 @@ constexpr bool allPlain(std::uint64_t word) {
 }  // namespace
 
 char* putHtmlText(char* out, std::string_view bytes) {
+    const std::array<HtmlGlyph, 256>& table = glyphs();
+    const auto putByte = [&table, &out](unsigned char c) {
+        if (kPlain[c]) {
+            *out++ = static_cast<char>(c);
+            return;
+        }
+        // Eight bytes in one step; only the glyph's length counts.
+        std::memcpy(out, table[c].text, sizeof table[c].text);
+        out += table[c].length;
+    };
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    // Eight plain bytes at a time while they last, then byte by byte.
-    while (end - p >= 8) {
+    // Eight bytes at a time: copied whole when all are plain, the bulk of
+    // any source; one by one otherwise and at the end.
+    for (; end - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        if (!allPlain(word)) break;
-        std::memcpy(out, p, 8);
-        out += 8;
-        p += 8;
+        if (allPlain(word)) {
+            std::memcpy(out, p, 8);
+            out += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) putByte(static_cast<unsigned char>(p[i]));
     }
-    while (p != end) {
-        // Runs of plain bytes, the bulk of any source, in one copy.
-        const char* const run = p;
-        while (p != end && kPlain[static_cast<unsigned char>(*p)]) ++p;
-        std::memcpy(out, run, static_cast<std::size_t>(p - run));
-        out += p - run;
-        if (p == end) break;
-        // Eight bytes in one step; only the glyph's length counts.
-        const HtmlGlyph& glyph = glyphs()[static_cast<unsigned char>(*p++)];
-        std::memcpy(out, glyph.text, sizeof glyph.text);
-        out += glyph.length;
-    }
+    for (; p != end; ++p) putByte(static_cast<unsigned char>(*p));
     return out;
 }
 
