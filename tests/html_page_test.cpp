@@ -323,32 +323,40 @@ TEST(Spool, KeepsWhatIsWrittenInMemoryThenInATemporaryFileItRemoves) {
 
 namespace {
 
-// The page made by hand from two listed lines, with warnings as a run with
-// the warning option gives them: at the top, each linked to its line when
-// the listing has that line.
+// The page made by hand from listed lines, with warnings as a run with the
+// warning option gives them (on lines of the source file): at the top, each
+// under the listing's number and linked to that line when the listing has
+// it.
 TEST(HtmlPage, ShowsWarningsAtTheTopLinkedToTheirLines) {
     pellux::SymbolTable table;
     pellux::loadRegisterSymbols(table, 300);
     pellux::CurrentLine line;
-    std::int32_t lineNumber = 0;
+    pellux::PassControl run;
     pellux::MemoryFileSystem files;
-    pellux::HtmlListing listing(table, line, lineNumber, 59);
+    pellux::HtmlListing listing(table, line, run, 59);
     listing.startListing(files, "prog.html");
-    for (const char* text : {" NOP", " ORG 0"}) {
-        ++lineNumber;
+    // Physical lines 1 to 4; line 2, a TITLE, takes no number.
+    for (const char* text : {" NOP", " TITLE X", " ORG 0", " NOP"}) {
+        ++run.physicalLine;
+        ++run.lineNumber;
         line.startNewLine();
         line.sourceLine = text;
-        listing.listStatement(line, 0.0f, lineNumber);
+        line.mnemonicField = std::string_view(line.sourceLine).substr(1, line.sourceLine.find(' ', 1) - 1);
+        if (line.mnemonicField == "TITLE") --run.lineNumber;
+        listing.listStatement(line, 0.0f, run.lineNumber);
     }
-    const std::vector<pellux::LineMessage> warnings = {{2, "ORG <back>"}, {7, "after the end"}};
+    EXPECT_EQ(listing.lastListedLine(), 3);
+    const std::vector<pellux::LineMessage> warnings = {
+        {3, "ORG <back>"}, {2, "on the TITLE"}, {9, "after the end"}};
     {
         pellux::TextFile file(files.createForWriting("prog.html"), "prog.html");
         pellux::writeHtmlPage(listing, table, {"PROG.ASM", 0, 0, &warnings}, file);
     }
     const std::string& page = files.files["prog.html"];
-    EXPECT_NE(page.find("<p id=\"warnings\"> 2 Warning(s).</p>\r\n<ol>\r\n"
+    EXPECT_NE(page.find("<p id=\"warnings\"> 3 Warning(s).</p>\r\n<ol>\r\n"
                         "<li><a href=\"#L2\">line 2</a>: ORG &lt;back&gt;</li>\r\n"
-                        "<li>line 7: after the end</li>\r\n</ol>\r\n"),
+                        "<li><a href=\"#L2\">line 2</a>: on the TITLE</li>\r\n"
+                        "<li>line 8: after the end</li>\r\n</ol>\r\n"),
               std::string::npos)
         << page;
     EXPECT_EQ(brokenLinks(page), "");

@@ -219,7 +219,7 @@ void prepareOutputFiles(AssemblyState& state) {
     files.crefName = files.baseName + ".CRF";
     if (state.platform.htmlListing) {
         files.htmlName = files.baseName + ".HTML";
-        files.htmlListing = std::make_unique<HtmlListing>(state.symbols, state.line, state.run.lineNumber,
+        files.htmlListing = std::make_unique<HtmlListing>(state.symbols, state.line, state.run,
                                                           static_cast<std::size_t>(state.settings.lineWidth - 20));
     }
     if (!state.platform.quiet) {

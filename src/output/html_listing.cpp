@@ -109,6 +109,11 @@ void HtmlListing::noteDefinitionOn(const CurrentLine& line, std::int64_t lineNum
     }
 }
 
+std::int64_t HtmlListing::listingLineOf(std::uint64_t physicalLine) const {
+    const auto before = std::lower_bound(unnumbered_.begin(), unnumbered_.end(), physicalLine) - unnumbered_.begin();
+    return static_cast<std::int64_t>(physicalLine) - before;
+}
+
 void HtmlListing::formLineNumber(std::int64_t lineNumber) {
     if (shownNumber_ >= 0 && lineNumber == shownNumber_ + 1) {
         char* digit = numberDigits_ + numberLength_ - 1;
@@ -199,6 +204,7 @@ void HtmlListing::writeContinuationLines(const CurrentLine& line) {
 
 void HtmlListing::listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber) {
     if (line.listingMode == ListingMode::SourceOnly && (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE")) {
+        unnumbered_.push_back(run_.physicalLine);
         links_.clear();
         return;
     }

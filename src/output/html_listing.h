@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/current_line.h"
+#include "core/pass_control.h"
 #include "files/byte_stream.h"
 #include "files/spool.h"
 #include "files/text_files.h"
@@ -28,12 +29,12 @@ struct LineMessage {
 
 class HtmlListing final : public CrossReferenceRecorder {
 public:
-    // line and lineNumber are the current line and the pass's line
-    // counter, read when a label is defined or used; a statement line shows
-    // textWidth characters of the source text, as in the listing.
-    HtmlListing(const SymbolTable& table, const CurrentLine& line, const std::int64_t& lineNumber,
-                std::size_t textWidth)
-        : table_(table), line_(line), lineNumber_(lineNumber), textWidth_(textWidth) {}
+    // line and run are the current line and where the pass stands, read
+    // when a label is defined or used and when a line is listed; a
+    // statement line shows textWidth characters of the source text, as in
+    // the listing.
+    HtmlListing(const SymbolTable& table, const CurrentLine& line, const PassControl& run, std::size_t textWidth)
+        : table_(table), line_(line), run_(run), lineNumber_(run.lineNumber), textWidth_(textWidth) {}
 
     // Pass 1: a label entered into the table as its newest row.
     void labelDefined(std::string_view label) override;
@@ -59,6 +60,10 @@ public:
     const MemoryMap& memoryMap() const { return map_; }
     // The number of the last line listed (0 before the first).
     std::int64_t lastListedLine() const { return lastListed_; }
+    // The listing's number for a line of the source file as read in pass 2
+    // (TITLE and EJECT lines counted, as warnings give them): a TITLE or
+    // EJECT line has the number of the line after it, as its label does.
+    std::int64_t listingLineOf(std::uint64_t physicalLine) const;
     // Hands the lines listed so far to take, in pieces.
     void readBackLines(const std::function<void(std::string_view)>& take);
 
@@ -76,6 +81,7 @@ private:
 
     const SymbolTable& table_;
     const CurrentLine& line_;
+    const PassControl& run_;
     const std::int64_t& lineNumber_;
     const std::size_t textWidth_;
     std::vector<LabelRow> rows_;
@@ -86,6 +92,8 @@ private:
     std::vector<Link> links_;  // of the line being assembled
     std::size_t nextDefinition_ = 0;
     std::int64_t lastListed_ = 0;
+    // The physical lines of pass 2 that take no number, in order.
+    std::vector<std::uint64_t> unnumbered_;
     // The digits of the last line number shown, counted up for the next.
     std::int64_t shownNumber_ = -1;
     char numberDigits_[24] = {};

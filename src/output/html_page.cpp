@@ -59,19 +59,22 @@ void appendLineLink(std::string& out, std::int64_t line) {
     out += "</a>";
 }
 
-// A list of reports, each linked to its line: errors to their error lines
-// in the listing, warnings to the statement line.
-void writeReports(TextFile& page, const std::vector<LineMessage>& reports, bool errors, std::int64_t lastListed) {
+// A list of reports, each linked to its line: errors (listing line numbers)
+// to their error lines in the listing, warnings (lines of the source file)
+// to the statement line, under the listing's number.
+void writeReports(TextFile& page, const std::vector<LineMessage>& reports, bool errors, const HtmlListing& listing) {
     if (reports.empty()) return;
     putLine(page, "<ol>");
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const LineMessage& report = reports[i];
+        const std::int64_t line =
+            errors || report.line < 0 ? report.line : listing.listingLineOf(static_cast<std::uint64_t>(report.line));
         std::string item = "<li>";
-        const std::string place = "line " + std::to_string(report.line);
+        const std::string place = "line " + std::to_string(line);
         if (errors)
             item += "<a href=\"#E" + std::to_string(i + 1) + "\">" + place + "</a>";
-        else if (report.line >= 1 && report.line <= lastListed)
-            item += "<a href=\"#L" + std::to_string(report.line) + "\">" + place + "</a>";
+        else if (line >= 1 && line <= listing.lastListedLine())
+            item += "<a href=\"#L" + std::to_string(line) + "\">" + place + "</a>";
         else
             item += place;
         item += ": " + htmlText(report.message) + "</li>";
@@ -114,11 +117,11 @@ void writeTop(TextFile& page, const HtmlListing& listing, const HtmlPageFacts& f
     putLine(page, "<div class=\"facts\">");
     putLine(page, "<h1>" + htmlText(facts.sourceName) + "</h1>");
     putLine(page, "<p id=\"errors\">" + numberItem(facts.errorCount) + "Error(s) detected.</p>");
-    writeReports(page, listing.errors(), true, listing.lastListedLine());
+    writeReports(page, listing.errors(), true, listing);
     if (facts.warnings) {
         putLine(page, "<p id=\"warnings\">" + numberItem(static_cast<std::int64_t>(facts.warnings->size())) +
                            "Warning(s).</p>");
-        writeReports(page, *facts.warnings, false, listing.lastListedLine());
+        writeReports(page, *facts.warnings, false, listing);
     }
     putLine(page, "<p>" + numberItem(facts.totalBytes) + "(" + hexDigitsOf(facts.totalBytes) +
                        "H) Bytes of object code generated</p>");

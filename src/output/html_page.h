@@ -18,7 +18,8 @@ struct HtmlPageFacts {
     std::string sourceName;
     std::int32_t errorCount = 0;
     std::int32_t totalBytes = 0;
-    // The warnings of the run when they were asked for, else null.
+    // The warnings of the run when they were asked for, else null; their
+    // lines are lines of the source file (TITLE and EJECT lines counted).
     const std::vector<LineMessage>* warnings = nullptr;
 };
 
