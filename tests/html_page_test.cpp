@@ -237,6 +237,29 @@ TEST(HtmlPage, GoesWhereTheOtherOutputsGoAndIsNamedOnlyWhenTheConsoleNamesThem) 
     EXPECT_EQ(run.consoleText.text.find("HTML"), std::string::npos);
 }
 
+TEST(HtmlPage, WithTheWarningsOnListsThemAtTheTopUnderTheListingsNumbers) {
+    MemoryRun run;
+    run.htmlListing = true;
+    run.warnings = true;
+    // Line 2 of the file, a TITLE, takes no number; the page numbers the
+    // MVI line 2 and the END line 4, as the listing does.
+    run.files.files["prog.asm"] = " ORG 100H\r\n TITLE T\r\n MVI A,1\r\nX1: JMP X1\r\n END\r\n NOP\r\n";
+    run.run({"prog"});
+    ASSERT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    const std::string& page = run.page();
+    EXPECT_NE(run.standardError.find("prog.asm:5: warning: "), std::string::npos) << run.standardError;
+    EXPECT_NE(page.find("<p id=\"warnings\"> 2 Warning(s).</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<li><a href=\"#L2\">line 2</a>: the subtitle"), std::string::npos) << page;
+    EXPECT_NE(page.find("<li><a href=\"#L4\">line 4</a>: the lines after END"), std::string::npos) << page;
+    EXPECT_EQ(brokenLinks(page), "");
+    // Without the warnings the page has no such list.
+    MemoryRun plain;
+    plain.htmlListing = true;
+    plain.files.files["prog.asm"] = run.files.files["prog.asm"];
+    plain.run({"prog"});
+    EXPECT_EQ(plain.page().find("Warning(s)"), std::string::npos);
+}
+
 TEST(HtmlPage, ThePageIsNeverWrittenOverTheSource) {
     MemoryRun run;
     run.htmlListing = true;

@@ -161,6 +161,17 @@ void endEarly(AssemblyState& state) {
     state.console().flush();
 }
 
+// The HTML page, with the warnings when they were asked for.
+void writeHtmlPageOf(AssemblyState& state) {
+    std::vector<LineMessage> warnings;
+    if (state.warnings)
+        for (const Warning& warning : state.warnings->lines.given())
+            warnings.push_back({static_cast<std::int64_t>(warning.line), warning.message});
+    const HtmlPageFacts facts{state.files.sourceName, state.run.errorCount, state.run.totalBytes,
+                              state.warnings ? &warnings : nullptr};
+    writeHtmlPage(*state.files.htmlListing, state.symbols, facts, *state.files.htmlFile);
+}
+
 }  // namespace
 
 void closeAllFiles(Files& files) {
@@ -325,9 +336,7 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         runPass2(state, observer);
         Listing listing = listingOf(state);
         writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, platform.quiet);
-        if (files.htmlListing)
-            writeHtmlPage(*files.htmlListing, state.symbols,
-                          {files.sourceName, state.run.errorCount, state.run.totalBytes, nullptr}, *files.htmlFile);
+        if (files.htmlListing) writeHtmlPageOf(state);
         closeAllFiles(files);
         completeOutputs(files);
         if (!platform.quiet) announceCompletion(console);
