@@ -75,12 +75,19 @@ StatementContext statementContext(AssemblyState& state, FaultReporter& faults, C
 
 // Where the definitions and uses of labels go: the cross-reference file
 // once "$CREF" opened it, the HTML page when one is made, or both.
-CrossReferenceRecorder* labelRecorder(Files& files) {
+[[gnu::noinline]] CrossReferenceRecorder* labelRecorder(Files& files) {
     if (!files.htmlListing) return files.crossReference.get();
     if (!files.crossReference) return files.htmlListing.get();
     if (!files.bothRecorders)
         files.bothRecorders = std::make_unique<CrossReferencePair>(*files.crossReference, *files.htmlListing);
     return files.bothRecorders.get();
+}
+
+// The HTML page made like the HEX file, its lines held until the end.
+[[gnu::noinline]] void startHtmlPage(AssemblyState& state) {
+    Files& files = state.files;
+    files.htmlFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.htmlPath), files.htmlPath);
+    files.htmlListing->startListing(state.platform.files, files.htmlPath);
 }
 
 // "$CREF" as the label of line 1 opens the cross-reference file.
@@ -221,10 +228,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     Files& files = state.files;
     files.sourceFile->rewind();
     files.hexFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.hexPath), files.hexPath);
-    if (files.htmlListing) {
-        files.htmlFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.htmlPath), files.htmlPath);
-        files.htmlListing->startListing(state.platform.files, files.htmlPath);
-    }
+    if (files.htmlListing) startHtmlPage(state);
     Listing listing = listingOf(state);
     run.pass = 2;
     listing.countListingLine();

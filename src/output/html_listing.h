@@ -47,7 +47,7 @@ public:
     // An error line of pass 2, above the statement it concerns.
     void errorReported(std::string_view message);
     // A line of pass 2 as the listing lists it; its bytes go to the map.
-    void listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
+    [[gnu::noinline]] void listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
 
     struct LabelRow {
         std::int64_t line = 0;  // 0: a register name, no line
