@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "console/cp437.h"
+#include "files/text_files.h"
 
 namespace pellux {
 
@@ -27,18 +28,6 @@ void BatchConsole::moveCursor(int row, int column) {
 int BatchConsole::cursorRow() const { return onStatusRow_ ? kStatusRow : row_; }
 
 int BatchConsole::cursorColumn() const { return onStatusRow_ ? statusColumn_ : column_; }
-
-namespace {
-
-// The column after count more characters; past the int range it stays at
-// its end (only tabTo reads it, and any column there is "past").
-int advancedColumn(int column, std::size_t count) {
-    constexpr auto kLast = static_cast<std::size_t>(std::numeric_limits<int>::max());
-    const auto from = static_cast<std::size_t>(column);
-    return count >= kLast - from ? std::numeric_limits<int>::max() : static_cast<int>(from + count);
-}
-
-}  // namespace
 
 void BatchConsole::writeText(std::string_view cp437) {
     if (onStatusRow_) {

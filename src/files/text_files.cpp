@@ -295,18 +295,6 @@ void TextFile::append(const char* data, std::size_t n) {
     used_ += n;
 }
 
-namespace {
-
-// The column after count more characters; past the int range it stays at
-// its end (only tabTo reads it, and any column there is "past").
-int advancedColumn(int column, std::size_t count) {
-    constexpr auto kLast = static_cast<std::size_t>(std::numeric_limits<int>::max());
-    const auto from = static_cast<std::size_t>(column);
-    return count >= kLast - from ? std::numeric_limits<int>::max() : static_cast<int>(from + count);
-}
-
-}  // namespace
-
 void TextFile::writeText(std::string_view text) {
     append(text.data(), text.size());
     column_ = advancedColumn(column_, text.size());

@@ -3,6 +3,7 @@
 // outputs, written as lines ended by CR LF with a current column each.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,14 @@
 #include "files/byte_stream.h"
 
 namespace pellux {
+
+// The column after count more characters of text; past the int range it
+// stays at its end (tab stops read it, and any column there is "past").
+inline int advancedColumn(int column, std::size_t count) {
+    constexpr auto kLast = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    const auto from = static_cast<std::size_t>(column);
+    return count >= kLast - from ? std::numeric_limits<int>::max() : static_cast<int>(from + count);
+}
 
 // Reads source lines. CR LF, a lone CR and a lone LF each end a line (CR LF
 // counts once); NUL bytes are dropped; a 1AH byte ends the source; a last
