@@ -105,6 +105,16 @@ extern "C" void onContinue(int) {
     errno = saved;
 }
 
+// The signal's default action, now: unblocked, as it is inside its handler.
+void raiseWithDefaultAction(int signalNumber) {
+    std::signal(signalNumber, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signalNumber);
+}
+
 void installSuspendHandler();
 
 // Ctrl-Z: the terminal as it was, then the stop itself; the handler goes on
@@ -113,12 +123,7 @@ extern "C" void onSuspend(int) {
     const int saved = errno;
     giveTerminalBack();
     gStopped = 1;
-    std::signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(SIGTSTP);
+    raiseWithDefaultAction(SIGTSTP);
     // Continued (onContinue has run).
     installSuspendHandler();
     errno = saved;
@@ -223,12 +228,7 @@ void installSignalHandlers() {
 int pendingStopSignal() { return gStopSignal; }
 
 void reraiseSignal(int signalNumber) {
-    std::signal(signalNumber, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(signalNumber);
+    raiseWithDefaultAction(signalNumber);
     // Not fatal after all (it cannot be for these four): end as a shell
     // would report it.
     std::_Exit(128 + signalNumber);
