@@ -10,6 +10,9 @@ namespace pellux {
 
 enum class OperandKind : int { None = 0, Register = 1, Byte = 2, Word = 3, String = 4 };
 
+// A value that an operator or a number field can take.
+constexpr bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
+
 enum class ListingMode : int { SourceOnly = 0, ValueLine = 1, AddressAndBytes = 2, AddressOnly = 3 };
 
 // The operand under evaluation. Outlives the line: an empty or failed

@@ -21,8 +21,6 @@ void evaluateFirstOperand(StatementContext& context) {
     evaluateOperand(context.line.operand, evaluationOf(context));
 }
 
-bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
-
 // Walks the operand list of DB or DW from just behind the mnemonic; calls
 // handle for every token after evaluating it.
 template <typename Handle>

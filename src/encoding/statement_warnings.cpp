@@ -14,8 +14,6 @@ namespace pellux {
 
 namespace {
 
-bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
-
 // The token behind field on the line, if any.
 std::string_view tokenAfter(const CurrentLine& line, std::string_view field) {
     const std::string_view text = line.sourceLine;

@@ -10,7 +10,6 @@ namespace pellux {
 
 namespace {
 
-bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
 bool isWhole(float value) { return std::nearbyint(value) == value || !std::isfinite(value); }
 
 std::string quoted(std::string_view text) { return std::string(text); }

@@ -150,12 +150,6 @@ struct Operators {
 };
 constexpr Operators kOperators;
 
-bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
-
-}  // namespace
-
-namespace {
-
 // The characters of the three kinds of number, as bits of a table.
 constexpr unsigned char kHexDigit = 1, kDecimalCharacter = 2, kBinaryDigit = 4;
 struct CharacterClasses {

@@ -8,7 +8,6 @@ namespace pellux {
 
 namespace {
 
-bool isNumericKind(OperandKind kind) { return kind == OperandKind::Byte || kind == OperandKind::Word; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Characters of a decimal number that the reader takes: one sign, then
