@@ -39,12 +39,6 @@ void putLine(TextFile& page, std::string_view text) {
     page.writeLineEnd();
 }
 
-std::string hexDigitsOf(std::int32_t count) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(count)));
-    return text;
-}
-
 void appendNumber(std::string& out, std::int64_t value) {
     char digits[24];
     out.append(digits, putDecimal(digits, value));

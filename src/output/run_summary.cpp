@@ -1,21 +1,9 @@
 #include "output/run_summary.h"
 
-#include <cstdio>
-
 #include "output/symbol_dump.h"
 #include "output/text_forms.h"
 
 namespace pellux {
-
-namespace {
-
-std::string hexDigitsOf(std::int32_t count) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(count)));
-    return text;
-}
-
-}  // namespace
 
 void writeSummary(Listing& listingPages, Console& console, const PassControl& run, const SymbolTable& table, int lineWidth,
                   bool quiet) {

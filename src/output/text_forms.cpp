@@ -1,5 +1,6 @@
 #include "output/text_forms.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/numeric.h"
@@ -115,5 +116,11 @@ std::string hex4(std::uint16_t value) {
 }
 
 std::string hex4(float value) { return hex4(lowWord(value)); }
+
+std::string hexDigitsOf(std::int32_t count) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(count)));
+    return text;
+}
 
 }  // namespace pellux

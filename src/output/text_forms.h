@@ -16,6 +16,9 @@ char* putLineNumberField(char* out, std::int64_t value);
 // The decimal digits, "-" first for a negative value, into out (room for
 // 20 characters); returns the end.
 char* putDecimal(char* out, std::int64_t value);
+// The upper-case hex digits of a count, as many as it takes (the byte
+// count of the summary).
+std::string hexDigitsOf(std::int32_t count);
 // Four upper-case hex digits of the low 16 bits of the rounded value.
 std::string hex4(float value);
 std::string hex4(std::uint16_t value);
