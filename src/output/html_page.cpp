@@ -1,7 +1,6 @@
 #include "output/html_page.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/numeric.h"
 #include "files/environment_error.h"
