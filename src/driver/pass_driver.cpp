@@ -24,6 +24,13 @@ constexpr int kErrorLimit = 10;
 
 bool sourceHasMoreText(AssemblyState& state) { return !state.files.sourceFile->atEnd(); }
 
+// The two passes must read the same text: a source written to between or
+// during them would give a listing and code that disagree.
+void checkSourceUnchanged(AssemblyState& state) {
+    if (state.files.sourceFile->changedSinceOpened())
+        throw EnvironmentError(state.files.sourcePath, "cannot assemble", "it changed during the assembly");
+}
+
 // What the console answers here cannot change during a run, so a pass asks
 // once: batch mode has no status line, and without a keyboard no key.
 struct ConsolePolling {
@@ -226,6 +233,7 @@ void runPass1(AssemblyState& state, const LineObserver& observer) {
 void runPass2(AssemblyState& state, const LineObserver& observer) {
     PassControl& run = state.run;
     Files& files = state.files;
+    checkSourceUnchanged(state);
     files.sourceFile->rewind();
     files.hexFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.hexPath), files.hexPath);
     if (files.htmlListing) startHtmlPage(state);
@@ -269,6 +277,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     }
     drawPendingStatusLine(state);
     if (state.warnings && state.line.mnemonicField == "END") readPastEnd(state);
+    checkSourceUnchanged(state);
     writeEndRecord({*files.hexFile, state.record}, run.startAddress);
 }
 

@@ -17,6 +17,10 @@ public:
     virtual void rewind() = 0;
     // On from the byte at that offset (a source is a regular file).
     virtual void seek(std::uint64_t offset) = 0;
+    // True when the file is no longer the one opened as it was then (written
+    // to, touched, or another file now under its name), so that two reads of
+    // it need not agree. Reads nothing.
+    virtual bool changedSinceOpened() { return false; }
 };
 
 class ByteSink {

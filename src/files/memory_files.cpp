@@ -12,7 +12,8 @@ namespace {
 
 class MemorySource : public ByteSource {
 public:
-    explicit MemorySource(const std::string& text) : text_(text) {}
+    MemorySource(const std::map<std::string, std::string>& files, std::string name)
+        : files_(files), name_(std::move(name)), text_(files_.at(name_)) {}
     std::size_t read(char* buffer, std::size_t n) override {
         std::size_t count = std::min(n, text_.size() - position_);
         std::memcpy(buffer, text_.data() + position_, count);
@@ -21,8 +22,14 @@ public:
     }
     void rewind() override { position_ = 0; }
     void seek(std::uint64_t offset) override { position_ = std::min<std::size_t>(static_cast<std::size_t>(offset), text_.size()); }
+    bool changedSinceOpened() override {
+        auto now = files_.find(name_);
+        return now == files_.end() || now->second != text_;
+    }
 
 private:
+    const std::map<std::string, std::string>& files_;
+    std::string name_;
     std::string text_;
     std::size_t position_ = 0;
 };
@@ -98,7 +105,7 @@ OpenedSource MemoryFileSystem::openForReading(const std::string& name) {
     if (it == files.end()) return result;
     result.outcome = OpenOutcome::Opened;
     result.identity = identityOf(it->first);
-    result.source = std::make_unique<MemorySource>(it->second);
+    result.source = std::make_unique<MemorySource>(files, it->first);
     return result;
 }
 

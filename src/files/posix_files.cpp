@@ -104,10 +104,19 @@ void closeOrThrow(int& fd, const std::string& name) {
     if (::close(closing) < 0 && errno != EINTR) throw EnvironmentError(name, "cannot write", systemReason(errno));
 }
 
+bool sameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// What a change of a file's contents changes: its size, its times, and the
+// file that its name stands for.
+bool sameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim) &&
+           sameTime(a.st_ctim, b.st_ctim);
+}
+
 class PosixSource : public ByteSource {
 public:
-    PosixSource(int fd, std::string name, int (*stopRequested)())
-        : fd_(fd), name_(std::move(name)), stopRequested_(stopRequested) {}
+    PosixSource(int fd, std::string name, const struct stat& opened, int (*stopRequested)())
+        : fd_(fd), name_(std::move(name)), opened_(opened), stopRequested_(stopRequested) {}
     ~PosixSource() override { ::close(fd_); }
 
     std::size_t read(char* buffer, std::size_t n) override {
@@ -134,9 +143,16 @@ public:
             throw EnvironmentError(name_, "cannot read", systemReason(errno));
     }
 
+    bool changedSinceOpened() override {
+        struct stat now {}, named {};
+        if (::fstat(fd_, &now) != 0 || !sameState(now, opened_)) return true;
+        return ::stat(name_.c_str(), &named) != 0 || named.st_dev != opened_.st_dev || named.st_ino != opened_.st_ino;
+    }
+
 private:
     int fd_;
     std::string name_;
+    struct stat opened_;
     int (*stopRequested_)();
 };
 
@@ -254,7 +270,7 @@ OpenedSource PosixFileSystem::openForReading(const std::string& name) {
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     result.outcome = OpenOutcome::Opened;
     result.identity = identityOf(info);
-    result.source = std::make_unique<PosixSource>(fd, name, stopRequested_);
+    result.source = std::make_unique<PosixSource>(fd, name, info, stopRequested_);
     return result;
 }
 

@@ -41,6 +41,8 @@ public:
     void skipWholeLine(std::string_view text, std::size_t lineEnd) { position_ += text.size() + lineEnd; }
     // Reads again from the first byte.
     void rewind();
+    // See ByteSource::changedSinceOpened.
+    bool changedSinceOpened() { return source_->changedSinceOpened(); }
     // Called before every read from the file (a buffer full at a time, so
     // also while long runs of NUL bytes are passed over); it may throw to
     // end the reading.
