@@ -7,6 +7,8 @@
 
 #include "console/batch_console.h"
 #include "files/memory_files.h"
+#include "driver/assembly_state.h"
+#include "driver/pass_driver.h"
 #include "driver/startup.h"
 
 namespace pellux::testing {
@@ -37,6 +39,8 @@ struct MemoryRun {
     bool warnings = false;
     bool fatalWarnings = false;
     bool htmlListing = false;
+    // Called after each line of each pass, as the passes see it.
+    LineObserver observer;
 
     RunOutcome run(const std::vector<std::string>& arguments) {
         BatchConsole console(consoleText, nullptr);
@@ -48,7 +52,8 @@ struct MemoryRun {
         platform.warnings = warnings;
         platform.fatalWarnings = fatalWarnings;
         platform.htmlListing = htmlListing;
-        outcome = runAssembler(arguments, platform);
+        AssemblyState state(platform);
+        outcome = runAssembler(arguments, state, observer);
         console.flush();
         return outcome;
     }
