@@ -72,6 +72,29 @@ private:
     fs::path path_;
 };
 
+// The program as another user can run it: a clone under a home folder that
+// is closed to others (root's /root) hides the build, so such a run takes a
+// copy in a folder of its own under the temporary one, removed at exit.
+inline const std::string& programForOtherUsers() {
+    static const std::string path = [] {
+        std::string folder = (fs::temp_directory_path() / "pellux-program-XXXXXX").string();
+        if (mkdtemp(folder.data()) == nullptr) std::abort();
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        const fs::path program = fs::path(folder) / "pellux";
+        fs::copy_file(PELLUX_BINARY, program);
+        fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        static const std::string removed = folder;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(removed, ignored);
+        });
+        return program.string();
+    }();
+    return path;
+}
+
 struct ChildOptions {
     fs::path directory;
     std::vector<std::string> arguments;          // after the program name
@@ -86,7 +109,7 @@ inline constexpr int kCannotBecomeUser = 125;
 class Child {
 public:
     explicit Child(const ChildOptions& options) : streams_(new ScratchDir) {
-        std::vector<std::string> argv = {PELLUX_BINARY};
+        std::vector<std::string> argv = {options.userId >= 0 ? programForOtherUsers() : std::string(PELLUX_BINARY)};
         argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
         // Ours, with the options' variables in place of any of the same name.
         std::vector<std::string> env = options.environment;
