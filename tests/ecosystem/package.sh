@@ -6,6 +6,9 @@
 #
 # usage: package.sh BUILD_DIR BUILT_PELLUX EXAMPLE.asm
 set -eu
+# dpkg runs ldconfig and start-stop-daemon from the sbin folders, which an
+# ordinary user's PATH leaves out.
+PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 build=$1 built=$(realpath "$2") example=$3
 skip() { echo "SKIP: $*"; [ -z "${PELLUX_REQUIRE_ALL:-}" ] || { echo "FAIL: PELLUX_REQUIRE_ALL is set"; exit 1; }; exit 77; }
 for tool in cpack dpkg dpkg-deb dpkg-query; do
