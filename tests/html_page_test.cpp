@@ -250,7 +250,7 @@ TEST(HtmlPage, WithTheWarningsOnListsThemAtTheTopUnderTheListingsNumbers) {
     EXPECT_NE(run.standardError.find("prog.asm:5: warning: "), std::string::npos) << run.standardError;
     EXPECT_NE(page.find("<p id=\"warnings\"> 2 Warning(s).</p>"), std::string::npos) << page;
     EXPECT_NE(page.find("<li><a href=\"#L2\">line 2</a>: the subtitle"), std::string::npos) << page;
-    EXPECT_NE(page.find("<li><a href=\"#L4\">line 4</a>: the lines after END"), std::string::npos) << page;
+    EXPECT_NE(page.find("<li><a href=\"#L4\">line 4</a> (file line 5): the lines after END"), std::string::npos) << page;
     EXPECT_EQ(brokenLinks(page), "");
     // Without the warnings the page has no such list.
     MemoryRun plain;
@@ -258,6 +258,39 @@ TEST(HtmlPage, WithTheWarningsOnListsThemAtTheTopUnderTheListingsNumbers) {
     plain.files.files["prog.asm"] = run.files.files["prog.asm"];
     plain.run({"prog"});
     EXPECT_EQ(plain.page().find("Warning(s)"), std::string::npos);
+}
+
+TEST(HtmlPage, AWarningNamesAndLinksTheListingsLinesAndTheFilesWhereTheyDiffer) {
+    MemoryRun run;
+    run.htmlListing = true;
+    run.warnings = true;
+    // File lines 1 and 2 take no number: the NOP of file line 6 is listing
+    // line 4, and the bytes it goes over are those of listing line 1.
+    run.files.files["prog.asm"] = " TITLE X\r\n EJECT\r\nQ: NOP\r\n NOP\r\n ORG 0\r\n NOP\r\n END\r\n";
+    run.run({"prog"});
+    ASSERT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    const std::string& page = run.page();
+    EXPECT_NE(page.find("<li><a href=\"#L4\">line 4</a> (file line 6): bytes at 0000H go over bytes that "
+                        "<a href=\"#L1\">line 1</a> (file line 3) produced there: "),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<span id=\"L1\">0000 00          1  "), std::string::npos) << page;
+    EXPECT_NE(page.find("<span id=\"L4\">0000 00          4   NOP</span>"), std::string::npos) << page;
+    EXPECT_EQ(brokenLinks(page), "");
+    // Standard error keeps the file's lines, as an editor wants them.
+    EXPECT_NE(run.standardError.find("prog.asm:6: warning: bytes at 0000H go over bytes that line 3 produced there"),
+              std::string::npos)
+        << run.standardError;
+    // Where the two numberings agree the page says each number once.
+    MemoryRun plain;
+    plain.htmlListing = true;
+    plain.warnings = true;
+    plain.files.files["prog.asm"] = "Q: NOP\r\n ORG 0\r\n NOP\r\n END\r\n";
+    plain.run({"prog"});
+    EXPECT_NE(plain.page().find("<li><a href=\"#L3\">line 3</a>: bytes at 0000H go over bytes that "
+                                "<a href=\"#L1\">line 1</a> produced there: "),
+              std::string::npos)
+        << plain.page();
 }
 
 TEST(HtmlPage, ThePageIsNeverWrittenOverTheSource) {
@@ -370,16 +403,16 @@ TEST(HtmlPage, ShowsWarningsAtTheTopLinkedToTheirLines) {
     }
     EXPECT_EQ(listing.lastListedLine(), 3);
     const std::vector<pellux::LineMessage> warnings = {
-        {3, "ORG <back>"}, {2, "on the TITLE"}, {9, "after the end"}};
+        {3, "ORG <back>", {}}, {2, "on the TITLE", {}}, {9, "after the end", {}}};
     {
         pellux::TextFile file(files.createForWriting("prog.html"), "prog.html");
         pellux::writeHtmlPage(listing, table, {"PROG.ASM", 0, 0, &warnings}, file);
     }
     const std::string& page = files.files["prog.html"];
     EXPECT_NE(page.find("<p id=\"warnings\"> 3 Warning(s).</p>\r\n<ol>\r\n"
-                        "<li><a href=\"#L2\">line 2</a>: ORG &lt;back&gt;</li>\r\n"
+                        "<li><a href=\"#L2\">line 2</a> (file line 3): ORG &lt;back&gt;</li>\r\n"
                         "<li><a href=\"#L2\">line 2</a>: on the TITLE</li>\r\n"
-                        "<li>line 8: after the end</li>\r\n</ol>\r\n"),
+                        "<li>line 8 (file line 9): after the end</li>\r\n</ol>\r\n"),
               std::string::npos)
         << page;
     EXPECT_EQ(brokenLinks(page), "");
