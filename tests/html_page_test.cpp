@@ -4,6 +4,7 @@
 // name only once it is complete.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -16,6 +17,7 @@
 #include "output/html_page.h"
 #include "output/html_text.h"
 #include "output/memory_map.h"
+#include "output/packed_lines.h"
 #include "output_agreement.h"
 #include "run_in_memory.h"
 
@@ -108,6 +110,39 @@ TEST(HtmlMemoryMap, AReservationOfMoreThan64KbFillsTheMapOnce) {
     EXPECT_EQ(mapped.map.ranges(), expected);
 }
 
+TEST(PackedLines, GivesBackEveryLineInOrderEachRepeatOnceAndSmallStepsInAByte) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::vector<std::int64_t> added;
+        std::vector<std::int64_t> kept;
+        std::size_t bytes;  // 0: not checked
+    };
+    const Case cases[] = {
+        {{}, {}, 0},
+        {{0}, {0}, 1},  // a first line 0 is kept, though it equals the start
+        {{1, 1, 1, 2, 3, 3}, {1, 2, 3}, 3},
+        {{5, 3, 5, 3}, {5, 3, 5, 3}, 4},  // steps back as well
+        {{63, 64, 127, 8255}, {63, 64, 127, 8255}, 1 + 1 + 1 + 2},
+        {{kMax, kMin, kMax, 0, -1}, {kMax, kMin, kMax, 0, -1}, 0},  // steps that wrap
+    };
+    for (const Case& c : cases) {
+        pellux::PackedLines lines;
+        for (const std::int64_t line : c.added) lines.add(line);
+        std::vector<std::int64_t> back;
+        lines.forEach([&back](std::int64_t line) { back.push_back(line); });
+        EXPECT_EQ(back, c.kept);
+        EXPECT_EQ(lines.empty(), c.kept.empty());
+        if (c.bytes != 0) {
+            EXPECT_EQ(lines.byteCount(), c.bytes);
+        }
+    }
+    // A label used on every line of a long source: a byte a use.
+    pellux::PackedLines every;
+    for (std::int64_t line = 1; line <= 100000; ++line) every.add(line);
+    EXPECT_EQ(every.byteCount(), 100000u);
+}
+
 TEST(HtmlText, EveryByteIsItsGlyphAndNeverMarkup) {
     const std::pair<std::string, std::string> cases[] = {
         {"<script>", "&lt;script&gt;"}, {"a&b", "a&amp;b"}, {"\"'", "&quot;&#39;"},
@@ -180,6 +215,23 @@ TEST(HtmlPage, AUseOfALabelOnALineThePassDidNotReachLeadsToItsDefinition) {
     run.run({"prog"});
     EXPECT_NE(run.page().find("JMP     <a href=\"#L14\">FAR</a>"), std::string::npos);
     EXPECT_NE(run.page().find("<li id=\"L14\">line 14: FAR 0027</li>"), std::string::npos);
+}
+
+TEST(HtmlPage, TheSymbolTableListsEveryUseOfALabelOnceInLineOrder) {
+    // Enough uses that their links go out in several pieces.
+    std::string source = "X: NOP\r\n";
+    std::string expected = "<tr id=\"S11\"><td><a href=\"#L1\">X</a></td><td>0000</td><td>1</td><td>";
+    for (int line = 2; line <= 400; ++line) {
+        source += line % 3 == 0 ? " DW X,X\r\n" : " JMP X\r\n";
+        if (line != 2) expected += ' ';
+        expected += "<a href=\"#L" + std::to_string(line) + "\">" + std::to_string(line) + "</a>";
+    }
+    source += " END\r\n";
+    MemoryRun run;
+    run.htmlListing = true;
+    run.files.files["prog.asm"] = source;
+    run.run({"prog"});
+    EXPECT_NE(run.page().find(expected + "</td></tr>\r\n"), std::string::npos) << run.page();
 }
 
 TEST(HtmlPage, ALabelOfATitleLineLeadsToTheLineAfterIt) {
