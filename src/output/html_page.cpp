@@ -77,7 +77,7 @@ std::string warningText(const LineMessage& warning, const HtmlListing& listing) 
 
 // A list of reports, each linked to its line: errors (listing line numbers)
 // to their error lines in the listing, warnings (lines of the source file)
-// to the statement line, under the listing's number.
+// to the statement line, under the listing's number (placeOfFileLine).
 void writeReports(TextFile& page, const std::vector<LineMessage>& reports, bool errors, const HtmlListing& listing) {
     if (reports.empty()) return;
     putLine(page, "<ol>");
@@ -85,13 +85,13 @@ void writeReports(TextFile& page, const std::vector<LineMessage>& reports, bool 
         const LineMessage& report = reports[i];
         std::string item = "<li>";
         if (errors)
-            item += "<a href=\"#E" + std::to_string(i + 1) + "\">line " + std::to_string(report.line) + "</a>: " +
-                    htmlText(report.message);
+            item += "<a href=\"#E" + std::to_string(i + 1) + "\">line " + std::to_string(report.line) +
+                    "</a>: " + htmlText(report.message);
         else if (report.line < 0)
             item += "line " + std::to_string(report.line) + ": " + htmlText(report.message);
         else
-            item += placeOfFileLine(static_cast<std::uint64_t>(report.line), listing) + ": " +
-                    warningText(report, listing);
+            item +=
+                placeOfFileLine(static_cast<std::uint64_t>(report.line), listing) + ": " + warningText(report, listing);
         putLine(page, item + "</li>");
     }
     putLine(page, "</ol>");
