@@ -1,10 +1,12 @@
 // The listing line and the HEX records of each pass-2 statement.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "driver/pass_driver.h"
 #include "micro_support.h"
+#include "output/html_listing.h"
 #include "output/listing.h"
 #include "output/object_file.h"
 
@@ -53,6 +55,37 @@ void hexRecords(benchmark::State& st) {
     st.SetBytesProcessed(st.iterations() * 3);
 }
 BENCHMARK(hexRecords);
+
+// A use of a label on each line of pass 2, as the HTML page records it for
+// its symbol table: the time, and the bytes kept a use (uses of one label
+// in turn with uses of the others; memory grows with these).
+void htmlLabelUses(benchmark::State& st, int labels) {
+    Bench b;
+    HtmlListing page(b.state.symbols, b.state.line, b.state.run, 59);
+    b.state.run.pass = 1;
+    std::vector<std::string> names;
+    for (int k = 1; k <= labels; ++k) {
+        names.push_back("USED" + std::to_string(k));
+        b.state.line.startNewLine();
+        b.state.line.labelField = names.back();
+        ++b.state.run.lineNumber;
+        ++b.state.run.physicalLine;
+        defineLabel(b.state.symbols, b.state.line, {static_cast<float>(k), b.state.run.physicalLine}, &page);
+    }
+    b.state.run.pass = 2;
+    std::size_t next = 0;
+    for (auto _ : st) {
+        ++b.state.run.lineNumber;
+        page.labelUsed(names[next]);
+        next = next + 1 == names.size() ? 0 : next + 1;
+    }
+    std::size_t kept = 0;
+    for (const auto& row : page.labelRows()) kept += row.uses.byteCount();
+    st.counters["bytesPerUse"] = static_cast<double>(kept) / static_cast<double>(st.iterations());
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK_CAPTURE(htmlLabelUses, oneLabel, 1);
+BENCHMARK_CAPTURE(htmlLabelUses, turnsOf200, 200);
 
 }  // namespace
 }  // namespace pellux::bench

@@ -4,6 +4,7 @@
 // name only once it is complete.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -16,6 +17,7 @@
 #include "output/html_page.h"
 #include "output/html_text.h"
 #include "output/memory_map.h"
+#include "output/packed_lines.h"
 #include "output_agreement.h"
 #include "run_in_memory.h"
 
@@ -108,6 +110,39 @@ TEST(HtmlMemoryMap, AReservationOfMoreThan64KbFillsTheMapOnce) {
     EXPECT_EQ(mapped.map.ranges(), expected);
 }
 
+TEST(PackedLines, GivesBackEveryLineInOrderEachRepeatOnceAndSmallStepsInAByte) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::vector<std::int64_t> added;
+        std::vector<std::int64_t> kept;
+        std::size_t bytes;  // 0: not checked
+    };
+    const Case cases[] = {
+        {{}, {}, 0},
+        {{0}, {0}, 1},  // a first line 0 is kept, though it equals the start
+        {{1, 1, 1, 2, 3, 3}, {1, 2, 3}, 3},
+        {{5, 3, 5, 3}, {5, 3, 5, 3}, 4},  // steps back as well
+        {{63, 64, 127, 8255}, {63, 64, 127, 8255}, 1 + 1 + 1 + 2},
+        {{kMax, kMin, kMax, 0, -1}, {kMax, kMin, kMax, 0, -1}, 0},  // steps that wrap
+    };
+    for (const Case& c : cases) {
+        pellux::PackedLines lines;
+        for (const std::int64_t line : c.added) lines.add(line);
+        std::vector<std::int64_t> back;
+        lines.forEach([&back](std::int64_t line) { back.push_back(line); });
+        EXPECT_EQ(back, c.kept);
+        EXPECT_EQ(lines.empty(), c.kept.empty());
+        if (c.bytes != 0) {
+            EXPECT_EQ(lines.byteCount(), c.bytes);
+        }
+    }
+    // A label used on every line of a long source: a byte a use.
+    pellux::PackedLines every;
+    for (std::int64_t line = 1; line <= 100000; ++line) every.add(line);
+    EXPECT_EQ(every.byteCount(), 100000u);
+}
+
 TEST(HtmlText, EveryByteIsItsGlyphAndNeverMarkup) {
     const std::pair<std::string, std::string> cases[] = {
         {"<script>", "&lt;script&gt;"}, {"a&b", "a&amp;b"}, {"\"'", "&quot;&#39;"},
@@ -182,6 +217,23 @@ TEST(HtmlPage, AUseOfALabelOnALineThePassDidNotReachLeadsToItsDefinition) {
     EXPECT_NE(run.page().find("<li id=\"L14\">line 14: FAR 0027</li>"), std::string::npos);
 }
 
+TEST(HtmlPage, TheSymbolTableListsEveryUseOfALabelOnceInLineOrder) {
+    // Enough uses that their links go out in several pieces.
+    std::string source = "X: NOP\r\n";
+    std::string expected = "<tr id=\"S11\"><td><a href=\"#L1\">X</a></td><td>0000</td><td>1</td><td>";
+    for (int line = 2; line <= 400; ++line) {
+        source += line % 3 == 0 ? " DW X,X\r\n" : " JMP X\r\n";
+        if (line != 2) expected += ' ';
+        expected += "<a href=\"#L" + std::to_string(line) + "\">" + std::to_string(line) + "</a>";
+    }
+    source += " END\r\n";
+    MemoryRun run;
+    run.htmlListing = true;
+    run.files.files["prog.asm"] = source;
+    run.run({"prog"});
+    EXPECT_NE(run.page().find(expected + "</td></tr>\r\n"), std::string::npos) << run.page();
+}
+
 TEST(HtmlPage, ALabelOfATitleLineLeadsToTheLineAfterIt) {
     MemoryRun run;
     run.htmlListing = true;
@@ -250,7 +302,7 @@ TEST(HtmlPage, WithTheWarningsOnListsThemAtTheTopUnderTheListingsNumbers) {
     EXPECT_NE(run.standardError.find("prog.asm:5: warning: "), std::string::npos) << run.standardError;
     EXPECT_NE(page.find("<p id=\"warnings\"> 2 Warning(s).</p>"), std::string::npos) << page;
     EXPECT_NE(page.find("<li><a href=\"#L2\">line 2</a>: the subtitle"), std::string::npos) << page;
-    EXPECT_NE(page.find("<li><a href=\"#L4\">line 4</a>: the lines after END"), std::string::npos) << page;
+    EXPECT_NE(page.find("<li><a href=\"#L4\">line 4</a> (file line 5): the lines after END"), std::string::npos) << page;
     EXPECT_EQ(brokenLinks(page), "");
     // Without the warnings the page has no such list.
     MemoryRun plain;
@@ -258,6 +310,39 @@ TEST(HtmlPage, WithTheWarningsOnListsThemAtTheTopUnderTheListingsNumbers) {
     plain.files.files["prog.asm"] = run.files.files["prog.asm"];
     plain.run({"prog"});
     EXPECT_EQ(plain.page().find("Warning(s)"), std::string::npos);
+}
+
+TEST(HtmlPage, AWarningNamesAndLinksTheListingsLinesAndTheFilesWhereTheyDiffer) {
+    MemoryRun run;
+    run.htmlListing = true;
+    run.warnings = true;
+    // File lines 1 and 2 take no number: the NOP of file line 6 is listing
+    // line 4, and the bytes it goes over are those of listing line 1.
+    run.files.files["prog.asm"] = " TITLE X\r\n EJECT\r\nQ: NOP\r\n NOP\r\n ORG 0\r\n NOP\r\n END\r\n";
+    run.run({"prog"});
+    ASSERT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    const std::string& page = run.page();
+    EXPECT_NE(page.find("<li><a href=\"#L4\">line 4</a> (file line 6): bytes at 0000H go over bytes that "
+                        "<a href=\"#L1\">line 1</a> (file line 3) produced there: "),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<span id=\"L1\">0000 00          1  "), std::string::npos) << page;
+    EXPECT_NE(page.find("<span id=\"L4\">0000 00          4   NOP</span>"), std::string::npos) << page;
+    EXPECT_EQ(brokenLinks(page), "");
+    // Standard error keeps the file's lines, as an editor wants them.
+    EXPECT_NE(run.standardError.find("prog.asm:6: warning: bytes at 0000H go over bytes that line 3 produced there"),
+              std::string::npos)
+        << run.standardError;
+    // Where the two numberings agree the page says each number once.
+    MemoryRun plain;
+    plain.htmlListing = true;
+    plain.warnings = true;
+    plain.files.files["prog.asm"] = "Q: NOP\r\n ORG 0\r\n NOP\r\n END\r\n";
+    plain.run({"prog"});
+    EXPECT_NE(plain.page().find("<li><a href=\"#L3\">line 3</a>: bytes at 0000H go over bytes that "
+                                "<a href=\"#L1\">line 1</a> produced there: "),
+              std::string::npos)
+        << plain.page();
 }
 
 TEST(HtmlPage, ThePageIsNeverWrittenOverTheSource) {
@@ -370,16 +455,16 @@ TEST(HtmlPage, ShowsWarningsAtTheTopLinkedToTheirLines) {
     }
     EXPECT_EQ(listing.lastListedLine(), 3);
     const std::vector<pellux::LineMessage> warnings = {
-        {3, "ORG <back>"}, {2, "on the TITLE"}, {9, "after the end"}};
+        {3, "ORG <back>", {}}, {2, "on the TITLE", {}}, {9, "after the end", {}}};
     {
         pellux::TextFile file(files.createForWriting("prog.html"), "prog.html");
         pellux::writeHtmlPage(listing, table, {"PROG.ASM", 0, 0, &warnings}, file);
     }
     const std::string& page = files.files["prog.html"];
     EXPECT_NE(page.find("<p id=\"warnings\"> 3 Warning(s).</p>\r\n<ol>\r\n"
-                        "<li><a href=\"#L2\">line 2</a>: ORG &lt;back&gt;</li>\r\n"
+                        "<li><a href=\"#L2\">line 2</a> (file line 3): ORG &lt;back&gt;</li>\r\n"
                         "<li><a href=\"#L2\">line 2</a>: on the TITLE</li>\r\n"
-                        "<li>line 8: after the end</li>\r\n</ol>\r\n"),
+                        "<li>line 8 (file line 9): after the end</li>\r\n</ol>\r\n"),
               std::string::npos)
         << page;
     EXPECT_EQ(brokenLinks(page), "");

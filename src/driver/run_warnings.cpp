@@ -34,10 +34,14 @@ void warnAboutOverwrite(RunWarnings& warnings, const CurrentLine& line, const He
         held = owner;
     }
     if (earlier == 0) return;
-    warnings.lines.warnWith(WarningCause::OverwrittenBytes, [&] {
-        return "bytes at " + hexadecimalText(static_cast<std::uint32_t>(at), 4) + " go over bytes that line " +
-               std::to_string(earlier) + " produced there: the HEX file holds records of both for the same addresses";
-    });
+    if (!warnings.lines.wants(WarningCause::OverwrittenBytes)) return;
+    const std::string before =
+        "bytes at " + hexadecimalText(static_cast<std::uint32_t>(at), 4) + " go over bytes that ";
+    const std::string named = "line " + std::to_string(earlier);
+    warnings.lines.warnNaming(
+        WarningCause::OverwrittenBytes,
+        before + named + " produced there: the HEX file holds records of both for the same addresses",
+        {earlier, before.size(), named.size()});
 }
 
 // A line that holds a statement: something other than blanks and commas

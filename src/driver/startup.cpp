@@ -166,7 +166,7 @@ void writeHtmlPageOf(AssemblyState& state) {
     std::vector<LineMessage> warnings;
     if (state.warnings)
         for (const Warning& warning : state.warnings->lines.given())
-            warnings.push_back({static_cast<std::int64_t>(warning.line), warning.message});
+            warnings.push_back({static_cast<std::int64_t>(warning.line), warning.message, warning.named});
     const HtmlPageFacts facts{state.files.sourceName, state.run.errorCount, state.run.totalBytes,
                               state.warnings ? &warnings : nullptr};
     writeHtmlPage(*state.files.htmlListing, state.symbols, facts, *state.files.htmlFile);

@@ -62,7 +62,7 @@ void HtmlListing::labelUsed(std::string_view name) {
     const auto row = static_cast<std::size_t>(found.symbolIndex);
     if (!found.symbolFound || row >= rows_.size() || rows_[row].line == 0) return;
     LabelRow& label = rows_[row];
-    if (label.uses.empty() || label.uses.back() != lineNumber_) label.uses.push_back(lineNumber_);
+    label.uses.add(lineNumber_);
     std::size_t offset = 0;
     if (offsetIn(line_.sourceLine, name, offset)) links_.push_back({offset, name.size(), 'L', label.line});
 }
@@ -85,7 +85,7 @@ void HtmlListing::readBackLines(const std::function<void(std::string_view)>& tak
 
 void HtmlListing::errorReported(std::string_view message) {
     if (!lines_) return;
-    errors_.push_back({lineNumber_, std::string(message)});
+    errors_.push_back({lineNumber_, std::string(message), {}});
     std::string text = "<span class=\"e\" id=\"E" + std::to_string(errors_.size()) + "\">****";
     appendHtmlText(text, message);
     text += " in" + numberItem(lineNumber_) + " below.</span>";

@@ -16,6 +16,8 @@
 #include "files/spool.h"
 #include "files/text_files.h"
 #include "output/memory_map.h"
+#include "output/named_line.h"
+#include "output/packed_lines.h"
 #include "symbols/cross_reference_recorder.h"
 #include "symbols/symbol_table.h"
 
@@ -25,6 +27,8 @@ namespace pellux {
 struct LineMessage {
     std::int64_t line = 0;
     std::string message;
+    // A warning's earlier line of the source file, named in its text.
+    NamedLine named;
 };
 
 class HtmlListing final : public CrossReferenceRecorder {
@@ -52,7 +56,7 @@ public:
     struct LabelRow {
         std::int64_t line = 0;  // 0: a register name, no line
         bool equated = false;   // defined by EQU, not an address
-        std::vector<std::int64_t> uses;  // the lines that use it, each once
+        PackedLines uses;       // the lines that use it, each once
     };
     // Indexed by the row of the symbol table.
     const std::vector<LabelRow>& labelRows() const { return rows_; }

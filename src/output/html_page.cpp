@@ -52,26 +52,47 @@ void appendLineLink(std::string& out, std::int64_t line) {
     out += "</a>";
 }
 
+// A line of the source file as the page names it: under the listing's
+// number, linked to it when the listing has it, and with the file's number
+// too when the two differ.
+std::string placeOfFileLine(std::uint64_t fileLine, const HtmlListing& listing) {
+    const std::int64_t line = listing.listingLineOf(fileLine);
+    const std::string place = "line " + std::to_string(line);
+    std::string text = line >= 1 && line <= listing.lastListedLine()
+                           ? "<a href=\"#L" + std::to_string(line) + "\">" + place + "</a>"
+                           : place;
+    if (static_cast<std::uint64_t>(line) != fileLine) text += " (file line " + std::to_string(fileLine) + ")";
+    return text;
+}
+
+// A warning's text, the line it names (a line of the source file) put as
+// placeOfFileLine puts it.
+std::string warningText(const LineMessage& warning, const HtmlListing& listing) {
+    const NamedLine& named = warning.named;
+    const std::string_view text = warning.message;
+    if (named.line == 0 || named.at > text.size() || named.length > text.size() - named.at) return htmlText(text);
+    return htmlText(text.substr(0, named.at)) + placeOfFileLine(named.line, listing) +
+           htmlText(text.substr(named.at + named.length));
+}
+
 // A list of reports, each linked to its line: errors (listing line numbers)
 // to their error lines in the listing, warnings (lines of the source file)
-// to the statement line, under the listing's number.
+// to the statement line, under the listing's number (placeOfFileLine).
 void writeReports(TextFile& page, const std::vector<LineMessage>& reports, bool errors, const HtmlListing& listing) {
     if (reports.empty()) return;
     putLine(page, "<ol>");
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const LineMessage& report = reports[i];
-        const std::int64_t line =
-            errors || report.line < 0 ? report.line : listing.listingLineOf(static_cast<std::uint64_t>(report.line));
         std::string item = "<li>";
-        const std::string place = "line " + std::to_string(line);
         if (errors)
-            item += "<a href=\"#E" + std::to_string(i + 1) + "\">" + place + "</a>";
-        else if (line >= 1 && line <= listing.lastListedLine())
-            item += "<a href=\"#L" + std::to_string(line) + "\">" + place + "</a>";
+            item += "<a href=\"#E" + std::to_string(i + 1) + "\">line " + std::to_string(report.line) +
+                    "</a>: " + htmlText(report.message);
+        else if (report.line < 0)
+            item += "line " + std::to_string(report.line) + ": " + htmlText(report.message);
         else
-            item += place;
-        item += ": " + htmlText(report.message) + "</li>";
-        putLine(page, item);
+            item +=
+                placeOfFileLine(static_cast<std::uint64_t>(report.line), listing) + ": " + warningText(report, listing);
+        putLine(page, item + "</li>");
     }
     putLine(page, "</ol>");
 }
@@ -148,6 +169,8 @@ void writeUnlistedDefinitions(TextFile& page, const HtmlListing& listing, const 
     if (openLine != 0) putLine(page, "</li>\r\n</ul>");
 }
 
+constexpr std::size_t kPieceSize = 4096;
+
 void writeSymbolTable(TextFile& page, const HtmlListing& listing, const SymbolTable& symbols) {
     const auto& rows = listing.labelRows();
     putLine(page, "<h2 id=\"symbols\">Symbol table</h2>");
@@ -164,12 +187,19 @@ void writeSymbolTable(TextFile& page, const HtmlListing& listing, const SymbolTa
                      hex4(symbols.symbolValues[row]) + "</td><td>" + std::to_string(rows[row].line) + "</td><td>";
         else
             entry += name + "</td><td>" + hex4(symbols.symbolValues[row]) + "</td><td>register</td><td>";
+        // The uses go out in pieces: a label used on every line of a long
+        // source has more of them than memory should hold as text.
         if (label) {
-            const auto& uses = rows[row].uses;
-            for (std::size_t i = 0; i < uses.size(); ++i) {
-                if (i != 0) entry += ' ';
-                appendLineLink(entry, uses[i]);
-            }
+            bool first = true;
+            rows[row].uses.forEach([&](std::int64_t use) {
+                if (!first) entry += ' ';
+                first = false;
+                appendLineLink(entry, use);
+                if (entry.size() >= kPieceSize) {
+                    page.writeText(entry);
+                    entry.clear();
+                }
+            });
         }
         putLine(page, entry + "</td></tr>");
     }

@@ -10,6 +10,7 @@
 
 #include "core/warnings.h"
 #include "output/diagnostics.h"
+#include "output/named_line.h"
 
 namespace pellux {
 
@@ -17,6 +18,7 @@ struct Warning {
     std::uint64_t line = 0;
     WarningCause cause = WarningCause::Count;
     std::string message;
+    NamedLine named;
 };
 
 class WarningLines final : public WarningReporter {
@@ -30,7 +32,9 @@ public:
     }
     std::uint64_t line() const { return line_; }
     bool wants(WarningCause cause) const override { return (givenOnLine_ & bitOf(cause)) == 0; }
-    void warn(WarningCause cause, std::string_view message) override;
+    void warn(WarningCause cause, std::string_view message) override { warnNaming(cause, message, {}); }
+    // warn, with the earlier line that the message names.
+    void warnNaming(WarningCause cause, std::string_view message, NamedLine named);
     static constexpr std::size_t kKept = 10000;
     // The first kKept warnings given.
     const std::vector<Warning>& given() const { return given_; }
