@@ -12,6 +12,7 @@
 
 #include <set>
 
+#include "files/posix_files.h"
 #include "hardening_child.h"
 
 namespace {
@@ -225,6 +226,29 @@ TEST(StaleTemporaries, OnlyUnlockedOnesOfTheRunsOwnOutputsGo) {
         if (name == ".prog.crf.Fifo01" || name == ".prog.crf.Dir001") continue;
         EXPECT_EQ(readWholeFile(dir / name), "kept") << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// /dev/stdout on a pipe is a link of /proc to "pipe:[N]", which names no
+// path: it is followed as the kernel follows it, and written in place.
+TEST(ProcLink, ToAPipeIsWrittenInPlace) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+    pellux::PosixFileSystem files;
+    for (const bool replacing : {false, true}) {
+        auto sink = replacing ? files.createReplacing(name) : files.createForWriting(name);
+        sink->write("out", 3);
+        sink->commit();
+        char back[8] = {};
+        EXPECT_EQ(read(ends[0], back, sizeof back), 3);
+        EXPECT_EQ(std::string(back), "out");
+    }
+    close(ends[0]);
+    close(ends[1]);
 }
 
 }  // namespace

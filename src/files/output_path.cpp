@@ -32,6 +32,11 @@ void pushComponents(const std::string& path, std::vector<std::string>& pending) 
     pending.insert(pending.end(), components.rbegin(), components.rend());
 }
 
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 bool onProcFileSystem(const std::string& folder) {
     struct statfs info {};
     return ::statfs(folder.empty() ? "." : folder.c_str(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
@@ -79,7 +84,7 @@ ReachedFile reachForWriting(const std::string& name) {
             continue;
         }
         link.resize(static_cast<std::size_t>(length));
-        if (link.front() != '/' && onProcFileSystem(current)) {
+        if (onProcFileSystem(current) && !exists(link.front() == '/' ? link : joined(current, link))) {
             reached.path = std::move(next);
             reached.kernelLink = true;
             return reached;

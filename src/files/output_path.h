@@ -17,8 +17,8 @@ struct ReachedFile {
     std::string path;
     int error = 0;            // ELOOP when the links do not end
     std::string refusedLink;  // a link that mayFollowLink does not follow
-    // path is a link of /proc that names no path (/dev/stdout on a pipe):
-    // only an open that follows it reaches the file.
+    // path is a link of /proc that names no path (/dev/stdout on a pipe,
+    // a deleted file): only an open that follows it reaches the file.
     bool kernelLink = false;
 };
 
