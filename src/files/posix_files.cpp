@@ -335,7 +335,7 @@ bool PosixFileSystem::identifyStandardStream(int descriptor, FileIdentity& ident
 }
 
 std::string PosixFileSystem::resolvedName(const std::string& name) {
-    const std::string target = reachForWriting(name).path;
+    std::string target = reachForWriting(name).path;
     char folder[PATH_MAX];
     if (::realpath(folderOf(target).c_str(), folder) == nullptr) return target;
     return std::string(folder) + "/" + lastComponentOf(target);
