@@ -78,7 +78,8 @@ public:
 // A run's claim on an output name: unless released (the run completed), the
 // regular file that the name stands for, through symbolic links, is removed
 // when the claim ends, so that no output of an earlier run outlives a run
-// that did not complete. Files of any other kind are never removed.
+// that did not complete. Files of any other kind are never removed, nor
+// one reached through a link that checkWritable refuses.
 class OutputClaim {
 public:
     virtual ~OutputClaim() = default;
@@ -98,8 +99,9 @@ public:
     // a temporary name in the folder of the file that the name stands for
     // (through symbolic links, which stay links) and renamed over it. An
     // existing file that is not a regular one (a device, a FIFO) is written
-    // in place instead, never replaced. Destroyed without commit(), the sink
-    // removes its temporary. Throws EnvironmentError.
+    // in place instead, never replaced. The temporary is locked while the
+    // sink lives; destroyed without commit(), the sink removes it. Throws
+    // EnvironmentError.
     virtual std::unique_ptr<ByteSink> createReplacing(const std::string& name) = 0;
     // Throws EnvironmentError (before anything is written) when writing
     // under the name would be refused: it leads through another user's

@@ -14,8 +14,8 @@
 
 #include "files/environment_error.h"
 #include "files/output_path.h"
-#include "files/stale_temporaries.h"
 #include "files/removal_on_death.h"
+#include "files/stale_temporaries.h"
 
 namespace pellux {
 
