@@ -177,6 +177,31 @@ TEST_P(ReadOnlyOutput, IsRefusedAndKeptAsItWas) {
 INSTANTIATE_TEST_SUITE_P(EveryOutput, ReadOnlyOutput, ::testing::Values(".lst", ".hex", ".crf", ".html"),
                          [](const auto& test) { return test.param.substr(1); });
 
+// A live run's temporary is locked, so that no other run takes it for a
+// stale one: the run is held in the write of its listing (a FIFO), which
+// it sends when it closes its files, with the HEX file not yet renamed.
+TEST(LiveTemporary, IsLockedWhileTheRunLives) {
+    ScratchDir dir;
+    std::string source;
+    for (int i = 0; i < 300; ++i) source += "        MVI     A,1\r\n";
+    writeWholeFile(dir / "prog.asm", source + "        END\r\n");
+    OutputFifo listing(dir / "prog.lst");
+    Child child(ChildOptions{dir.path(), {"prog"}});
+    ASSERT_TRUE(listing.readSome([&child] { return child.waitFor(0); })) << child.standardError();
+    std::vector<std::string> temporaries;
+    for (const std::string& name : filesIn(dir.path()))
+        if (name.rfind(".prog.hex.", 0) == 0) temporaries.push_back(name);
+    ASSERT_EQ(temporaries.size(), 1u);
+    const int fd = open((dir / temporaries[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    close(fd);
+    ASSERT_TRUE(listing.readToEnd());
+    EXPECT_EQ(child.exitStatus(), 0) << child.standardError();
+    EXPECT_FALSE(fs::exists(dir / temporaries[0]));
+}
+
 // Temporaries left by a run that was killed outright (SIGKILL) go at the
 // start of the next run: only the user's own unlocked regular files named
 // as the temporaries of its outputs.
