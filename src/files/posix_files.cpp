@@ -300,7 +300,10 @@ void PosixFileSystem::checkWritable(const std::string& name) { refuseIfNotWritab
 void PosixFileSystem::removeStaleTemporaries(const std::string& name) {
     const ReachedFile reached = reachForWriting(name);
     if (reached.error != 0 || !reached.refusedLink.empty()) return;
-    pellux::removeStaleTemporaries(folderOf(reached.path), lastComponentOf(reached.path));
+    // A device or a FIFO is written in place, with no temporary beside it.
+    struct stat info {};
+    if (::stat(reached.path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        pellux::removeStaleTemporaries(folderOf(reached.path), lastComponentOf(reached.path));
     // Beside the name as given: a scratch file caught between its create and its unlink.
     if (reached.path != name) pellux::removeStaleTemporaries(folderOf(name), lastComponentOf(name));
 }
