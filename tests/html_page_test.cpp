@@ -12,6 +12,7 @@
 
 #include "files/environment_error.h"
 #include "files/memory_files.h"
+#include "files/posix_files.h"
 #include "files/spool.h"
 #include "hardening_child.h"
 #include "output/html_page.h"
@@ -425,6 +426,39 @@ TEST(Spool, KeepsWhatIsWrittenInMemoryThenInATemporaryFileItRemoves) {
         EXPECT_EQ(back, "first line\r\nsecond\r\n");
         EXPECT_TRUE(files.files.empty());
     }
+}
+
+// The scratch files that this process holds open, by the names they had.
+std::vector<std::string> openScratchFiles(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = fs::read_symlink(fd.path(), failed).string();
+        if (!failed && target.rfind(prefix, 0) == 0) names.push_back(target);
+    }
+    return names;
+}
+
+// On disk the scratch file lies beside the page's name, not the file that
+// a link reaches (/dev/null), and has no name once it is open, so that not
+// even SIGKILL leaves it behind.
+TEST(Spool, OnDiskSpillsBesideTheNameIntoAFileWithoutAName) {
+    ScratchDir dir;
+    fs::create_symlink("/dev/null", dir / "prog.html");
+    pellux::PosixFileSystem files;
+    const std::string name = (dir / "prog.html").string();
+    pellux::SpoolSink spool(files, name, 0);
+    spool.write("first line\r\n", 12);
+    spool.write("second\r\n", 8);
+    spool.close();
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"prog.html"});
+    const std::vector<std::string> held = openScratchFiles((dir / ".prog.html.").string());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].size(), name.size() + 8 + std::string(" (deleted)").size()) << held[0];
+    EXPECT_EQ(held[0].substr(held[0].size() - 10), " (deleted)");
+    std::string back;
+    spool.readBack([&back](std::string_view piece) { back += piece; });
+    EXPECT_EQ(back, "first line\r\nsecond\r\n");
 }
 
 }  // namespace

@@ -141,6 +141,24 @@ TEST(OutputsAreOneFile, AreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(run.files.files.size(), 1u);
 }
 
+// Whichever output the file system refuses, it is refused before any is
+// written, and an earlier run's files stay.
+TEST(RefusedOutput, StopsTheRunBeforeAnythingIsWritten) {
+    for (const std::string output : {"prog.lst", "prog.hex", "prog.crf", "prog.html"}) {
+        SCOPED_TRACE(output);
+        MemoryRun run;
+        run.htmlListing = true;
+        run.files.files["prog.asm"] = "$CREF   MVI     A,1\r\n        END\r\n";
+        run.files.files[output] = "an earlier run's";
+        run.files.readOnly.insert(output);
+        run.run({"prog"});
+        EXPECT_EQ(run.outcome.exitStatus, 2);
+        EXPECT_EQ(run.standardError, "pellux: " + output + ": cannot create: Permission denied\n");
+        EXPECT_EQ(run.files.files.size(), 2u);
+        EXPECT_EQ(run.files.files[output], "an earlier run's");
+    }
+}
+
 TEST(SourceIsNeverOverwritten, WhenAnOutputWouldBeTheSourceItself) {
     MemoryRun run;
     run.files.files["prog.lst"] = kProgram;

@@ -91,7 +91,8 @@ void refuseStreamsThatAreTheSource(AssemblyState& state) {
 }
 
 // Before anything is written: no output may be the source, nor one file
-// with another output (a character device such as /dev/null excepted).
+// with another output (a character device such as /dev/null excepted), nor
+// one that the file system would refuse (see FileSystem::checkWritable).
 void refuseUnsafeOutputs(AssemblyState& state) {
     FileSystem& fileSystem = state.platform.files;
     const Files& files = state.files;
@@ -106,6 +107,7 @@ void refuseUnsafeOutputs(AssemblyState& state) {
         exists[i] = fileSystem.identify(path, identities[i]);
         if (exists[i] && identities[i] == files.sourceIdentity)
             throw EnvironmentError(path, "cannot create", "it is the source file " + files.sourcePath);
+        fileSystem.checkWritable(path);
         resolved[i] = fileSystem.resolvedName(path);
         for (std::size_t earlier = 0; earlier < i; ++earlier) {
             const bool same = exists[i] && exists[earlier]
@@ -323,8 +325,11 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         refuseUnsafeOutputs(state);
         // The run begins: from here on only a completed run leaves HEX and
         // cross-reference files, and the HTML page.
-        for (const std::string* path : {&files.hexPath, &files.crefPath, &files.htmlPath})
-            if (!path->empty()) files.claims.push_back(platform.files.claimOutput(*path));
+        for (const std::string* path : {&files.hexPath, &files.crefPath, &files.htmlPath}) {
+            if (path->empty()) continue;
+            platform.files.removeStaleTemporaries(*path);
+            files.claims.push_back(platform.files.claimOutput(*path));
+        }
         if (files.sourceFile->atEnd())
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 

@@ -66,10 +66,20 @@ struct OpenedSource {
     std::string reason;  // the system's reason when Failed
 };
 
+// A file written and then read back from its start, within the run.
+class ScratchFile : public ByteSink {
+public:
+    // Back to the first byte written.
+    virtual void rewind() = 0;
+    // Reads up to n bytes; 0 at the end. Throws EnvironmentError.
+    virtual std::size_t read(char* buffer, std::size_t n) = 0;
+};
+
 // A run's claim on an output name: unless released (the run completed), the
 // regular file that the name stands for, through symbolic links, is removed
 // when the claim ends, so that no output of an earlier run outlives a run
-// that did not complete. Files of any other kind are never removed.
+// that did not complete. Files of any other kind are never removed, nor
+// one reached through a link that checkWritable refuses.
 class OutputClaim {
 public:
     virtual ~OutputClaim() = default;
@@ -89,9 +99,18 @@ public:
     // a temporary name in the folder of the file that the name stands for
     // (through symbolic links, which stay links) and renamed over it. An
     // existing file that is not a regular one (a device, a FIFO) is written
-    // in place instead, never replaced. Destroyed without commit(), the sink
-    // removes its temporary. Throws EnvironmentError.
+    // in place instead, never replaced. The temporary is locked while the
+    // sink lives; destroyed without commit(), the sink removes it. Throws
+    // EnvironmentError.
     virtual std::unique_ptr<ByteSink> createReplacing(const std::string& name) = 0;
+    // Throws EnvironmentError (before anything is written) when writing
+    // under the name would be refused: it leads through another user's
+    // symbolic link in a shared sticky folder, or to an existing file the
+    // user may not write. The create* calls refuse the same.
+    virtual void checkWritable(const std::string& name) = 0;
+    // Removes the temporaries that createReplacing(name) made in runs that
+    // died without removing them (SIGKILL): never one of a live run.
+    virtual void removeStaleTemporaries(const std::string& /*name*/) {}
     virtual std::unique_ptr<OutputClaim> claimOutput(const std::string& name) = 0;
     // The identity of an existing file, following links; false when none.
     virtual bool identify(const std::string& name, FileIdentity& identity) = 0;
@@ -107,10 +126,10 @@ public:
     // brought up to date first; none by default.
     virtual void setWaitHook(const std::function<void()>& /*hook*/) {}
     // A scratch file to write and read back: new and empty, in the folder
-    // of the file that name stands for, under a name of its own (given in
-    // scratchName), and removed when the sink goes (or the process dies by
-    // a signal). Throws EnvironmentError naming name.
-    virtual std::unique_ptr<ByteSink> createScratch(const std::string& name, std::string& scratchName) = 0;
+    // of the name as given (never a link's target), under no name once
+    // open, so that nothing is left whatever ends the process. Throws
+    // EnvironmentError naming name.
+    virtual std::unique_ptr<ScratchFile> createScratch(const std::string& name) = 0;
 };
 
 }  // namespace pellux

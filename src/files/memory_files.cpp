@@ -1,5 +1,6 @@
 #include "files/memory_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -59,19 +60,27 @@ private:
     std::string text_;
 };
 
-// Written to its own entry, which goes with the sink.
-class ScratchMemorySink : public ByteSink {
+// Written to its own entry, which goes with the file.
+class ScratchMemoryFile : public ScratchFile {
 public:
-    ScratchMemorySink(std::map<std::string, std::string>& files, std::string name)
+    ScratchMemoryFile(std::map<std::string, std::string>& files, std::string name)
         : files_(files), name_(std::move(name)), text_(files_[name_]) {}
-    ~ScratchMemorySink() override { files_.erase(name_); }
+    ~ScratchMemoryFile() override { files_.erase(name_); }
     void write(const char* data, std::size_t n) override { text_.append(data, n); }
     void close() override {}
+    void rewind() override { position_ = 0; }
+    std::size_t read(char* buffer, std::size_t n) override {
+        const std::size_t count = std::min(n, text_.size() - position_);
+        std::memcpy(buffer, text_.data() + position_, count);
+        position_ += count;
+        return count;
+    }
 
 private:
     std::map<std::string, std::string>& files_;
     std::string name_;
     std::string& text_;
+    std::size_t position_ = 0;
 };
 
 class MemoryClaim : public OutputClaim {
@@ -127,13 +136,18 @@ std::unique_ptr<OutputClaim> MemoryFileSystem::claimOutput(const std::string& na
     return std::make_unique<MemoryClaim>(files, resolvedName(name));
 }
 
-std::unique_ptr<ByteSink> MemoryFileSystem::createScratch(const std::string& name, std::string& scratchName) {
+void MemoryFileSystem::checkWritable(const std::string& name) {
+    if (readOnly.count(resolvedName(name))) throw EnvironmentError(name, "cannot create", "Permission denied");
+}
+
+std::unique_ptr<ScratchFile> MemoryFileSystem::createScratch(const std::string& name) {
     auto failure = failOnCreate.find(name);
     if (failure != failOnCreate.end()) throw EnvironmentError(name, "cannot create", failure->second);
+    std::string scratchName;
     do {
-        scratchName = resolvedName(name) + ".scratch" + std::to_string(++scratchFiles);
+        scratchName = name + ".scratch" + std::to_string(++scratchFiles);
     } while (files.count(scratchName));
-    return std::make_unique<ScratchMemorySink>(files, scratchName);
+    return std::make_unique<ScratchMemoryFile>(files, scratchName);
 }
 
 bool MemoryFileSystem::identify(const std::string& name, FileIdentity& identity) {

@@ -8,11 +8,14 @@
 #include <string>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/environment_error.h"
+#include "files/output_path.h"
 #include "files/removal_on_death.h"
+#include "files/stale_temporaries.h"
 
 namespace pellux {
 
@@ -25,42 +28,19 @@ FileIdentity identityOf(const struct stat& info) {
             S_ISCHR(info.st_mode)};
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// How writing under name reaches its file, or EnvironmentError.
+ReachedFile reachedOrThrow(const std::string& name) {
+    ReachedFile reached = reachForWriting(name);
+    if (reached.error != 0 || !reached.refusedLink.empty())
+        throw EnvironmentError(name, "cannot create", refusalReason(reached));
+    return reached;
 }
 
-std::string lastComponentOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The name that writing under `name` reaches: symbolic links followed, a
-// relative one from the folder of the link. A name that does not exist (the
-// target of a dangling link) is the answer as it stands. error is ELOOP
-// when the links do not end.
-std::string followLinks(const std::string& name, int& error) {
-    constexpr int kMostLinks = 40;
-    std::string target = name;
-    error = 0;
-    for (int links = 0; links <= kMostLinks; ++links) {
-        struct stat info {};
-        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
-        std::string link(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
-        if (length <= 0) return target;
-        link.resize(static_cast<std::size_t>(length));
-        const std::size_t slash = target.rfind('/');
-        if (link.front() == '/' || slash == std::string::npos) {
-            target = link;
-        } else {
-            target.resize(slash + 1);
-            target += link;
-        }
-    }
-    error = ELOOP;
-    return target;
+// An existing file that the user may not write is refused, as the open
+// of it would be: a rename would replace it all the same.
+void refuseIfNotWritable(const std::string& name, const std::string& target) {
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT && errno != ENOTDIR)
+        throw EnvironmentError(name, "cannot create", systemReason(errno));
 }
 
 // Pipes, sockets and terminals can make a write wait; files on disk cannot,
@@ -174,15 +154,19 @@ private:
 
 // An output under a temporary name until commit() renames it over its
 // target. The temporary is held for removal should the process die by a
-// signal.
+// signal, and locked while the run lives (a second descriptor keeps the
+// lock from close() to the rename) so that no other run takes it for stale.
 class ReplacingSink : public ByteSink {
 public:
     ReplacingSink(int fd, std::string name, std::string temporary, std::string target)
-        : fd_(fd), name_(std::move(name)), temporary_(std::move(temporary)), target_(std::move(target)),
-          slot_(holdForRemoval(temporary_, false)) {}
+        : fd_(fd), lock_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), name_(std::move(name)), temporary_(std::move(temporary)),
+          target_(std::move(target)), slot_(holdForRemoval(temporary_, false)) {
+        if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
+    }
     ~ReplacingSink() override {
         if (fd_ >= 0) ::close(fd_);
         if (!committed_) ::unlink(temporary_.c_str());
+        if (lock_ >= 0) ::close(lock_);
         releaseRemoval(slot_);
     }
     void write(const char* data, std::size_t n) override { writeAll(fd_, name_, data, n); }
@@ -199,6 +183,7 @@ public:
 
 private:
     int fd_;
+    int lock_;
     std::string name_;
     std::string temporary_;
     std::string target_;
@@ -206,25 +191,28 @@ private:
     bool committed_ = false;
 };
 
-// A file written and read back within the run, removed with its sink; held
-// for removal should the process die by a signal.
-class ScratchSink : public ByteSink {
+// A file without a name, read back through its descriptor.
+class PosixScratch : public ScratchFile {
 public:
-    ScratchSink(int fd, std::string name, std::string path)
-        : fd_(fd), name_(std::move(name)), path_(std::move(path)), slot_(holdForRemoval(path_, true)) {}
-    ~ScratchSink() override {
-        if (fd_ >= 0) ::close(fd_);
-        ::unlink(path_.c_str());
-        releaseRemoval(slot_);
-    }
+    PosixScratch(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    ~PosixScratch() override { ::close(fd_); }
     void write(const char* data, std::size_t n) override { writeAll(fd_, name_, data, n); }
-    void close() override { closeOrThrow(fd_, name_); }
+    // Kept open: it is read back through this descriptor alone.
+    void close() override {}
+    void rewind() override {
+        if (::lseek(fd_, 0, SEEK_SET) < 0) throw EnvironmentError(name_, "cannot read back", systemReason(errno));
+    }
+    std::size_t read(char* buffer, std::size_t n) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, n);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw EnvironmentError(name_, "cannot read back", systemReason(errno));
+        }
+    }
 
 private:
     int fd_;
     std::string name_;
-    std::string path_;
-    int slot_;
 };
 
 class PosixClaim : public OutputClaim {
@@ -275,9 +263,12 @@ OpenedSource PosixFileSystem::openForReading(const std::string& name) {
 }
 
 std::unique_ptr<ByteSink> PosixFileSystem::createForWriting(const std::string& name) {
+    const ReachedFile target = reachedOrThrow(name);
+    // The links were judged on the way to the target: a new one is not followed.
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | (target.kernelLink ? 0 : O_NOFOLLOW);
     for (;;) {
         // Opening a FIFO waits for its reader; a stop ends the wait.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd = ::open(target.path.c_str(), flags, 0666);
         if (fd >= 0) return std::make_unique<PosixSink>(fd, name, &waitHook_);
         if (errno != EINTR) throw EnvironmentError(name, "cannot create", systemReason(errno));
         if (int signal = stopRequested_ ? stopRequested_() : 0) throw RunStopped{128 + signal, signal};
@@ -285,14 +276,13 @@ std::unique_ptr<ByteSink> PosixFileSystem::createForWriting(const std::string& n
 }
 
 std::unique_ptr<ByteSink> PosixFileSystem::createReplacing(const std::string& name) {
-    int error = 0;
-    const std::string target = followLinks(name, error);
-    if (error != 0) throw EnvironmentError(name, "cannot create", systemReason(error));
+    const std::string target = reachedOrThrow(name).path;
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) throw EnvironmentError(name, "cannot create", systemReason(EISDIR));
     // A device or a FIFO is written as it is: never replaced by a file.
     if (exists && !S_ISREG(info.st_mode)) return createForWriting(name);
+    if (exists) refuseIfNotWritable(name, target);
     std::string temporary = folderOf(target) + "/." + lastComponentOf(target) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw EnvironmentError(name, "cannot create", systemReason(errno));
@@ -305,20 +295,32 @@ std::unique_ptr<ByteSink> PosixFileSystem::createReplacing(const std::string& na
     return sink;
 }
 
-std::unique_ptr<OutputClaim> PosixFileSystem::claimOutput(const std::string& name) {
-    int error = 0;
-    return std::make_unique<PosixClaim>(followLinks(name, error));
+void PosixFileSystem::checkWritable(const std::string& name) { refuseIfNotWritable(name, reachedOrThrow(name).path); }
+
+void PosixFileSystem::removeStaleTemporaries(const std::string& name) {
+    const ReachedFile reached = reachForWriting(name);
+    if (reached.error != 0 || !reached.refusedLink.empty()) return;
+    // A device or a FIFO is written in place, with no temporary beside it.
+    struct stat info {};
+    if (::stat(reached.path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        pellux::removeStaleTemporaries(folderOf(reached.path), lastComponentOf(reached.path));
+    // Beside the name as given: a scratch file caught between its create and its unlink.
+    if (reached.path != name) pellux::removeStaleTemporaries(folderOf(name), lastComponentOf(name));
 }
 
-std::unique_ptr<ByteSink> PosixFileSystem::createScratch(const std::string& name, std::string& scratchName) {
-    int error = 0;
-    const std::string target = followLinks(name, error);
-    if (error != 0) throw EnvironmentError(name, "cannot create", systemReason(error));
-    std::string scratch = folderOf(target) + "/." + lastComponentOf(target) + ".XXXXXX";
+std::unique_ptr<OutputClaim> PosixFileSystem::claimOutput(const std::string& name) {
+    const ReachedFile reached = reachForWriting(name);
+    if (!reached.refusedLink.empty()) throw EnvironmentError(name, "cannot create", refusalReason(reached));
+    // A link loop reaches no file, and the claim on the link removes nothing.
+    return std::make_unique<PosixClaim>(reached.path);
+}
+
+std::unique_ptr<ScratchFile> PosixFileSystem::createScratch(const std::string& name) {
+    std::string scratch = reachedOrThrow(folderOf(name)).path + "/." + lastComponentOf(name) + ".XXXXXX";
     const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
     if (fd < 0) throw EnvironmentError(name, "cannot create", systemReason(errno));
-    scratchName = scratch;
-    return std::make_unique<ScratchSink>(fd, name, std::move(scratch));
+    ::unlink(scratch.c_str());
+    return std::make_unique<PosixScratch>(fd, name);
 }
 
 bool PosixFileSystem::identify(const std::string& name, FileIdentity& identity) {
@@ -336,8 +338,7 @@ bool PosixFileSystem::identifyStandardStream(int descriptor, FileIdentity& ident
 }
 
 std::string PosixFileSystem::resolvedName(const std::string& name) {
-    int error = 0;
-    std::string target = followLinks(name, error);
+    std::string target = reachForWriting(name).path;
     char folder[PATH_MAX];
     if (::realpath(folderOf(target).c_str(), folder) == nullptr) return target;
     return std::string(folder) + "/" + lastComponentOf(target);

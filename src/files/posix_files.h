@@ -14,13 +14,15 @@ public:
     OpenedSource openForReading(const std::string& name) override;
     std::unique_ptr<ByteSink> createForWriting(const std::string& name) override;
     std::unique_ptr<ByteSink> createReplacing(const std::string& name) override;
+    void checkWritable(const std::string& name) override;
+    void removeStaleTemporaries(const std::string& name) override;
     std::unique_ptr<OutputClaim> claimOutput(const std::string& name) override;
     bool identify(const std::string& name, FileIdentity& identity) override;
     bool identifyStandardStream(int descriptor, FileIdentity& identity) override;
     std::string resolvedName(const std::string& name) override;
     // Used by the files made here, which the file system outlives.
     void setWaitHook(const std::function<void()>& hook) override { waitHook_ = hook; }
-    std::unique_ptr<ByteSink> createScratch(const std::string& name, std::string& scratchName) override;
+    std::unique_ptr<ScratchFile> createScratch(const std::string& name) override;
 
 private:
     int (*stopRequested_)();

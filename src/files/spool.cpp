@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "files/environment_error.h"
-
 namespace pellux {
 
 void SpoolSink::write(const char* data, std::size_t n) {
     if (!file_ && held_ + n > memoryLimit_) {
-        file_ = files_.createScratch(name_, scratch_);
+        file_ = files_.createScratch(name_);
         for (const std::string& piece : pieces_) file_->write(piece.data(), piece.size());
         pieces_.clear();
         pieces_.shrink_to_fit();
@@ -35,11 +33,9 @@ void SpoolSink::close() {
 void SpoolSink::readBack(const std::function<void(std::string_view)>& take) {
     for (const std::string& piece : pieces_) take(piece);
     if (!file_) return;
-    OpenedSource opened = files_.openForReading(scratch_);
-    if (opened.outcome != OpenOutcome::Opened)
-        throw EnvironmentError(name_, "cannot read back", opened.reason.empty() ? "the scratch file is gone" : opened.reason);
+    file_->rewind();
     std::string chunk(64 * 1024, '\0');
-    while (const std::size_t got = opened.source->read(chunk.data(), chunk.size())) take(std::string_view(chunk.data(), got));
+    while (const std::size_t got = file_->read(chunk.data(), chunk.size())) take(std::string_view(chunk.data(), got));
 }
 
 }  // namespace pellux

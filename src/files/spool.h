@@ -1,7 +1,7 @@
 #pragma once
 // Text written now and read back once later: held in memory up to a limit,
-// then in a scratch file beside a given name, which goes when the spool
-// does.
+// then in a scratch file beside a given name, a file without a name of
+// its own that goes when the spool does.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -33,8 +33,7 @@ private:
     std::size_t memoryLimit_;
     std::vector<std::string> pieces_;
     std::size_t held_ = 0;
-    std::unique_ptr<ByteSink> file_;
-    std::string scratch_;
+    std::unique_ptr<ScratchFile> file_;
 };
 
 }  // namespace pellux
