@@ -1,8 +1,8 @@
 // Outputs in a sticky folder that everyone may write into (as /tmp): a
 // symbolic link there that is neither the user's nor the folder owner's is
 // never followed for a write, a rename or a removal, whatever the kernel is
-// set to do. Links of another owner need root to make (lchown); without it
-// those tests are skipped.
+// set to do. The real binary is run as a second user when the tests run as
+// root; the file layer is tried by any user.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "files/environment_error.h"
 #include "files/output_path.h"
@@ -49,24 +50,55 @@ TEST(LinkRule, FollowsAStrangersLinkOnlyOutsideASharedStickyFolder) {
         EXPECT_EQ(pellux::mayFollowLink(c.linkOwner, c.folderMode, kFolderOwner, kFollower), c.followed) << c.name;
 }
 
-// dir/shared (1777, the test's own) holds links into dir/home.
+// Links into dir/home, planted in a sticky folder that everyone may write
+// into. As root the test makes that folder and gives each stranger's link to
+// another user (lchown); any other user cannot, so it plants its own links
+// in root's /tmp and has them judged as another user would follow them.
 class SharedFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directory(dir / "shared");
         fs::create_directory(dir / "home");
-        ASSERT_EQ(chmod((dir / "shared").c_str(), kShared), 0);
         writeWholeFile(dir / "home" / "precious", "precious");
+        if (geteuid() == 0) {
+            shared_ = dir / "shared";
+            fs::create_directory(shared_);
+            ASSERT_EQ(chmod(shared_.c_str(), kShared), 0);
+            return;
+        }
+        shared_ = "/tmp";
+        struct stat info {};
+        ASSERT_EQ(stat(shared_.c_str(), &info), 0);
+        ASSERT_TRUE((info.st_mode & kShared) == kShared && info.st_uid != geteuid())
+            << "/tmp is not a sticky folder of another user that everyone may write into";
+        follower.judgeLinksAs(kStranger);
     }
-    // A link in the shared folder, owned by owner; skips without root.
-    void plantLink(const std::string& name, const std::string& target, uid_t owner) {
-        fs::create_symlink(target, dir / "shared" / name);
-        if (lchown((dir / "shared" / name).c_str(), owner, owner) != 0) GTEST_SKIP() << "lchown needs root";
+    void TearDown() override {
+        std::error_code ignored;
+        for (const fs::path& link : planted_) fs::remove(link, ignored);
     }
-    std::string in(const std::string& relative) const { return (dir.path() / relative).string(); }
+    // A link that is neither the follower's nor the folder owner's.
+    std::string plantStrangersLink(const std::string& name, const fs::path& target) {
+        const fs::path link = plant(name, target);
+        if (geteuid() == 0) {
+            EXPECT_EQ(lchown(link.c_str(), kStranger, kStranger), 0);
+        }
+        return link.string();
+    }
+    // A link of the user who follows it.
+    std::string plantOwnLink(const std::string& name, const fs::path& target) { return plant(name, target).string(); }
 
     ScratchDir dir;
-    pellux::PosixFileSystem files;
+    pellux::PosixFileSystem follower;
+
+private:
+    fs::path plant(const std::string& name, const fs::path& target) {
+        const fs::path link = shared_ / (dir.path().filename().string() + "-" + name);
+        fs::create_symlink(target, link);
+        planted_.push_back(link);
+        return link;
+    }
+    fs::path shared_;
+    std::vector<fs::path> planted_;
 };
 
 struct Operation {
@@ -75,9 +107,9 @@ struct Operation {
 };
 
 TEST_F(SharedFolder, AStrangersLinkIsRefusedByEveryWayOfWritingAndNothingIsTouched) {
-    plantLink("prog.hex", "../home/precious", kStranger);
-    plantLink("away", "../home", kStranger);
-    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string toFile = plantStrangersLink("prog.hex", dir / "home" / "precious");
+    const std::string toFolder = plantStrangersLink("away", dir / "home");
+    if (HasFailure()) return;
     const Operation operations[] = {
         {"checkWritable", [](pellux::FileSystem& f, const std::string& n) { f.checkWritable(n); }},
         {"createForWriting", [](pellux::FileSystem& f, const std::string& n) { f.createForWriting(n)->write("x", 1); }},
@@ -85,16 +117,16 @@ TEST_F(SharedFolder, AStrangersLinkIsRefusedByEveryWayOfWritingAndNothingIsTouch
         // Dropped unreleased, as by a failed run.
         {"claimOutput", [](pellux::FileSystem& f, const std::string& n) { f.claimOutput(n); }},
     };
-    for (const std::string link : {"shared/prog.hex", "shared/away"}) {
-        const std::string name = in(link == "shared/away" ? "shared/away/precious" : link);
+    for (const std::string& link : {toFile, toFolder}) {
+        const std::string name = link == toFolder ? link + "/precious" : link;
         for (const Operation& operation : operations) {
             SCOPED_TRACE(name + " " + operation.name);
             try {
-                operation.apply(files, name);
+                operation.apply(follower, name);
                 ADD_FAILURE() << "not refused";
             } catch (const pellux::EnvironmentError& refusal) {
                 EXPECT_EQ(std::string(refusal.what()),
-                          name + ": cannot create: not following " + in(link) +
+                          name + ": cannot create: not following " + link +
                               ", another user's symbolic link in a sticky folder that everyone may write into");
             }
             EXPECT_EQ(readWholeFile(dir / "home" / "precious"), "precious");
@@ -103,17 +135,17 @@ TEST_F(SharedFolder, AStrangersLinkIsRefusedByEveryWayOfWritingAndNothingIsTouch
     }
 }
 
-TEST_F(SharedFolder, TheUsersOwnLinkAndTheFolderOwnersAreWrittenThrough) {
-    plantLink("mine.hex", "../home/precious", geteuid());
-    if (HasFatalFailure() || IsSkipped()) return;
-    files.checkWritable(in("shared/mine.hex"));
-    auto sink = files.createReplacing(in("shared/mine.hex"));
+TEST_F(SharedFolder, TheUsersOwnLinkIsWrittenThrough) {
+    const std::string link = plantOwnLink("mine.hex", dir / "home" / "precious");
+    pellux::PosixFileSystem files;
+    files.checkWritable(link);
+    auto sink = files.createReplacing(link);
     sink->write("new", 3);
     sink->commit();
     EXPECT_EQ(readWholeFile(dir / "home" / "precious"), "new");
-    EXPECT_TRUE(fs::is_symlink(dir / "shared" / "mine.hex"));
+    EXPECT_TRUE(fs::is_symlink(link));
     // Unreleased, the claim removes the user's own output behind the link.
-    files.claimOutput(in("shared/mine.hex"));
+    files.claimOutput(link);
     EXPECT_FALSE(fs::exists(dir / "home" / "precious"));
 }
 
@@ -139,7 +171,6 @@ class PlantedLink : public ::testing::TestWithParam<PlantedCase> {};
 
 TEST_P(PlantedLink, IsFollowedOnlyWhenItIsTheUsersOrTheFolderOwners) {
     const PlantedCase& c = GetParam();
-    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as a second user";
     ScratchDir dir;
     const fs::path shared = dir / "shared", home = dir / "home";
     fs::create_directory(shared);
@@ -173,9 +204,16 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenItIsTheUsersOrTheFolderOwners) {
     EXPECT_EQ(namesIn(home), std::set<std::string>{"precious" + c.output}) << "no temporary is left";
 }
 
+// Only root can run a second user and give links away: for any other user
+// the file layer's tests above stand in for these.
+std::vector<PlantedCase> plantedCasesForThisUser(std::vector<PlantedCase> cases) {
+    return geteuid() == 0 ? cases : std::vector<PlantedCase>{};
+}
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlantedLink);
+
 INSTANTIATE_TEST_SUITE_P(
     AsASecondUser, PlantedLink,
-    ::testing::Values(PlantedCase{"StrangersListingLink", ".lst", kStranger, true},
+    ::testing::ValuesIn(plantedCasesForThisUser({PlantedCase{"StrangersListingLink", ".lst", kStranger, true},
                       PlantedCase{"StrangersHexLink", ".hex", kStranger, true},
                       PlantedCase{"StrangersCrossReferenceLink", ".crf", kStranger, true},
                       PlantedCase{"StrangersPageLink", ".html", kStranger, true},
@@ -183,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedCase{"StrangersHexLinkWithAnEmptySource", ".hex", kStranger, true, ""},
                       PlantedCase{"UsersOwnHexLink", ".hex", kNobody, false},
                       PlantedCase{"UsersOwnListingLink", ".lst", kNobody, false},
-                      PlantedCase{"FolderOwnersHexLink", ".hex", 0, false}),
+                      PlantedCase{"FolderOwnersHexLink", ".hex", 0, false}})),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

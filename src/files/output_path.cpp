@@ -49,7 +49,7 @@ bool mayFollowLink(uid_t linkOwner, mode_t folderMode, uid_t folderOwner, uid_t 
     return !shared || linkOwner == follower || linkOwner == folderOwner;
 }
 
-ReachedFile reachForWriting(const std::string& name) {
+ReachedFile reachForWriting(const std::string& name, uid_t follower) {
     constexpr int kMostLinks = 40;
     ReachedFile reached;
     std::vector<std::string> pending;
@@ -72,7 +72,7 @@ ReachedFile reachForWriting(const std::string& name) {
         }
         struct stat folder {};
         if (::stat(current.empty() ? "." : current.c_str(), &folder) == 0 &&
-            !mayFollowLink(info.st_uid, folder.st_mode, folder.st_uid, ::geteuid())) {
+            !mayFollowLink(info.st_uid, folder.st_mode, folder.st_uid, follower)) {
             reached.path = name;
             reached.refusedLink = next;
             return reached;

@@ -22,7 +22,8 @@ struct ReachedFile {
     bool kernelLink = false;
 };
 
-ReachedFile reachForWriting(const std::string& name);
+// follower: the user whose run follows the links (its effective user).
+ReachedFile reachForWriting(const std::string& name, uid_t follower);
 
 // Why a name cannot be written, for ReachedFile with error or refusedLink.
 std::string refusalReason(const ReachedFile& reached);

@@ -29,8 +29,8 @@ FileIdentity identityOf(const struct stat& info) {
 }
 
 // How writing under name reaches its file, or EnvironmentError.
-ReachedFile reachedOrThrow(const std::string& name) {
-    ReachedFile reached = reachForWriting(name);
+ReachedFile reachedOrThrow(const std::string& name, uid_t follower) {
+    ReachedFile reached = reachForWriting(name, follower);
     if (reached.error != 0 || !reached.refusedLink.empty())
         throw EnvironmentError(name, "cannot create", refusalReason(reached));
     return reached;
@@ -263,7 +263,7 @@ OpenedSource PosixFileSystem::openForReading(const std::string& name) {
 }
 
 std::unique_ptr<ByteSink> PosixFileSystem::createForWriting(const std::string& name) {
-    const ReachedFile target = reachedOrThrow(name);
+    const ReachedFile target = reachedOrThrow(name, linkFollower_);
     // The links were judged on the way to the target: a new one is not followed.
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | (target.kernelLink ? 0 : O_NOFOLLOW);
     for (;;) {
@@ -276,7 +276,7 @@ std::unique_ptr<ByteSink> PosixFileSystem::createForWriting(const std::string& n
 }
 
 std::unique_ptr<ByteSink> PosixFileSystem::createReplacing(const std::string& name) {
-    const std::string target = reachedOrThrow(name).path;
+    const std::string target = reachedOrThrow(name, linkFollower_).path;
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) throw EnvironmentError(name, "cannot create", systemReason(EISDIR));
@@ -295,10 +295,10 @@ std::unique_ptr<ByteSink> PosixFileSystem::createReplacing(const std::string& na
     return sink;
 }
 
-void PosixFileSystem::checkWritable(const std::string& name) { refuseIfNotWritable(name, reachedOrThrow(name).path); }
+void PosixFileSystem::checkWritable(const std::string& name) { refuseIfNotWritable(name, reachedOrThrow(name, linkFollower_).path); }
 
 void PosixFileSystem::removeStaleTemporaries(const std::string& name) {
-    const ReachedFile reached = reachForWriting(name);
+    const ReachedFile reached = reachForWriting(name, linkFollower_);
     if (reached.error != 0 || !reached.refusedLink.empty()) return;
     // A device or a FIFO is written in place, with no temporary beside it.
     struct stat info {};
@@ -309,14 +309,14 @@ void PosixFileSystem::removeStaleTemporaries(const std::string& name) {
 }
 
 std::unique_ptr<OutputClaim> PosixFileSystem::claimOutput(const std::string& name) {
-    const ReachedFile reached = reachForWriting(name);
+    const ReachedFile reached = reachForWriting(name, linkFollower_);
     if (!reached.refusedLink.empty()) throw EnvironmentError(name, "cannot create", refusalReason(reached));
     // A link loop reaches no file, and the claim on the link removes nothing.
     return std::make_unique<PosixClaim>(reached.path);
 }
 
 std::unique_ptr<ScratchFile> PosixFileSystem::createScratch(const std::string& name) {
-    std::string scratch = reachedOrThrow(folderOf(name)).path + "/." + lastComponentOf(name) + ".XXXXXX";
+    std::string scratch = reachedOrThrow(folderOf(name), linkFollower_).path + "/." + lastComponentOf(name) + ".XXXXXX";
     const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
     if (fd < 0) throw EnvironmentError(name, "cannot create", systemReason(errno));
     ::unlink(scratch.c_str());
@@ -338,7 +338,7 @@ bool PosixFileSystem::identifyStandardStream(int descriptor, FileIdentity& ident
 }
 
 std::string PosixFileSystem::resolvedName(const std::string& name) {
-    std::string target = reachForWriting(name).path;
+    std::string target = reachForWriting(name, linkFollower_).path;
     char folder[PATH_MAX];
     if (::realpath(folderOf(target).c_str(), folder) == nullptr) return target;
     return std::string(folder) + "/" + lastComponentOf(target);

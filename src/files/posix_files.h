@@ -1,4 +1,7 @@
 #pragma once
+#include <sys/types.h>
+#include <unistd.h>
+
 #include "files/byte_stream.h"
 
 namespace pellux {
@@ -23,9 +26,13 @@ public:
     // Used by the files made here, which the file system outlives.
     void setWaitHook(const std::function<void()>& hook) override { waitHook_ = hook; }
     std::unique_ptr<ScratchFile> createScratch(const std::string& name) override;
+    // Links in shared sticky folders are judged as this user would follow
+    // them; the effective user unless a test stands in for another.
+    void judgeLinksAs(uid_t user) { linkFollower_ = user; }
 
 private:
     int (*stopRequested_)();
+    uid_t linkFollower_ = ::geteuid();
     std::function<void()> waitHook_;
 };
 
