@@ -267,20 +267,39 @@ TEST(StopWhileWaiting, OpeningAnOutputFifo) {
 }
 
 // NUL bytes are dropped; a long run of them, here a terabyte (a sparse
-// file, passed over for minutes), must not hide a stop.
-TEST(StopWhileWaiting, SkippingNulBytes) {
+// file, passed over for minutes), must not hide a stop: not after the first
+// line, nor before it, where the start-up looks for a first line, nor in a
+// file that holds nothing else.
+struct NulRun {
+    const char* name;
+    std::string before;  // the text before the NULs
+    std::string after;   // and after them
+    int signal;
+};
+
+class StopWhileSkipping : public ::testing::TestWithParam<NulRun> {};
+
+TEST_P(StopWhileSkipping, NulBytes) {
+    const NulRun& c = GetParam();
     ScratchDir dir;
-    writeWholeFile(dir / "prog.asm", "        NOP\r\n");
+    writeWholeFile(dir / "prog.asm", c.before);
     fs::resize_file(dir / "prog.asm", 1ull << 40);
+    if (!c.after.empty()) std::ofstream(dir / "prog.asm", std::ios::binary | std::ios::app) << c.after;
     Child child(ChildOptions{dir.path(), {"prog"}});
     // Well into the NULs: far more read than the first line and a buffer.
     while (bytesRead(child.pid()) < 64ll * 1024 * 1024 && !child.waitFor(0.001)) {
     }
     ASSERT_FALSE(child.waitFor(0)) << child.standardError();
-    child.signal(SIGINT);
-    ASSERT_TRUE(child.waitFor(30)) << "SIGINT was not seen while NUL bytes were skipped";
-    EXPECT_EQ(child.killedBy(), SIGINT) << child.standardError();
+    child.signal(c.signal);
+    ASSERT_TRUE(child.waitFor(30)) << "the signal was not seen while NUL bytes were skipped";
+    EXPECT_EQ(child.killedBy(), c.signal) << child.standardError();
 }
+
+INSTANTIATE_TEST_SUITE_P(StopWhileWaiting, StopWhileSkipping,
+                         ::testing::Values(NulRun{"AfterTheFirstLine", "        NOP\r\n", "", SIGINT},
+                                           NulRun{"BeforeTheFirstLine", "", "        NOP\r\n        END\r\n", SIGTERM},
+                                           NulRun{"InAFileOfNothingElse", "", "", SIGTERM}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A write past the file size limit is a failure of the environment, with a
 // message, not death by SIGXFSZ.

@@ -340,7 +340,7 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         // cross-reference files, and the HTML page.
         for (const std::string* path : {&files.hexPath, &files.crefPath, &files.htmlPath})
             if (!path->empty()) files.claims.push_back(platform.files.claimOutput(*path));
-        if (files.sourceFile->atEnd())
+        if (sourceHoldsNoLine(state))
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 
         prepareOutputFiles(state);
