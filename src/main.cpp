@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
         platform.fatalWarnings = fatalWarnings;
         platform.htmlListing = htmlListing;
         platform.clockMs = pellux::steadyMilliseconds;
+        platform.holdSignalsUntilExit = pellux::holdSignalsUntilExit;
         pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
         console->flush();
         // The console text could not all be written: the files are complete,

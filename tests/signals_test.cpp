@@ -319,4 +319,101 @@ TEST(StopWhileWaiting, FileSizeLimitIsAWriteFailure) {
     EXPECT_LE(fs::file_size(dir / "prog.lst"), 100u * 1024);
 }
 
+// The console text is written before the outputs are put in place. A
+// reader that went away ends the run by SIGPIPE before that, so no new HEX,
+// cross-reference file or page is left (nor an earlier run's); without
+// SIGPIPE, a console that cannot be written is a failure like any other:
+// the files complete, a message, status 2.
+struct UnwritableConsole {
+    const char* name;
+    bool closedPipe;  // else /dev/full
+    bool sigpipeIgnored;
+    int killedBy;
+    std::string standardError;
+};
+
+class ConsoleThatCannotBeWritten : public ::testing::TestWithParam<UnwritableConsole> {};
+
+const std::string kProgramWithEverything = "$CREF   MVI     A,1\r\n        END\r\n";
+
+TEST_P(ConsoleThatCannotBeWritten, LeavesTheOutputsOfACompletedRunOrNone) {
+    const UnwritableConsole& c = GetParam();
+    ScratchDir complete;
+    writeWholeFile(complete / "prog.asm", kProgramWithEverything);
+    {
+        Child child(ChildOptions{complete.path(), {"--html", "prog"}});
+        ASSERT_EQ(child.exitStatus(), 0) << child.standardError();
+    }
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", kProgramWithEverything);
+    writeWholeFile(dir / "prog.hex", ":00000001FF\r\n");  // an earlier run's
+    ChildOptions options{dir.path(), {"--html", "prog"}};
+    int pipeEnds[2] = {-1, -1};
+    if (c.closedPipe) {
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        close(pipeEnds[0]);  // the reader is gone before anything is written
+        options.standardOutputDescriptor = pipeEnds[1];
+    } else {
+        options.standardOutput = "/dev/full";
+    }
+    struct sigaction wanted {}, old {};
+    wanted.sa_handler = c.sigpipeIgnored ? SIG_IGN : SIG_DFL;
+    sigaction(SIGPIPE, &wanted, &old);
+    Child child(options);
+    sigaction(SIGPIPE, &old, nullptr);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.killedBy(), c.killedBy);
+    EXPECT_EQ(child.exitStatus(), c.killedBy != 0 ? -1 : 2);
+    EXPECT_EQ(child.standardError(), c.standardError);
+    if (c.killedBy != 0) {
+        // Dead at the first console text, before the listing was made.
+        EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm"}));
+        return;
+    }
+    EXPECT_EQ(readWholeFile(dir / "prog.lst"), readWholeFile(complete / "prog.lst"));
+    EXPECT_EQ(filesIn(dir.path()), filesIn(complete.path()));
+    for (const char* name : {"prog.hex", "prog.crf", "prog.html"})
+        EXPECT_EQ(readWholeFile(dir / name), readWholeFile(complete / name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardOutput, ConsoleThatCannotBeWritten,
+    ::testing::Values(UnwritableConsole{"ClosedPipe", true, false, SIGPIPE, ""},
+                      UnwritableConsole{"ClosedPipeWithSigpipeIgnored", true, true, 0,
+                                        "pellux: standard output: cannot write: Broken pipe\n"},
+                      UnwritableConsole{"FullDevice", false, false, 0,
+                                        "pellux: standard output: cannot write: No space left on device\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// As pellux --html prog | head -1: the reader takes the banner and goes,
+// while pass 2 is held in a write of the listing (a FIFO). The rest of the
+// console text then meets the closed pipe, before the outputs are in place.
+TEST(ConsoleReaderGoneDuringTheRun, EndsBySigpipeWithNoNewOutputs) {
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", "$CREF" + longProgram().substr(5));
+    writeWholeFile(dir / "prog.hex", ":00000001FF\r\n");  // an earlier run's
+    OutputFifo listing(dir / "prog.lst");
+    int console[2] = {-1, -1};
+    ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+    ChildOptions options{dir.path(), {"--html", "prog"}};
+    options.standardOutputDescriptor = console[1];
+    struct sigaction byDefault {}, old {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, &old);
+    Child child(options);
+    sigaction(SIGPIPE, &old, nullptr);
+    close(console[1]);
+    ASSERT_TRUE(listing.readSome([&child] { return child.waitFor(0); })) << child.standardError();
+    // The banner and the names came before the listing was made.
+    char banner[512];
+    EXPECT_GT(read(console[0], banner, sizeof banner), 0);
+    close(console[0]);
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.killedBy(), SIGPIPE) << child.standardError();
+    EXPECT_TRUE(endsWithLineEnd(listing.received()));
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm", "prog.lst"}));
+}
+
 }  // namespace

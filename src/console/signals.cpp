@@ -225,6 +225,14 @@ void installSignalHandlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void holdSignalsUntilExit() {
+    sigset_t held;
+    sigfillset(&held);
+    // Faults of the program itself cannot be held.
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+}
+
 int pendingStopSignal() { return gStopSignal; }
 
 void reraiseSignal(int signalNumber) {

@@ -47,6 +47,10 @@ std::int64_t steadyMilliseconds();
 // that system calls they interrupt fail with EINTR. A second one while the
 // first is being dealt with restores the terminal and ends the process.
 void installSignalHandlers();
+// Blocks every signal that could end or stop the process (a closed pipe,
+// Ctrl-Z, ...) for the rest of its life; one that comes is dropped at the
+// exit. A write to a closed pipe then fails with EPIPE.
+void holdSignalsUntilExit();
 // The stop signal that came, or 0.
 int pendingStopSignal();
 // Ends the process by the signal with its default action, so that the

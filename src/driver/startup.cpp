@@ -353,9 +353,13 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, platform.quiet);
         if (files.htmlListing) writeHtmlPageOf(state);
         closeAllFiles(files);
-        completeOutputs(files);
+        // The console text first: a reader that went away (death by
+        // SIGPIPE) or a stop before the outputs are in place leaves none.
         if (!platform.quiet) announceCompletion(console);
         console.flush();
+        if (platform.holdSignalsUntilExit) platform.holdSignalsUntilExit();
+        checkStopSignal(state);
+        completeOutputs(files);
         const bool failedByWarnings = platform.fatalWarnings && state.warnings->lines.count() > 0;
         outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
     } catch (const EnvironmentError& failure) {
