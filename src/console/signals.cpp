@@ -4,11 +4,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "console/held_output.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "files/removal_on_death.h"
@@ -40,6 +42,9 @@ volatile std::sig_atomic_t gSetupLength = 0;
 volatile std::sig_atomic_t gStopped = 0;
 volatile std::sig_atomic_t gContinued = 0;
 volatile std::sig_atomic_t gResized = 0;
+// The held text that a stop by Ctrl-Z writes out first, or null.
+std::atomic<HeldOutput*> gHeldOnSuspend{nullptr};
+static_assert(std::atomic<HeldOutput*>::is_always_lock_free);
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -122,6 +127,7 @@ void installSuspendHandler();
 extern "C" void onSuspend(int) {
     const int saved = errno;
     giveTerminalBack();
+    if (HeldOutput* held = gHeldOnSuspend.load()) held->writeFromSignalHandler();
     gStopped = 1;
     raiseWithDefaultAction(SIGTSTP);
     // Continued (onContinue has run).
@@ -224,6 +230,8 @@ void installSignalHandlers() {
     // A write past the file size limit is an ordinary write failure.
     std::signal(SIGXFSZ, SIG_IGN);
 }
+
+void writeOnSuspend(HeldOutput* output) { gHeldOnSuspend.store(output); }
 
 void holdSignalsUntilExit() {
     sigset_t held;
