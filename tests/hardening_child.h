@@ -80,6 +80,9 @@ struct ChildOptions {
     fs::path standardOutput = {};  // a file of the child's own when empty
     int standardOutputDescriptor = -1;  // taken in place of standardOutput when >= 0 (a pipe)
     int userId = -1;  // run as this user (and group) when >= 0
+    // A process group of its own in the test's session, which a stop
+    // signal stops (that of an orphaned group would be dropped).
+    bool ownProcessGroup = false;
 };
 
 inline constexpr int kCannotBecomeUser = 125;
@@ -119,6 +122,7 @@ public:
                                                       : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (in < 0 || o < 0 || e < 0 || chdir(options.directory.c_str()) != 0) _exit(127);
+        if (options.ownProcessGroup && setpgid(0, 0) != 0) _exit(127);
         dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);

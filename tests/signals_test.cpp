@@ -416,4 +416,63 @@ TEST(ConsoleReaderGoneDuringTheRun, EndsBySigpipeWithNoNewOutputs) {
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm", "prog.lst"}));
 }
 
+// Ctrl-Z (SIGTSTP) while warnings are held for standard error: they go
+// out before the process stops, and only once. The run is held busy, with
+// no wait that would send them: after the END of pass 2 the warnings look
+// on past it through a terabyte of NUL bytes (a sparse file).
+TEST(StopByCtrlZ, WritesTheWarningsHeldBeforeTheProcessStops) {
+    std::string source;
+    for (int i = 0; i < 10; ++i) source += "        MVI     A,1+2+3\r\n";
+    source += "        END\r\n";
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", source);
+    fs::resize_file(dir / "prog.asm", 1ull << 40);
+    ChildOptions options{dir.path(), {"-W", "prog"}};
+    options.ownProcessGroup = true;
+    Child child(options);
+    // Well into the NULs behind END in pass 2.
+    while (bytesRead(child.pid()) < 64ll * 1024 * 1024 && !child.waitFor(0.001)) {
+    }
+    ASSERT_FALSE(child.waitFor(0)) << child.standardError();
+    const fs::path errors = child.standardOutputPath().parent_path() / "stderr";
+    child.signal(SIGTSTP);
+    while (processState(child.pid()) != 'T' && !child.waitFor(0.001)) {
+    }
+    ASSERT_EQ(processState(child.pid()), 'T') << "SIGTSTP did not stop the run";
+    std::string expected;
+    for (int line = 1; line <= 10; ++line)
+        expected += "prog.asm:" + std::to_string(line) +
+                    ": warning: only one operator counts: in 1+2+3 the right term 2+3 is read as 2, so the value is 3 and "
+                    "+3 is ignored\n";
+    EXPECT_EQ(readWholeFile(errors), expected);
+    child.signal(SIGCONT);
+    child.signal(SIGTERM);
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.killedBy(), SIGTERM);
+    EXPECT_EQ(child.standardError(), expected) << "a warning went out twice or not at all";
+}
+
+// The warnings held for standard error go out before the run waits for an
+// output (a FIFO that the test stops reading) to take more.
+TEST(HeldWarnings, GoOutBeforeTheRunWaitsForAnOutput) {
+    std::string source;
+    for (int i = 0; i < 10; ++i) source += "        MVI     A,1+2+3\r\n";
+    for (int i = 0; i < 4000; ++i) source += "        NOP     ; filler\r\n";
+    source += "        END\r\n";
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", source);
+    OutputFifo listing(dir / "prog.lst");
+    Child child(ChildOptions{dir.path(), {"-W", "prog"}});
+    ASSERT_TRUE(listing.readSome([&child] { return child.waitFor(0); })) << child.standardError();
+    // Asleep in a write of the listing: nothing else makes it wait.
+    while (processState(child.pid()) != 'S' && !child.waitFor(0.001)) {
+    }
+    const std::string held = readWholeFile(child.standardOutputPath().parent_path() / "stderr");
+    EXPECT_NE(held.find("prog.asm:10: warning: "), std::string::npos) << held;
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.exitStatus(), 0);
+    EXPECT_EQ(child.standardError(), held) << "a warning went out twice or not at all";
+}
+
 }  // namespace
