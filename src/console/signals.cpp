@@ -42,7 +42,8 @@ volatile std::sig_atomic_t gSetupLength = 0;
 volatile std::sig_atomic_t gStopped = 0;
 volatile std::sig_atomic_t gContinued = 0;
 volatile std::sig_atomic_t gResized = 0;
-// The held text that a stop by Ctrl-Z writes out first, or null.
+// The held text for standard error that a stop by Ctrl-Z (or a second stop
+// signal) writes out first, or null.
 std::atomic<HeldOutput*> gHeldOnSuspend{nullptr};
 static_assert(std::atomic<HeldOutput*>::is_always_lock_free);
 
@@ -87,10 +88,13 @@ extern "C" void onStopSignal(int signalNumber) {
         gStopSignal = signalNumber;
         return;
     }
-    // A second signal: the clean-up is stuck or the user insists.
+    // A second signal: the clean-up is stuck or the user insists. What is
+    // held for standard error still goes out, unless the main flow was
+    // writing it.
     const int saved = errno;
     removeHeldFiles();
     emergencyRestore();
+    if (HeldOutput* held = gHeldOnSuspend.load()) held->writeFromSignalHandler();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);  // delivered when this handler returns
     errno = saved;

@@ -52,8 +52,10 @@ std::int64_t steadyMilliseconds();
 // that system calls they interrupt fail with EINTR. A second one while the
 // first is being dealt with restores the terminal and ends the process.
 void installSignalHandlers();
-// Held text that a stop by Ctrl-Z writes out before the process stops
-// (null: none); it must outlive the registration.
+// Held text that a stop by Ctrl-Z writes out before the process stops, and
+// a second stop signal before the process ends (null: none); it must
+// outlive the registration. Other signals that end the process drop it,
+// with the outputs of the run.
 void writeOnSuspend(HeldOutput* output);
 // Blocks every signal that could end or stop the process (a closed pipe,
 // Ctrl-Z, ...) for the rest of its life; one that comes is dropped at the
