@@ -35,8 +35,15 @@ void warnAboutOverwrite(RunWarnings& warnings, const CurrentLine& line, const He
     }
     if (earlier == 0) return;
     warnings.lines.warnWith(WarningCause::OverwrittenBytes, [&] {
-        return "bytes at " + hexadecimalText(static_cast<std::uint32_t>(at), 4) + " go over bytes that line " +
-               std::to_string(earlier) + " produced there: the HEX file holds records of both for the same addresses";
+        // Formed in one string: a source can give this on every line.
+        std::string message;
+        message.reserve(128);
+        message += "bytes at ";
+        message += hexadecimalText(static_cast<std::uint32_t>(at), 4);
+        message += " go over bytes that line ";
+        message += std::to_string(earlier);
+        message += " produced there: the HEX file holds records of both for the same addresses";
+        return message;
     });
 }
 
@@ -73,9 +80,15 @@ void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float lo
     warnings.lines.warnWith(WarningCause::PastAddressSpace, [&] {
         const bool inRange = first >= -32768.0 && first <= 65535.0;
         const float start = static_cast<float>(first);
-        return std::string(what) + " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's " +
-               (line.listingMode == ListingMode::AddressOnly ? "block" : "bytes") + ", from " +
-               (inRange ? wordText(start) : decimalText(start)) + ", wrap around into 0000H and up";
+        std::string message;
+        message.reserve(128);
+        message += what;
+        message += " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's ";
+        message += line.listingMode == ListingMode::AddressOnly ? "block" : "bytes";
+        message += ", from ";
+        message += inRange ? wordText(start) : decimalText(start);
+        message += ", wrap around into 0000H and up";
+        return message;
     });
 }
 
