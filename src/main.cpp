@@ -14,7 +14,9 @@
 #include "files/removal_on_death.h"
 #include "driver/listing_date.h"
 #include "driver/startup.h"
+#include "console/descriptor_sink.h"
 #include "console/display_name.h"
+#include "console/held_output.h"
 #include "console/terminal.h"
 
 namespace {
@@ -45,16 +47,6 @@ constexpr const char* kOptionsHelp =
     "\n"
     "Exit status: 0 no errors, 1 errors reported (or warnings, with\n"
     "--fatal-warnings), 2 nothing assembled, 130 aborted with Esc.\n";
-
-void writeToStandardError(const std::string& line) {
-    std::string text = line + "\n";
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (put <= 0) return;
-        done += static_cast<std::size_t>(put);
-    }
-}
 
 // Text that the program prints and exits after (--help, --version): a full
 // or closed standard output does not change the exit status.
@@ -88,9 +80,9 @@ std::function<std::tm()> listingTime(std::optional<std::int64_t> fixedSeconds) {
 
 int stopRequested() { return pellux::pendingStopSignal(); }
 
-int usageError(const std::string& problem) {
-    writeToStandardError("pellux: " + problem);
-    writeToStandardError(pellux::kUsageText);
+int usageError(pellux::HeldOutput& standardError, const std::string& problem) {
+    standardError.writeLine("pellux: " + problem);
+    standardError.writeLine(pellux::kUsageText);
     return 2;
 }
 
@@ -99,6 +91,11 @@ int usageError(const std::string& problem) {
 int main(int argc, char** argv) {
     // Before any file is opened, so that none takes a standard stream's number.
     pellux::reopenClosedStandardStreams();
+    // Standard error in large chunks; flushed on every way out (its
+    // destructor, or before the process ends itself by a signal).
+    pellux::DescriptorSink errorStream(STDERR_FILENO);
+    pellux::HeldOutput standardError(errorStream, STDERR_FILENO);
+    const auto writeToStandardError = [&standardError](const std::string& line) { standardError.writeLine(line); };
 
     std::vector<std::string> arguments;
     bool gnuErrors = false;
@@ -127,17 +124,17 @@ int main(int argc, char** argv) {
         } else if (argument == "-q" || argument == "--quiet") {
             quiet = true;
         } else if (argument == "-o" || argument == "--output-dir") {
-            if (i + 1 == argc || argv[i + 1][0] == '\0') return usageError("option " + argument + " needs a folder");
+            if (i + 1 == argc || argv[i + 1][0] == '\0') return usageError(standardError, "option " + argument + " needs a folder");
             outputDirectory = argv[++i];
         } else if (argument.rfind("--output-dir=", 0) == 0 || (argument.rfind("-o", 0) == 0 && argument.size() > 2)) {
             outputDirectory = argument.substr(argument[1] == 'o' ? 2 : std::strlen("--output-dir="));
-            if (outputDirectory.empty()) return usageError("option --output-dir needs a folder");
+            if (outputDirectory.empty()) return usageError(standardError, "option --output-dir needs a folder");
         } else if (argument == "-W" || argument == "--warnings") {
             warnings = true;
         } else if (argument == "--fatal-warnings" || argument == "-Werror") {
             fatalWarnings = true;
         } else {
-            return usageError("unknown option " + pellux::displayName(argument));
+            return usageError(standardError, "unknown option " + pellux::displayName(argument));
         }
     }
 
@@ -152,15 +149,20 @@ int main(int argc, char** argv) {
 
     pellux::installSignalHandlers();
     pellux::installRemovalOnFatalSignals();
+    pellux::writeOnSuspend(&standardError);
+    struct Unregister {
+        ~Unregister() { pellux::writeOnSuspend(nullptr); }
+    } unregister;
     try {
-        auto console = pellux::makeConsole(pellux::detectConsoleSetup());
-        pellux::PosixFileSystem files(stopRequested);
+        auto console = pellux::makeConsole(pellux::detectConsoleSetup(), &standardError);
+        pellux::PosixFileSystem files(stopRequested, [&standardError] { standardError.flush(); });
         pellux::Platform platform{*console,  files,     writeToStandardError, listingTime(fixedDate),
                                   stopRequested, gnuErrors, quiet,                outputDirectory.c_str()};
         platform.warnings = warnings;
         platform.fatalWarnings = fatalWarnings;
         platform.htmlListing = htmlListing;
         platform.clockMs = pellux::steadyMilliseconds;
+        platform.holdSignalsUntilExit = pellux::holdSignalsUntilExit;
         pellux::RunOutcome outcome = pellux::runAssembler(arguments, platform);
         console->flush();
         // The console text could not all be written: the files are complete,
@@ -170,7 +172,10 @@ int main(int argc, char** argv) {
             if (outcome.exitStatus < 2) outcome.exitStatus = 2;
         }
         console.reset();
-        if (outcome.signal != 0) pellux::reraiseSignal(outcome.signal);
+        if (outcome.signal != 0) {
+            standardError.flush();
+            pellux::reraiseSignal(outcome.signal);
+        }
         return outcome.exitStatus;
     } catch (const std::bad_alloc&) {
         // The console, if it was made, has given the terminal back.

@@ -3,7 +3,12 @@
 // the reader ends lines, TITLE and EJECT lines included.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "hardening_child.h"
 #include "run_in_memory.h"
+#include "tmux_session.h"
 
 using pellux::testing::MemoryRun;
 
@@ -63,6 +68,35 @@ TEST(GnuErrorLines, LeaveTheListingItsOwnNumbers) {
     EXPECT_EQ(run.standardError, "prog.asm:3: error: Syntax Error: FOO unknown op-code\n");
     EXPECT_NE(run.listing().find("****Syntax Error: FOO unknown op-code in 1  below."), std::string::npos)
         << run.listing();
+}
+
+// Standard error is held and sent before each flush of the console text:
+// where both streams are one file (2>&1), the lines of the errors and
+// warnings come after the names shown before the passes and before the
+// console text of pass 2 (the echo of the faulty line, the summary), once.
+TEST(GnuErrorLines, ComeBeforeTheConsoleTextOfPass2WhereBothStreamsAreOneFile) {
+    pellux::testing::ScratchDir dir;
+    pellux::testing::writeWholeFile(dir / "prog.asm", "        NOP\r\n        FOO\r\n        MVI     A,1+2+3\r\n        END\r\n");
+    const std::string command = "cd " + pellux::testing::shellQuoted(dir.path().string()) + " && SOURCE_DATE_EPOCH=0 " +
+                                pellux::testing::shellQuoted(PELLUX_BINARY) +
+                                " --gnu-errors -W prog > both 2>&1 < /dev/null; echo $?";
+    EXPECT_EQ(pellux::testing::runCommand(command), "1\n");
+    const std::string both = pellux::testing::readWholeFile(dir / "both");
+    const std::string error = "prog.asm:2: error: Syntax Error: FOO unknown op-code\n";
+    const std::string warning = "prog.asm:3: warning: only one operator counts";
+    const std::size_t names = both.find("(if selected)");
+    const std::size_t errorAt = both.find(error);
+    const std::size_t warningAt = both.find(warning);
+    const std::size_t echo = both.find("****Syntax Error");
+    ASSERT_NE(names, std::string::npos) << both;
+    ASSERT_NE(errorAt, std::string::npos) << both;
+    ASSERT_NE(warningAt, std::string::npos) << both;
+    EXPECT_LT(names, errorAt) << both;
+    EXPECT_LT(errorAt, warningAt) << both;
+    EXPECT_LT(warningAt, echo) << both;
+    EXPECT_EQ(both.find(error, errorAt + 1), std::string::npos) << "written twice: " << both;
+    EXPECT_EQ(both.find(warning, warningAt + 1), std::string::npos) << "written twice: " << both;
+    EXPECT_NE(both.find("Assembly completed!", echo), std::string::npos) << both;
 }
 
 }  // namespace

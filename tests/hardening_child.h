@@ -101,7 +101,11 @@ struct ChildOptions {
     std::vector<std::string> environment = {"SOURCE_DATE_EPOCH=1797942896"};  // set over ours
     fs::path standardInput = "/dev/null";
     fs::path standardOutput = {};  // a file of the child's own when empty
+    int standardOutputDescriptor = -1;  // taken in place of standardOutput when >= 0 (a pipe)
     int userId = -1;  // run as this user (and group) when >= 0
+    // A process group of its own in the test's session, which a stop
+    // signal stops (that of an orphaned group would be dropped).
+    bool ownProcessGroup = false;
 };
 
 inline constexpr int kCannotBecomeUser = 125;
@@ -137,9 +141,11 @@ public:
         }
         // The child: nothing but system calls up to the exec.
         int in = open(options.standardInput.c_str(), O_RDONLY);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        int o = options.standardOutputDescriptor >= 0 ? dup(options.standardOutputDescriptor)
+                                                      : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (in < 0 || o < 0 || e < 0 || chdir(options.directory.c_str()) != 0) _exit(127);
+        if (options.ownProcessGroup && setpgid(0, 0) != 0) _exit(127);
         dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);

@@ -267,20 +267,39 @@ TEST(StopWhileWaiting, OpeningAnOutputFifo) {
 }
 
 // NUL bytes are dropped; a long run of them, here a terabyte (a sparse
-// file, passed over for minutes), must not hide a stop.
-TEST(StopWhileWaiting, SkippingNulBytes) {
+// file, passed over for minutes), must not hide a stop: not after the first
+// line, nor before it, where the start-up looks for a first line, nor in a
+// file that holds nothing else.
+struct NulRun {
+    const char* name;
+    std::string before;  // the text before the NULs
+    std::string after;   // and after them
+    int signal;
+};
+
+class StopWhileSkipping : public ::testing::TestWithParam<NulRun> {};
+
+TEST_P(StopWhileSkipping, NulBytes) {
+    const NulRun& c = GetParam();
     ScratchDir dir;
-    writeWholeFile(dir / "prog.asm", "        NOP\r\n");
+    writeWholeFile(dir / "prog.asm", c.before);
     fs::resize_file(dir / "prog.asm", 1ull << 40);
+    if (!c.after.empty()) std::ofstream(dir / "prog.asm", std::ios::binary | std::ios::app) << c.after;
     Child child(ChildOptions{dir.path(), {"prog"}});
     // Well into the NULs: far more read than the first line and a buffer.
     while (bytesRead(child.pid()) < 64ll * 1024 * 1024 && !child.waitFor(0.001)) {
     }
     ASSERT_FALSE(child.waitFor(0)) << child.standardError();
-    child.signal(SIGINT);
-    ASSERT_TRUE(child.waitFor(30)) << "SIGINT was not seen while NUL bytes were skipped";
-    EXPECT_EQ(child.killedBy(), SIGINT) << child.standardError();
+    child.signal(c.signal);
+    ASSERT_TRUE(child.waitFor(30)) << "the signal was not seen while NUL bytes were skipped";
+    EXPECT_EQ(child.killedBy(), c.signal) << child.standardError();
 }
+
+INSTANTIATE_TEST_SUITE_P(StopWhileWaiting, StopWhileSkipping,
+                         ::testing::Values(NulRun{"AfterTheFirstLine", "        NOP\r\n", "", SIGINT},
+                                           NulRun{"BeforeTheFirstLine", "", "        NOP\r\n        END\r\n", SIGTERM},
+                                           NulRun{"InAFileOfNothingElse", "", "", SIGTERM}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A write past the file size limit is a failure of the environment, with a
 // message, not death by SIGXFSZ.
@@ -298,6 +317,162 @@ TEST(StopWhileWaiting, FileSizeLimitIsAWriteFailure) {
     EXPECT_EQ(status, "2\n");
     EXPECT_EQ(readWholeFile(dir / "err"), "pellux: prog.lst: cannot write: File too large\n");
     EXPECT_LE(fs::file_size(dir / "prog.lst"), 100u * 1024);
+}
+
+// The console text is written before the outputs are put in place. A
+// reader that went away ends the run by SIGPIPE before that, so no new HEX,
+// cross-reference file or page is left (nor an earlier run's); without
+// SIGPIPE, a console that cannot be written is a failure like any other:
+// the files complete, a message, status 2.
+struct UnwritableConsole {
+    const char* name;
+    bool closedPipe;  // else /dev/full
+    bool sigpipeIgnored;
+    int killedBy;
+    std::string standardError;
+};
+
+class ConsoleThatCannotBeWritten : public ::testing::TestWithParam<UnwritableConsole> {};
+
+const std::string kProgramWithEverything = "$CREF   MVI     A,1\r\n        END\r\n";
+
+TEST_P(ConsoleThatCannotBeWritten, LeavesTheOutputsOfACompletedRunOrNone) {
+    const UnwritableConsole& c = GetParam();
+    ScratchDir complete;
+    writeWholeFile(complete / "prog.asm", kProgramWithEverything);
+    {
+        Child child(ChildOptions{complete.path(), {"--html", "prog"}});
+        ASSERT_EQ(child.exitStatus(), 0) << child.standardError();
+    }
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", kProgramWithEverything);
+    writeWholeFile(dir / "prog.hex", ":00000001FF\r\n");  // an earlier run's
+    ChildOptions options{dir.path(), {"--html", "prog"}};
+    int pipeEnds[2] = {-1, -1};
+    if (c.closedPipe) {
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        close(pipeEnds[0]);  // the reader is gone before anything is written
+        options.standardOutputDescriptor = pipeEnds[1];
+    } else {
+        options.standardOutput = "/dev/full";
+    }
+    struct sigaction wanted {}, old {};
+    wanted.sa_handler = c.sigpipeIgnored ? SIG_IGN : SIG_DFL;
+    sigaction(SIGPIPE, &wanted, &old);
+    Child child(options);
+    sigaction(SIGPIPE, &old, nullptr);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.killedBy(), c.killedBy);
+    EXPECT_EQ(child.exitStatus(), c.killedBy != 0 ? -1 : 2);
+    EXPECT_EQ(child.standardError(), c.standardError);
+    if (c.killedBy != 0) {
+        // Dead at the first console text, before the listing was made.
+        EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm"}));
+        return;
+    }
+    EXPECT_EQ(readWholeFile(dir / "prog.lst"), readWholeFile(complete / "prog.lst"));
+    EXPECT_EQ(filesIn(dir.path()), filesIn(complete.path()));
+    for (const char* name : {"prog.hex", "prog.crf", "prog.html"})
+        EXPECT_EQ(readWholeFile(dir / name), readWholeFile(complete / name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardOutput, ConsoleThatCannotBeWritten,
+    ::testing::Values(UnwritableConsole{"ClosedPipe", true, false, SIGPIPE, ""},
+                      UnwritableConsole{"ClosedPipeWithSigpipeIgnored", true, true, 0,
+                                        "pellux: standard output: cannot write: Broken pipe\n"},
+                      UnwritableConsole{"FullDevice", false, false, 0,
+                                        "pellux: standard output: cannot write: No space left on device\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// As pellux --html prog | head -1: the reader takes the banner and goes,
+// while pass 2 is held in a write of the listing (a FIFO). The rest of the
+// console text then meets the closed pipe, before the outputs are in place.
+TEST(ConsoleReaderGoneDuringTheRun, EndsBySigpipeWithNoNewOutputs) {
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", "$CREF" + longProgram().substr(5));
+    writeWholeFile(dir / "prog.hex", ":00000001FF\r\n");  // an earlier run's
+    OutputFifo listing(dir / "prog.lst");
+    int console[2] = {-1, -1};
+    ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+    ChildOptions options{dir.path(), {"--html", "prog"}};
+    options.standardOutputDescriptor = console[1];
+    struct sigaction byDefault {}, old {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, &old);
+    Child child(options);
+    sigaction(SIGPIPE, &old, nullptr);
+    close(console[1]);
+    ASSERT_TRUE(listing.readSome([&child] { return child.waitFor(0); })) << child.standardError();
+    // The banner and the names came before the listing was made.
+    char banner[512];
+    EXPECT_GT(read(console[0], banner, sizeof banner), 0);
+    close(console[0]);
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.killedBy(), SIGPIPE) << child.standardError();
+    EXPECT_TRUE(endsWithLineEnd(listing.received()));
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm", "prog.lst"}));
+}
+
+// Ctrl-Z (SIGTSTP) while warnings are held for standard error: they go
+// out before the process stops, and only once. The run is held busy, with
+// no wait that would send them: after the END of pass 2 the warnings look
+// on past it through a terabyte of NUL bytes (a sparse file).
+TEST(StopByCtrlZ, WritesTheWarningsHeldBeforeTheProcessStops) {
+    std::string source;
+    for (int i = 0; i < 10; ++i) source += "        MVI     A,1+2+3\r\n";
+    source += "        END\r\n";
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", source);
+    fs::resize_file(dir / "prog.asm", 1ull << 40);
+    ChildOptions options{dir.path(), {"-W", "prog"}};
+    options.ownProcessGroup = true;
+    Child child(options);
+    // Well into the NULs behind END in pass 2.
+    while (bytesRead(child.pid()) < 64ll * 1024 * 1024 && !child.waitFor(0.001)) {
+    }
+    ASSERT_FALSE(child.waitFor(0)) << child.standardError();
+    const fs::path errors = child.standardOutputPath().parent_path() / "stderr";
+    child.signal(SIGTSTP);
+    while (processState(child.pid()) != 'T' && !child.waitFor(0.001)) {
+    }
+    ASSERT_EQ(processState(child.pid()), 'T') << "SIGTSTP did not stop the run";
+    std::string expected;
+    for (int line = 1; line <= 10; ++line)
+        expected += "prog.asm:" + std::to_string(line) +
+                    ": warning: only one operator counts: in 1+2+3 the right term 2+3 is read as 2, so the value is 3 and "
+                    "+3 is ignored\n";
+    EXPECT_EQ(readWholeFile(errors), expected);
+    child.signal(SIGCONT);
+    child.signal(SIGTERM);
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.killedBy(), SIGTERM);
+    EXPECT_EQ(child.standardError(), expected) << "a warning went out twice or not at all";
+}
+
+// The warnings held for standard error go out before the run waits for an
+// output (a FIFO that the test stops reading) to take more.
+TEST(HeldWarnings, GoOutBeforeTheRunWaitsForAnOutput) {
+    std::string source;
+    for (int i = 0; i < 10; ++i) source += "        MVI     A,1+2+3\r\n";
+    for (int i = 0; i < 4000; ++i) source += "        NOP     ; filler\r\n";
+    source += "        END\r\n";
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", source);
+    OutputFifo listing(dir / "prog.lst");
+    Child child(ChildOptions{dir.path(), {"-W", "prog"}});
+    ASSERT_TRUE(listing.readSome([&child] { return child.waitFor(0); })) << child.standardError();
+    // Asleep in a write of the listing: nothing else makes it wait.
+    while (processState(child.pid()) != 'S' && !child.waitFor(0.001)) {
+    }
+    const std::string held = readWholeFile(child.standardOutputPath().parent_path() / "stderr");
+    EXPECT_NE(held.find("prog.asm:10: warning: "), std::string::npos) << held;
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.exitStatus(), 0);
+    EXPECT_EQ(child.standardError(), held) << "a warning went out twice or not at all";
 }
 
 }  // namespace

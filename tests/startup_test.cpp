@@ -194,6 +194,61 @@ TEST(StandardStreams, ThatAreTheSourceAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// As after pellux prog > prog.lst: a stream that is an output of the run
+// would mix the console text into it (or lose it with an earlier HEX file);
+// it is refused like one that is the source, and every file stays as it was.
+TEST(StandardStreams, ThatAreAnOutputAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        int descriptor;
+        std::string output;
+        std::string standardError;
+        std::string console;
+    };
+    const std::string output = "pellux: standard output: cannot write: it is the output file ";
+    const std::string error = "pellux: standard error: cannot write: it is the output file ";
+    for (const Case& c : {Case{1, "prog.lst", output + "prog.lst\n", ""}, Case{1, "prog.hex", output + "prog.hex\n", ""},
+                          Case{1, "prog.crf", output + "prog.crf\n", ""},
+                          Case{1, "prog.html", output + "prog.html\n", ""},
+                          Case{2, "prog.lst", "", error + "prog.lst\n"}, Case{2, "prog.html", "", error + "prog.html\n"}}) {
+        SCOPED_TRACE(c.output);
+        MemoryRun run;
+        run.htmlListing = true;
+        run.files.files["prog.asm"] = kProgram;
+        run.files.files[c.output] = "earlier";
+        run.files.standardStreams[c.descriptor] = c.output;
+        run.run({"prog"});
+        EXPECT_EQ(run.outcome.exitStatus, 2);
+        EXPECT_EQ(run.standardError, c.standardError);
+        EXPECT_EQ(run.consoleText.text, c.console);
+        EXPECT_EQ(run.files.files.size(), 2u);
+        EXPECT_EQ(run.files.files[c.output], "earlier");
+    }
+}
+
+// Both streams outputs: nowhere to report it, and still nothing written.
+TEST(StandardStreams, BothAnOutputGiveStatusTwoAndNoText) {
+    MemoryRun run;
+    run.files.files["prog.asm"] = kProgram;
+    run.files.files["prog.lst"] = "earlier";
+    run.files.standardStreams[1] = run.files.standardStreams[2] = "prog.lst";
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 2);
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.consoleText.text, "");
+    EXPECT_EQ(run.files.files["prog.lst"], "earlier");
+}
+
+// Without --html, NAME.html is no output of the run: a console there is
+// written as any file.
+TEST(StandardStreams, OnAPageNotAskedForAreTaken) {
+    MemoryRun run;
+    run.files.files["prog.asm"] = kProgram;
+    run.files.files["prog.html"] = "";
+    run.files.standardStreams[1] = "prog.html";
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+}
+
 TEST(OutputDirectory, TakesTheOutputsUnderTheirUsualNames) {
     MemoryRun run;
     run.files.files["src/Prog.asm"] = "$CREF   NOP\r\n        END\r\n";

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace pellux {
 namespace {
@@ -81,6 +83,15 @@ constexpr std::array<Utf8Glyph, 256> kGlyphs = makeGlyphs();
 
 constexpr bool isPlainAscii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
+// Whether all eight bytes of the word are plain ASCII: no byte below 20H
+// (the subtraction wraps), none from 80H (its high bit) and no 7FH (the
+// addition reaches 80H). A borrow or carry between bytes starts only at a
+// byte that is not plain, so the answer is exact.
+constexpr bool allPlainAscii(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    return (((word - 0x20 * kOnes) | word | (word + kOnes)) & (0x80 * kOnes)) == 0;
+}
+
 }  // namespace
 
 std::string_view cp437Glyph(unsigned char byte) {
@@ -94,6 +105,10 @@ void appendCp437AsUtf8(std::string& out, std::string_view bytes) {
     while (p != end) {
         // Runs of printable ASCII, the bulk of any source text, go in whole.
         const char* run = p;
+        for (std::uint64_t word = 0; end - p >= 8; p += 8) {
+            std::memcpy(&word, p, sizeof word);
+            if (!allPlainAscii(word)) break;
+        }
         while (p != end && isPlainAscii(static_cast<unsigned char>(*p))) ++p;
         if (p != run) out.append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;

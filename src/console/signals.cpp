@@ -4,11 +4,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "console/held_output.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "files/removal_on_death.h"
@@ -40,6 +42,10 @@ volatile std::sig_atomic_t gSetupLength = 0;
 volatile std::sig_atomic_t gStopped = 0;
 volatile std::sig_atomic_t gContinued = 0;
 volatile std::sig_atomic_t gResized = 0;
+// The held text for standard error that a stop by Ctrl-Z (or a second stop
+// signal) writes out first, or null.
+std::atomic<HeldOutput*> gHeldOnSuspend{nullptr};
+static_assert(std::atomic<HeldOutput*>::is_always_lock_free);
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -82,10 +88,13 @@ extern "C" void onStopSignal(int signalNumber) {
         gStopSignal = signalNumber;
         return;
     }
-    // A second signal: the clean-up is stuck or the user insists.
+    // A second signal: the clean-up is stuck or the user insists. What is
+    // held for standard error still goes out, unless the main flow was
+    // writing it.
     const int saved = errno;
     removeHeldFiles();
     emergencyRestore();
+    if (HeldOutput* held = gHeldOnSuspend.load()) held->writeFromSignalHandler();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);  // delivered when this handler returns
     errno = saved;
@@ -122,6 +131,7 @@ void installSuspendHandler();
 extern "C" void onSuspend(int) {
     const int saved = errno;
     giveTerminalBack();
+    if (HeldOutput* held = gHeldOnSuspend.load()) held->writeFromSignalHandler();
     gStopped = 1;
     raiseWithDefaultAction(SIGTSTP);
     // Continued (onContinue has run).
@@ -223,6 +233,16 @@ void installSignalHandlers() {
     install(SIGWINCH, onResize, SA_RESTART);
     // A write past the file size limit is an ordinary write failure.
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void writeOnSuspend(HeldOutput* output) { gHeldOnSuspend.store(output); }
+
+void holdSignalsUntilExit() {
+    sigset_t held;
+    sigfillset(&held);
+    // Faults of the program itself cannot be held.
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
 int pendingStopSignal() { return gStopSignal; }

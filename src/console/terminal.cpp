@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include "console/batch_console.h"
+#include "console/descriptor_sink.h"
+#include "console/held_output.h"
 #include "files/byte_stream.h"
 #include "console/keyboard.h"
 #include "console/screen_console.h"
@@ -24,59 +26,14 @@
 namespace pellux {
 namespace {
 
-// Whether standard output takes more within a short wait; used once the
-// run is stopping, so that a stalled reader cannot hold the end.
-bool writableSoon(int fd) {
-    struct pollfd p {};
-    p.fd = fd;
-    p.events = POLLOUT;
-    return poll(&p, 1, 100) > 0 && (p.revents & POLLOUT) != 0;
-}
-
-// Standard output as a stream: each write is one system call unless the
-// system takes only part of it. A write that fails is noted, and the stream
-// takes nothing more (a closed pipe still ends the process by SIGPIPE).
-// Once the run is stopping, a reader that takes nothing for a moment gets
-// nothing more: the stop must not wait for a stalled pipe or terminal.
-class DescriptorSink : public ByteSink {
-public:
-    explicit DescriptorSink(int fd) : fd_(fd) {}
-    void write(const char* data, std::size_t n) override {
-        while (n > 0 && failure_ == 0) {
-            std::size_t chunk = n;
-            if (signals::stopping()) {
-                if (!writableSoon(fd_)) return;
-                chunk = std::min<std::size_t>(n, PIPE_BUF);  // taken without waiting
-            }
-            const ssize_t written = ::write(fd_, data, chunk);
-            if (written >= 0) {
-                data += written;
-                n -= static_cast<std::size_t>(written);
-            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                struct pollfd p {};
-                p.fd = fd_;
-                p.events = POLLOUT;
-                poll(&p, 1, signals::stopping() ? 100 : -1);
-            } else if (errno != EINTR) {
-                failure_ = errno;
-            }
-        }
-    }
-    void close() override {}
-    int failure() const { return failure_; }
-
-private:
-    int fd_;
-    int failure_ = 0;
-};
-
 // What a console on the standard streams owns; a base class of the consoles
 // below, so it is made before them and outlives them. `service` is run
 // while the keyboard waits, so that a continue or a resize is answered
 // then too.
 struct StandardStreams {
-    explicit StandardStreams(bool withKeyboard)
+    StandardStreams(bool withKeyboard, HeldOutput* heldErrors)
         : out(STDOUT_FILENO),
+          standardError(heldErrors),
           keyboard(withKeyboard ? std::make_unique<Keyboard>(STDIN_FILENO,
                                                              [this] {
                                                                  if (service) service();
@@ -84,6 +41,7 @@ struct StandardStreams {
                                                              })
                                 : nullptr) {}
     DescriptorSink out;
+    HeldOutput* standardError;
     std::unique_ptr<Keyboard> keyboard;
     std::function<void()> service;
     // The terminal is not the process's now (stopped or in the background).
@@ -116,8 +74,8 @@ void answerJobControl(Keyboard* keyboard, ScreenConsole* screen, bool& away) {
 
 class StandardScreenConsole final : private StandardStreams, public ScreenConsole {
 public:
-    explicit StandardScreenConsole(const ConsoleSetup& setup)
-        : StandardStreams(setup.keyboard),
+    StandardScreenConsole(const ConsoleSetup& setup, HeldOutput* heldErrors)
+        : StandardStreams(setup.keyboard, heldErrors),
           ScreenConsole(out, setup.rows, setup.columns, setup.colour, keyboard.get()) {
         signals::arm(restoreSequence(), keyboard.get());
         service = [this] {
@@ -138,6 +96,7 @@ public:
     }
     void flush() override {
         answerSignals();
+        if (standardError != nullptr) standardError->flush();
         std::string setup = setupSequence();
         if (setup != armedSetup_) {
             signals::rearmSetup(setup);
@@ -170,8 +129,8 @@ private:
 
 class StandardBatchConsole final : private StandardStreams, public BatchConsole {
 public:
-    explicit StandardBatchConsole(const ConsoleSetup& setup)
-        : StandardStreams(setup.keyboard), BatchConsole(out, keyboard.get()) {
+    StandardBatchConsole(const ConsoleSetup& setup, HeldOutput* heldErrors)
+        : StandardStreams(setup.keyboard, heldErrors), BatchConsole(out, keyboard.get()) {
         signals::arm({}, keyboard.get());
         service = [this] { answerJobControl(keyboard.get(), nullptr, away); };
     }
@@ -190,6 +149,10 @@ public:
     int pollKey() override {
         answerJobControl(keyboard.get(), nullptr, away);
         return BatchConsole::pollKey();
+    }
+    void flush() override {
+        if (standardError != nullptr) standardError->flush();
+        BatchConsole::flush();
     }
 };
 
@@ -221,9 +184,9 @@ ConsoleSetup detectConsoleSetup() {
     return setup;
 }
 
-std::unique_ptr<Console> makeConsole(const ConsoleSetup& setup) {
-    if (setup.screen) return std::make_unique<StandardScreenConsole>(setup);
-    return std::make_unique<StandardBatchConsole>(setup);
+std::unique_ptr<Console> makeConsole(const ConsoleSetup& setup, HeldOutput* standardError) {
+    if (setup.screen) return std::make_unique<StandardScreenConsole>(setup, standardError);
+    return std::make_unique<StandardBatchConsole>(setup, standardError);
 }
 
 std::int64_t steadyMilliseconds() {

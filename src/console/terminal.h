@@ -15,6 +15,8 @@
 
 namespace pellux {
 
+class HeldOutput;
+
 struct ConsoleSetup {
     bool screen = false;    // screen mode; batch mode otherwise
     bool keyboard = false;  // keys are read from standard input
@@ -37,7 +39,10 @@ ConsoleSetup detectConsoleSetup();
 // owns what it uses; destroying it restores the terminal. Until then a
 // second stop signal, or exit() without destroying it, restores the
 // terminal too.
-std::unique_ptr<Console> makeConsole(const ConsoleSetup& setup);
+// The text held for standard error, when given, is flushed before each
+// flush of the console (and so before it waits for a key): what was
+// reported first comes first where both streams are one.
+std::unique_ptr<Console> makeConsole(const ConsoleSetup& setup, HeldOutput* standardError = nullptr);
 
 // Milliseconds of the system's steady clock, at its coarse resolution (a few
 // milliseconds), which costs next to nothing to read.
@@ -47,6 +52,15 @@ std::int64_t steadyMilliseconds();
 // that system calls they interrupt fail with EINTR. A second one while the
 // first is being dealt with restores the terminal and ends the process.
 void installSignalHandlers();
+// Held text that a stop by Ctrl-Z writes out before the process stops, and
+// a second stop signal before the process ends (null: none); it must
+// outlive the registration. Other signals that end the process drop it,
+// with the outputs of the run.
+void writeOnSuspend(HeldOutput* output);
+// Blocks every signal that could end or stop the process (a closed pipe,
+// Ctrl-Z, ...) for the rest of its life; one that comes is dropped at the
+// exit. A write to a closed pipe then fails with EPIPE.
+void holdSignalsUntilExit();
 // The stop signal that came, or 0.
 int pendingStopSignal();
 // Ends the process by the signal with its default action, so that the

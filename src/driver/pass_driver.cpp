@@ -172,6 +172,16 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
 
 }  // namespace
 
+bool sourceHoldsNoLine(AssemblyState& state) {
+    const ConsolePolling polling(state.console());
+    const ReadChecks checks(state, polling);
+    try {
+        return !sourceHasMoreText(state);
+    } catch (const EscPressed&) {
+        abortFromKeyboard(state);
+    }
+}
+
 Listing listingOf(AssemblyState& state) {
     return Listing(*state.files.listingFile, state.page, state.settings, state.files.sourceName, state.platform.now);
 }

@@ -22,6 +22,10 @@ void readSourceLine(AssemblyState& state);
 // next line sets them, are left as they are. False, with nothing read, for
 // any other line.
 bool passQuickLine(AssemblyState& state);
+// True when nothing but NUL bytes (or nothing) comes before the end of the
+// source. The scan may be long (a huge file of NUL bytes): like the passes,
+// it looks for a stop signal and Esc before every read.
+bool sourceHoldsNoLine(AssemblyState& state);
 // The listing of the run, on its page and settings.
 Listing listingOf(AssemblyState& state);
 

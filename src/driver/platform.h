@@ -37,6 +37,11 @@ struct Platform {
     std::int64_t (*clockMs)() = nullptr;
     // Extra: an HTML page of the listing, NAME.html, beside the other outputs.
     bool htmlListing = false;
+    // Called once the console text is out, before the first output is put
+    // in place: from there to the exit no signal may end or stop the
+    // process, so that a run that ends by a signal never leaves new outputs
+    // and one that put them in place ends as completed. Null: nothing to hold.
+    void (*holdSignalsUntilExit)() = nullptr;
 };
 
 }  // namespace pellux

@@ -77,9 +77,15 @@ void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float lo
     warnings.lines.warnWith(WarningCause::PastAddressSpace, [&] {
         const bool inRange = first >= -32768.0 && first <= 65535.0;
         const float start = static_cast<float>(first);
-        return std::string(what) + " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's " +
-               (line.listingMode == ListingMode::AddressOnly ? "block" : "bytes") + ", from " +
-               (inRange ? wordText(start) : decimalText(start)) + ", wrap around into 0000H and up";
+        std::string message;
+        message.reserve(128);
+        message += what;
+        message += " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's ";
+        message += line.listingMode == ListingMode::AddressOnly ? "block" : "bytes";
+        message += ", from ";
+        message += inRange ? wordText(start) : decimalText(start);
+        message += ", wrap around into 0000H and up";
+        return message;
     });
 }
 

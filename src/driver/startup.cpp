@@ -68,23 +68,38 @@ std::string withoutLeadingBlanks(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-// Neither standard output nor standard error may be the source (as after
-// pellux prog >> prog.asm): checked before the console writes anything. The
-// report goes to the other stream, or nowhere when both are the source.
-void refuseStreamsThatAreTheSource(AssemblyState& state) {
-    const auto isSource = [&state](int descriptor) {
-        FileIdentity identity;
-        return state.platform.files.identifyStandardStream(descriptor, identity) &&
-               identity == state.files.sourceIdentity;
-    };
-    const bool outputIsSource = isSource(1);
-    const bool errorIsSource = isSource(2);
-    if (!outputIsSource && !errorIsSource) return;
-    const EnvironmentError refusal(outputIsSource ? "standard output" : "standard error", "cannot write",
-                                   "it is the source file " + state.files.sourcePath);
-    if (!errorIsSource) throw refusal;
-    if (!outputIsSource) {
-        state.console().writeText(std::string("pellux: ") + refusal.what());
+// The file of the run that a standard stream is, as the end of its refusal,
+// or empty: the source, or an output of the run that exists already (as
+// after pellux prog >> prog.asm, or pellux prog > prog.lst, which would
+// write the console text and the listing into each other). A character
+// device (/dev/null, a terminal) may be an output and a stream at once.
+std::string fileOfTheRunThatIs(AssemblyState& state, int descriptor) {
+    FileSystem& fileSystem = state.platform.files;
+    const Files& files = state.files;
+    FileIdentity stream;
+    if (!fileSystem.identifyStandardStream(descriptor, stream)) return {};
+    if (stream == files.sourceIdentity) return "it is the source file " + files.sourcePath;
+    if (stream.characterDevice) return {};
+    for (const std::string* path : {&files.listingPath, &files.hexPath, &files.crefPath, &files.htmlPath}) {
+        FileIdentity output;
+        if (!path->empty() && fileSystem.identify(*path, output) && output == stream)
+            return "it is the output file " + *path;
+    }
+    return {};
+}
+
+// Neither standard output nor standard error may be a file of the run:
+// checked before the console writes anything. The report goes to the other
+// stream, or nowhere when both are such files.
+void refuseStreamsThatAreFilesOfTheRun(AssemblyState& state) {
+    const std::string output = fileOfTheRunThatIs(state, 1);
+    const std::string error = fileOfTheRunThatIs(state, 2);
+    if (output.empty() && error.empty()) return;
+    const EnvironmentError refusal(output.empty() ? "standard error" : "standard output", "cannot write",
+                                   output.empty() ? error : output);
+    if (error.empty()) throw refusal;
+    if (output.empty()) {
+        state.console().writeUtf8(displayName(std::string("pellux: ") + refusal.what()));
         state.console().writeLineEnd();
     }
     throw RunStopped{2, 0};
@@ -314,7 +329,7 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         } catch (const EnvironmentError&) {
             openFailure = std::current_exception();
         }
-        if (found) refuseStreamsThatAreTheSource(state);
+        if (found) refuseStreamsThatAreFilesOfTheRun(state);
         showBanner(state);
         if (openFailure) std::rethrow_exception(openFailure);
         if (!found) {
@@ -330,7 +345,7 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
             platform.files.removeStaleTemporaries(*path);
             files.claims.push_back(platform.files.claimOutput(*path));
         }
-        if (files.sourceFile->atEnd())
+        if (sourceHoldsNoLine(state))
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 
         prepareOutputFiles(state);
@@ -343,9 +358,13 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, platform.quiet);
         if (files.htmlListing) writeHtmlPageOf(state);
         closeAllFiles(files);
-        completeOutputs(files);
+        // The console text first: a reader that went away (death by
+        // SIGPIPE) or a stop before the outputs are in place leaves none.
         if (!platform.quiet) announceCompletion(console);
         console.flush();
+        if (platform.holdSignalsUntilExit) platform.holdSignalsUntilExit();
+        checkStopSignal(state);
+        completeOutputs(files);
         const bool failedByWarnings = platform.fatalWarnings && state.warnings->lines.count() > 0;
         outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
     } catch (const EnvironmentError& failure) {

@@ -306,8 +306,12 @@ void warnAboutDirective(Replay& replay, StatementWarnings& warnings, StatementCo
 }
 
 // The row of a mnemonic, searched here: a second caller of lookupOpcode
-// would change how the encoder's lookup is inlined.
+// would change how the encoder's lookup is inlined. The table's own
+// mnemonics, on nearly every line, are found through their hash.
 int rowOf(const OpcodeTable& opcodes, std::string_view mnemonic) {
+    if (const int known = slotOfMnemonic(mnemonic);
+        known != 0 && known <= opcodes.opcodeCount && opcodes.opcodeMnemonics[static_cast<std::size_t>(known)] == mnemonic)
+        return known;
     for (int slot = 1; slot <= opcodes.opcodeCount; ++slot)
         if (opcodes.opcodeMnemonics[static_cast<std::size_t>(slot)] == mnemonic) return slot;
     return 0;

@@ -237,6 +237,20 @@ private:
 
 }  // namespace
 
+PosixFileSystem::PosixFileSystem(int (*stopRequested)(), std::function<void()> beforeWait)
+    : stopRequested_(stopRequested), beforeWait_(std::move(beforeWait)) {
+    if (!beforeWait_) {
+        waits_ = [this] {
+            if (waitHook_) waitHook_();
+        };
+        return;
+    }
+    waits_ = [this] {
+        beforeWait_();
+        if (waitHook_) waitHook_();
+    };
+}
+
 OpenedSource PosixFileSystem::openForReading(const std::string& name) {
     OpenedSource result;
     // Without waiting: a FIFO is refused below, not waited on for a writer.
@@ -264,12 +278,14 @@ OpenedSource PosixFileSystem::openForReading(const std::string& name) {
 
 std::unique_ptr<ByteSink> PosixFileSystem::createForWriting(const std::string& name) {
     const ReachedFile target = reachedOrThrow(name, linkFollower_);
+    struct stat info {};
+    if (beforeWait_ && ::stat(target.path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) beforeWait_();
     // The links were judged on the way to the target: a new one is not followed.
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | (target.kernelLink ? 0 : O_NOFOLLOW);
     for (;;) {
         // Opening a FIFO waits for its reader; a stop ends the wait.
         const int fd = ::open(target.path.c_str(), flags, 0666);
-        if (fd >= 0) return std::make_unique<PosixSink>(fd, name, &waitHook_);
+        if (fd >= 0) return std::make_unique<PosixSink>(fd, name, &waits_);
         if (errno != EINTR) throw EnvironmentError(name, "cannot create", systemReason(errno));
         if (int signal = stopRequested_ ? stopRequested_() : 0) throw RunStopped{128 + signal, signal};
     }

@@ -2,6 +2,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "files/byte_stream.h"
 
 namespace pellux {
@@ -12,7 +14,12 @@ class PosixFileSystem : public FileSystem {
 public:
     // stopRequested, when given, is asked after a read or an open
     // interrupted by a signal, so a slow pipe does not hold up a stop.
-    explicit PosixFileSystem(int (*stopRequested)() = nullptr) : stopRequested_(stopRequested) {}
+    // beforeWait, when given, is called before an open or a write that may
+    // wait (a FIFO, a pipe with no room), ahead of the wait hook, so that
+    // what is held for the user goes out first.
+    explicit PosixFileSystem(int (*stopRequested)() = nullptr, std::function<void()> beforeWait = {});
+    PosixFileSystem(const PosixFileSystem&) = delete;
+    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
     OpenedSource openForReading(const std::string& name) override;
     std::unique_ptr<ByteSink> createForWriting(const std::string& name) override;
@@ -33,7 +40,10 @@ public:
 private:
     int (*stopRequested_)();
     uid_t linkFollower_ = ::geteuid();
+    std::function<void()> beforeWait_;
     std::function<void()> waitHook_;
+    // beforeWait_, then waitHook_: what the files made here call.
+    std::function<void()> waits_;
 };
 
 // Opens /dev/null on each of standard input, output and error that is

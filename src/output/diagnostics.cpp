@@ -1,16 +1,23 @@
 #include "output/diagnostics.h"
 
+#include <charconv>
+
 #include "console/cp437.h"
 #include "output/text_forms.h"
 
 namespace pellux {
 
 void GnuErrorLines::report(std::uint64_t line, std::string_view kind, std::string_view message) const {
-    std::string text = source + ":" + std::to_string(line) + ": ";
-    text += kind;
-    text += ": ";
-    appendCp437AsUtf8(text, message);
-    write(text);
+    char number[24];
+    const auto digits = std::to_chars(number, number + sizeof number, line).ptr;
+    text_.assign(source);
+    text_ += ':';
+    text_.append(number, digits);
+    text_ += ": ";
+    text_ += kind;
+    text_ += ": ";
+    appendCp437AsUtf8(text_, message);
+    write(text_);
 }
 
 void ListingFaults::reportError(std::string_view message) {

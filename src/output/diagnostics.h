@@ -19,11 +19,19 @@ namespace pellux {
 // lines too), so an editor lands on the line; the listing keeps its own
 // numbering.
 struct GnuErrorLines {
+    GnuErrorLines(std::string sourceName, std::function<void(const std::string&)> writeLine)
+        : source(std::move(sourceName)), write(std::move(writeLine)) {}
+
     std::string source;
     std::function<void(const std::string&)> write;
 
     // The message may hold source bytes: they are shown as glyphs.
     void report(std::uint64_t line, std::string_view kind, std::string_view message) const;
+
+private:
+    // The line being formed, kept so that a run with a report on every
+    // line does not allocate for each.
+    mutable std::string text_;
 };
 
 // Pass 2: a fault marks the line, counts the error and shows it at once in

@@ -1,0 +1,159 @@
+// Standard error held in one buffer: many lines make few writes, in order,
+// and a signal handler that writes out what is held (Ctrl-Z) never makes a
+// line go out twice, also when it interrupts a flush.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/held_output.h"
+#include "run_in_memory.h"
+
+namespace {
+
+using pellux::HeldOutput;
+
+// Records each write; `during` runs inside the first write (as a signal
+// handler would interrupt it).
+class RecordingSink : public pellux::ByteSink {
+public:
+    std::vector<std::string> writes;
+    std::function<void()> during;
+    void write(const char* data, std::size_t n) override {
+        writes.emplace_back(data, n);
+        if (during) std::exchange(during, nullptr)();
+    }
+    void close() override {}
+    std::string text() const {
+        std::string all;
+        for (const std::string& piece : writes) all += piece;
+        return all;
+    }
+};
+
+// A pipe that takes the handler's writes, read back whole.
+class HandlerPipe {
+public:
+    HandlerPipe() {
+        if (pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) ADD_FAILURE() << "no pipe";
+        fcntl(ends_[1], F_SETPIPE_SZ, 1 << 20);
+    }
+    ~HandlerPipe() {
+        close(ends_[0]);
+        close(ends_[1]);
+    }
+    int writer() const { return ends_[1]; }
+    std::string taken() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = read(ends_[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+        return text;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+std::string warningLine(int n) { return "prog.asm:" + std::to_string(n) + ": warning: only one operator counts"; }
+
+TEST(HeldOutput, ManyLinesGoOutInFewWritesInTheirOrder) {
+    RecordingSink sink;
+    std::string expected;
+    {
+        HeldOutput held(sink, -1);
+        for (int n = 1; n <= 100000; ++n) {
+            held.writeLine(warningLine(n));
+            expected += warningLine(n) + "\n";
+        }
+        EXPECT_LT(expected.size() - sink.text().size(), HeldOutput::kSize) << "more held than the buffer";
+    }  // the rest goes out here
+    EXPECT_EQ(sink.text(), expected);
+    EXPECT_LE(sink.writes.size(), expected.size() / (HeldOutput::kSize - 64) + 1);
+    for (const std::string& piece : sink.writes) EXPECT_EQ(piece.back(), '\n') << "a write ends inside a line";
+}
+
+TEST(HeldOutput, ALineLongerThanTheBufferGoesOutWholeAfterWhatCameFirst) {
+    RecordingSink sink;
+    HeldOutput held(sink, -1);
+    const std::string longLine(HeldOutput::kSize * 2, 'x');
+    held.writeLine("first");
+    held.writeLine(longLine);
+    held.writeLine("last");
+    held.flush();
+    EXPECT_EQ(sink.text(), "first\n" + longLine + "\nlast\n");
+}
+
+TEST(HeldOutput, NothingHeldMakesNoWrite) {
+    RecordingSink sink;
+    HeldOutput held(sink, -1);
+    held.flush();
+    held.writeLine("one");
+    held.flush();
+    held.flush();
+    EXPECT_EQ(sink.writes, (std::vector<std::string>{"one\n"}));
+}
+
+TEST(HeldOutput, WhatAHandlerWroteIsNotWrittenAgain) {
+    RecordingSink sink;
+    HandlerPipe pipe;
+    HeldOutput held(sink, pipe.writer());
+    held.writeLine("before the stop");
+    held.writeFromSignalHandler();
+    held.writeFromSignalHandler();  // a second stop: nothing new
+    EXPECT_EQ(pipe.taken(), "before the stop\n");
+    held.writeLine("after it");
+    held.flush();
+    EXPECT_EQ(sink.text(), "after it\n");
+}
+
+TEST(HeldOutput, AHandlerDuringAFlushLeavesTheTextToTheFlush) {
+    RecordingSink sink;
+    HandlerPipe pipe;
+    HeldOutput held(sink, pipe.writer());
+    held.writeLine("one");
+    held.writeLine("two");
+    sink.during = [&held] { held.writeFromSignalHandler(); };
+    held.flush();
+    EXPECT_EQ(pipe.taken(), "");
+    EXPECT_EQ(sink.text(), "one\ntwo\n");
+    held.writeLine("three");
+    held.writeFromSignalHandler();
+    EXPECT_EQ(pipe.taken(), "three\n");
+    held.flush();
+    EXPECT_EQ(sink.text(), "one\ntwo\n");
+}
+
+// A whole run with a warning on every line, standard error held as the
+// program holds it: the same text as line by line, in a few writes.
+TEST(HeldOutput, AWarningOnEveryLineOfARunMakesFewWrites) {
+    std::string source;
+    for (int i = 0; i < 20000; ++i) source += " MVI A,1+2+3\r\n";
+    source += " END\r\n";
+
+    pellux::testing::MemoryRun lineByLine;
+    lineByLine.warnings = true;
+    lineByLine.files.files["prog.asm"] = source;
+    lineByLine.run({"prog"});
+
+    pellux::MemoryFileSystem files;
+    files.files["prog.asm"] = source;
+    pellux::testing::StringSink out;
+    pellux::BatchConsole console(out, nullptr);
+    RecordingSink sink;
+    {
+        HeldOutput held(sink, -1);
+        pellux::Platform platform{console, files, [&held](const std::string& line) { held.writeLine(line); },
+                                  pellux::testing::fixedListingTime};
+        platform.warnings = true;
+        EXPECT_EQ(pellux::runAssembler({"prog"}, platform).exitStatus, 0);
+    }
+    ASSERT_GT(lineByLine.standardError.size(), 20000u * 50);
+    EXPECT_EQ(sink.text(), lineByLine.standardError);
+    EXPECT_LE(sink.writes.size(), sink.text().size() / (HeldOutput::kSize / 2) + 1);
+}
+
+}  // namespace
