@@ -5,6 +5,7 @@
 
 #include "console/display_name.h"
 #include "driver/status_line.h"
+#include "driver/stop_requests.h"
 #include "encoding/instruction_encoder.h"
 #include "encoding/opcode_table.h"
 #include "encoding/statement_warnings.h"
@@ -248,7 +249,6 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     files.hexFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.hexPath), files.hexPath);
     if (files.htmlListing) startHtmlPage(state);
     Listing listing = listingOf(state);
-    run.pass = 2;
     listing.countListingLine();
     run.pass1LineCount = run.lineNumber;
     startPass(run, 2);
@@ -282,7 +282,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
         }
         if (run.errorCount > kErrorLimit) {
             run.passDone = true;
-            faults.reportError("More than 10 errors encountered, assembly aborted");
+            faults.reportError("More than " + std::to_string(kErrorLimit) + " errors encountered, assembly aborted");
         }
     }
     drawPendingStatusLine(state);

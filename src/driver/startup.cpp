@@ -9,6 +9,7 @@
 #include "files/file_names.h"
 #include "driver/pass_driver.h"
 #include "driver/status_line.h"
+#include "driver/stop_requests.h"
 #include "encoding/opcode_table.h"
 #include "output/html_page.h"
 #include "output/run_summary.h"
@@ -282,7 +283,7 @@ void reportMissingSource(AssemblyState& state) {
     console.writeText(" not found.  Press <Esc> to exit...");
     console.flush();
     console.waitKey();
-    if (int signal = state.platform.pendingStopSignal()) throw RunStopped{128 + signal, signal};
+    if (int signal = state.platform.pendingStopSignal()) throw stopBySignal(signal);
     console.moveCursorInRow(1);
     console.setColours(settings.normalForeground, settings.normalBackground);
     console.tabTo(80);

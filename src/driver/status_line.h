@@ -18,18 +18,5 @@ void noteStatusLine(AssemblyState& state);
 void drawPendingStatusLine(AssemblyState& state);
 // Rewrites the status row (screen mode only): errors, pass and line.
 void showStatusLine(AssemblyState& state);
-// Before every line: ends the run on a pending stop signal, then (with a
-// keyboard, at most every kKeyIntervalMs) on a pending Esc key.
-void checkAbortRequests(AssemblyState& state, bool keys);
-void checkStopSignal(AssemblyState& state);
-void checkKeyboardAbort(AssemblyState& state);
-// Thrown while a line is being read when Esc was pressed; the pass loop
-// answers it with abortFromKeyboard once the read is left.
-struct EscPressed {};
-// The same checks from inside a read of the source: a stop signal throws
-// RunStopped (the files are closed on the way out), Esc throws EscPressed.
-void checkAbortRequestsWhileReading(AssemblyState& state, bool keys);
-// Tells the user, closes all files, waits for a key; throws RunStopped.
-[[noreturn]] void abortFromKeyboard(AssemblyState& state);
 
 }  // namespace pellux

@@ -25,4 +25,8 @@ struct RunStopped {
     int signal;  // the signal that asked for the stop, or 0
 };
 
+// The stop a signal asked for: status 128 plus its number, as a shell
+// reports a process that the signal ended (pellux then dies by it).
+inline RunStopped stopBySignal(int signal) { return {128 + signal, signal}; }
+
 }  // namespace pellux

@@ -106,7 +106,7 @@ public:
             if (errno == EINTR) {
                 // A stop, not the end of the text: taking it for the end
                 // would list a false missing END and fail the second pass.
-                if (int signal = stopRequested_ ? stopRequested_() : 0) throw RunStopped{128 + signal, signal};
+                if (int signal = stopRequested_ ? stopRequested_() : 0) throw stopBySignal(signal);
                 continue;
             }
             throw EnvironmentError(name_, "cannot read", systemReason(errno));
@@ -287,7 +287,7 @@ std::unique_ptr<ByteSink> PosixFileSystem::createForWriting(const std::string& n
         const int fd = ::open(target.path.c_str(), flags, 0666);
         if (fd >= 0) return std::make_unique<PosixSink>(fd, name, &waits_);
         if (errno != EINTR) throw EnvironmentError(name, "cannot create", systemReason(errno));
-        if (int signal = stopRequested_ ? stopRequested_() : 0) throw RunStopped{128 + signal, signal};
+        if (int signal = stopRequested_ ? stopRequested_() : 0) throw stopBySignal(signal);
     }
 }
 

@@ -95,16 +95,6 @@ std::string lineNumberField(std::int64_t value) {
     return std::string(text, putLineNumberField(text, value));
 }
 
-void appendHex2(std::string& out, unsigned value) {
-    char digits[2];
-    out.append(digits, putHex2(digits, value));
-}
-
-void appendHex4(std::string& out, std::uint16_t value) {
-    char digits[4];
-    out.append(digits, putHex4(digits, value));
-}
-
 std::string hex2(unsigned value) {
     char digits[2];
     return std::string(digits, putHex2(digits, value));

@@ -24,7 +24,6 @@ std::string hex4(float value);
 std::string hex4(std::uint16_t value);
 // Two upper-case hex digits of a byte.
 std::string hex2(unsigned value);
-void appendHex2(std::string& out, unsigned value);
 // Two or four upper-case hex digits into out; returns the end.
 inline char* putHex2(char* out, unsigned value) {
     constexpr char kDigits[] = "0123456789ABCDEF";
@@ -33,6 +32,5 @@ inline char* putHex2(char* out, unsigned value) {
     return out + 2;
 }
 inline char* putHex4(char* out, std::uint16_t value) { return putHex2(putHex2(out, value >> 8), value & 0xFF); }
-void appendHex4(std::string& out, std::uint16_t value);
 
 }  // namespace pellux

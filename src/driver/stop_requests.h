@@ -1,0 +1,21 @@
+#pragma once
+// How a run is asked to stop before it is done: a signal, or Esc on the
+// keyboard. Each way ends in RunStopped, with the files closed.
+#include "driver/assembly_state.h"
+
+namespace pellux {
+
+// Before every line: ends the run on a pending stop signal, then (with a
+// keyboard, at most every kKeyIntervalMs) on a pending Esc key.
+void checkAbortRequests(AssemblyState& state, bool keys);
+void checkStopSignal(AssemblyState& state);
+// Thrown while a line is being read when Esc was pressed; the pass loop
+// answers it with abortFromKeyboard once the read is left.
+struct EscPressed {};
+// The same checks from inside a read of the source: a stop signal throws
+// RunStopped (the files are closed on the way out), Esc throws EscPressed.
+void checkAbortRequestsWhileReading(AssemblyState& state, bool keys);
+// Tells the user, closes all files, waits for a key; throws RunStopped.
+[[noreturn]] void abortFromKeyboard(AssemblyState& state);
+
+}  // namespace pellux
