@@ -19,6 +19,8 @@ struct RunOptions {
     bool fatalWarnings = false;
     // Extra: an HTML page of the listing, NAME.html, beside the other outputs.
     bool htmlListing = false;
+
+    bool operator==(const RunOptions&) const = default;
 };
 
 enum class CommandAction { Run, ShowHelp, ShowVersion, UsageError };
