@@ -2,6 +2,8 @@
 # pellux_VERSION_ARCH.deb with /usr/bin/pellux and its man page.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pellux)
+# The version of project() in CMakeLists.txt, the one place it is set.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "pellux developers")
 set(CPACK_PACKAGE_CONTACT "pellux developers <pellux@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-pass cross-assembler for the Intel 8080 and 8085")

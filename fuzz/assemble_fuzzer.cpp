@@ -21,8 +21,8 @@ void fail(const std::string& what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string source(reinterpret_cast<const char*>(data), size);
     pellux::testing::MemoryRun run;
-    run.gnuErrors = true;  // the one path that copies source bytes to standard error
-    run.htmlListing = true;  // the page, made from every byte, beside the other outputs
+    run.options.gnuErrors = true;  // the one path that copies source bytes to standard error
+    run.options.htmlListing = true;  // the page, made from every byte, beside the other outputs
     run.files.files["prog.asm"] = source;
     run.run({"prog"});
 
@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The warnings change nothing but standard error, where each is a
     // warning line of shown text, and the page, which lists them.
     pellux::testing::MemoryRun warned;
-    warned.gnuErrors = true;
-    warned.htmlListing = true;
-    warned.warnings = true;
+    warned.options.gnuErrors = true;
+    warned.options.htmlListing = true;
+    warned.options.warnings = true;
     warned.files.files["prog.asm"] = source;
     warned.run({"prog"});
     if (std::string fault = check::checkHtmlPage(warned.page()); !fault.empty()) fail("with warnings: " + fault);

@@ -39,7 +39,7 @@ TEST(DisplayName, PrintableUtf8AsItIsAllElseEscaped) {
 TEST(DisplayName, NamesOnTheConsoleAndInReports) {
     MemoryRun run;
     run.files.files["h\xC3\xA9llo w\xC3\xB6rld.asm"] = "        FOO\r\n        END\r\n";
-    run.gnuErrors = true;
+    run.options.gnuErrors = true;
     run.run({"h\xC3\xA9llo w\xC3\xB6rld"});
     EXPECT_NE(run.consoleText.text.find("Name of the listing file is *H\xC3\xA9LLO W\xC3\xB6RLD.LST*"), std::string::npos)
         << run.consoleText.text;
@@ -48,7 +48,7 @@ TEST(DisplayName, NamesOnTheConsoleAndInReports) {
     // The warnings name the source as the errors do.
     MemoryRun warned;
     warned.files.files["x\x1B[2J.asm"] = "        MOV     A,B,C\r\n        END\r\n";
-    warned.warnings = true;
+    warned.options.warnings = true;
     warned.run({"x\x1B[2J"});
     EXPECT_NE(warned.standardError.find("x\\x1B[2J.asm:1: warning:"), std::string::npos) << warned.standardError;
     EXPECT_EQ(warned.standardError.find('\x1B'), std::string::npos);

@@ -46,7 +46,7 @@ TEST(SecondPass, ReadsTheSameOpenFileAgain) {
     pellux::testing::StringSink out;
     pellux::BatchConsole console(out, nullptr);
     pellux::Platform platform{console, files, [](const std::string&) {}, pellux::testing::fixedListingTime};
-    EXPECT_EQ(pellux::runAssembler({"prog"}, platform).exitStatus, 0);
+    EXPECT_EQ(pellux::runAssembler({"prog"}, pellux::RunOptions{}, platform).exitStatus, 0);
     EXPECT_EQ(files.opens, 1);
     EXPECT_NE(files.files["prog.lst"].find("0000 00          1   NOP"), std::string::npos);
 }

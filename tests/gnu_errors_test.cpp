@@ -29,7 +29,7 @@ class GnuErrorLines : public ::testing::TestWithParam<GnuCase> {};
 TEST_P(GnuErrorLines, NameTheFileOpenedAndTheLineInIt) {
     const GnuCase& c = GetParam();
     MemoryRun run;
-    run.gnuErrors = true;
+    run.options.gnuErrors = true;
     run.files.files[c.sourcePath] = c.source;
     run.run({c.argument});
     EXPECT_EQ(run.outcome.exitStatus, 1);
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GnuErrorLines, LeaveTheListingItsOwnNumbers) {
     MemoryRun run;
-    run.gnuErrors = true;
+    run.options.gnuErrors = true;
     run.files.files["prog.asm"] = "        TITLE   X\r\n        EJECT\r\n        FOO\r\n        END\r\n";
     run.run({"prog"});
     EXPECT_EQ(run.standardError, "prog.asm:3: error: Syntax Error: FOO unknown op-code\n");

@@ -78,7 +78,7 @@ TEST_P(GoldenRun, OutputsMatchTheExpectedFiles) {
 
     if (!fs::exists(kGoldenDir / (name + ".html"))) return;
     MemoryRun withPage;
-    withPage.htmlListing = true;
+    withPage.options.htmlListing = true;
     withPage.files.files[name + ".asm"] = run.files.files[name + ".asm"];
     withPage.run({name});
     const std::string& page = withPage.files.files[name + ".html"];
@@ -149,7 +149,7 @@ TEST_P(GoldenRun, WarningsChangeNoOutput) {
     const std::string name = GetParam();
     MemoryRun plain;
     MemoryRun warned;
-    warned.warnings = true;
+    warned.options.warnings = true;
     for (MemoryRun* run : {&plain, &warned}) {
         run->files.files[name + ".asm"] = readFile(kGoldenDir / (name + ".asm"));
         run->run({name});

@@ -135,7 +135,7 @@ TEST(HeldOutput, AWarningOnEveryLineOfARunMakesFewWrites) {
     source += " END\r\n";
 
     pellux::testing::MemoryRun lineByLine;
-    lineByLine.warnings = true;
+    lineByLine.options.warnings = true;
     lineByLine.files.files["prog.asm"] = source;
     lineByLine.run({"prog"});
 
@@ -148,8 +148,9 @@ TEST(HeldOutput, AWarningOnEveryLineOfARunMakesFewWrites) {
         HeldOutput held(sink, -1);
         pellux::Platform platform{console, files, [&held](const std::string& line) { held.writeLine(line); },
                                   pellux::testing::fixedListingTime};
-        platform.warnings = true;
-        EXPECT_EQ(pellux::runAssembler({"prog"}, platform).exitStatus, 0);
+        pellux::RunOptions options;
+        options.warnings = true;
+        EXPECT_EQ(pellux::runAssembler({"prog"}, options, platform).exitStatus, 0);
     }
     ASSERT_GT(lineByLine.standardError.size(), 20000u * 50);
     EXPECT_EQ(sink.text(), lineByLine.standardError);

@@ -22,7 +22,7 @@ using namespace std::string_literals;
 
 MemoryRun assembleChecked(const std::string& source) {
     MemoryRun run;
-    run.gnuErrors = true;  // the path that copies source bytes to standard error
+    run.options.gnuErrors = true;  // the path that copies source bytes to standard error
     run.files.files["prog.asm"] = source;
     run.run({"prog"});
     EXPECT_EQ(check::checkShownText(run.consoleText.text, "console"), "");
@@ -33,7 +33,7 @@ MemoryRun assembleChecked(const std::string& source) {
         EXPECT_EQ(check::checkAssembledRun(source, status, run.listing(), run.hex()), "");
     }
     MemoryRun withPage;
-    withPage.htmlListing = true;
+    withPage.options.htmlListing = true;
     withPage.files.files["prog.asm"] = source;
     withPage.run({"prog"});
     EXPECT_EQ(withPage.outcome.exitStatus, status);
@@ -47,7 +47,7 @@ MemoryRun assembleChecked(const std::string& source) {
 
 TEST(OutputAgreement, CatchesAPageWithALinkWithoutAnchorAScriptOrAControlByte) {
     MemoryRun run;
-    run.htmlListing = true;
+    run.options.htmlListing = true;
     run.files.files["prog.asm"] = "X1: JMP X1\r\n END\r\n";
     run.run({"prog"});
     const std::string page = run.page();

@@ -196,7 +196,7 @@ TEST(HtmlPage, EveryLinkHasItsAnchorHoweverPassTwoEnds) {
     for (const std::string& source : sources) {
         SCOPED_TRACE(source);
         MemoryRun run;
-        run.htmlListing = true;
+        run.options.htmlListing = true;
         run.files.files["prog.asm"] = source;
         run.run({"prog"});
         ASSERT_TRUE(run.files.files.count("prog.html"));
@@ -211,7 +211,7 @@ TEST(HtmlPage, AUseOfALabelOnALineThePassDidNotReachLeadsToItsDefinition) {
     for (int i = 1; i <= 12; ++i) source += "        JMP     U" + std::to_string(i) + "\r\n";
     source += "FAR:    NOP\r\n        END\r\n";
     MemoryRun run;
-    run.htmlListing = true;
+    run.options.htmlListing = true;
     run.files.files["prog.asm"] = source;
     run.run({"prog"});
     EXPECT_NE(run.page().find("JMP     <a href=\"#L14\">FAR</a>"), std::string::npos);
@@ -229,7 +229,7 @@ TEST(HtmlPage, TheSymbolTableListsEveryUseOfALabelOnceInLineOrder) {
     }
     source += " END\r\n";
     MemoryRun run;
-    run.htmlListing = true;
+    run.options.htmlListing = true;
     run.files.files["prog.asm"] = source;
     run.run({"prog"});
     EXPECT_NE(run.page().find(expected + "</td></tr>\r\n"), std::string::npos) << run.page();
@@ -237,7 +237,7 @@ TEST(HtmlPage, TheSymbolTableListsEveryUseOfALabelOnceInLineOrder) {
 
 TEST(HtmlPage, ALabelOfATitleLineLeadsToTheLineAfterIt) {
     MemoryRun run;
-    run.htmlListing = true;
+    run.options.htmlListing = true;
     run.files.files["prog.asm"] = " NOP\r\nT1 TITLE A\r\nT2: JMP T1\r\n END\r\n";
     run.run({"prog"});
     EXPECT_NE(run.page().find("<span id=\"L2\">0001 C3 01 00    2  <a class=\"d\" href=\"#S12\">T2</a>: JMP <a "
@@ -261,8 +261,9 @@ TEST(HtmlPage, AStoppedRunLeavesNoPageAndNoScratchFileLikeNoHexFile) {
     run.files.files["prog.html"] = "the page of the last run";
     pellux::BatchConsole console(run.consoleText, nullptr);
     pellux::Platform platform{console, run.files, [](const std::string&) {}, pellux::testing::fixedListingTime};
-    platform.htmlListing = true;
-    pellux::AssemblyState state(platform);
+    pellux::RunOptions options;
+    options.htmlListing = true;
+    pellux::AssemblyState state(platform, options);
     EXPECT_EQ(pellux::runAssembler({"prog"}, state, StopAt{2}).exitStatus, 130);
     std::set<std::string> names;
     for (const auto& [name, text] : run.files.files) names.insert(name);
@@ -279,9 +280,9 @@ TEST(HtmlPage, WithoutTheOptionNoOtherFileIsMade) {
 
 TEST(HtmlPage, GoesWhereTheOtherOutputsGoAndIsNamedOnlyWhenTheConsoleNamesThem) {
     MemoryRun run;
-    run.htmlListing = true;
-    run.quiet = true;
-    run.outputDirectory = "out";
+    run.options.htmlListing = true;
+    run.options.quiet = true;
+    run.options.outputDirectory = "out";
     run.files.files["prog.asm"] = " NOP\r\n END\r\n";
     run.run({"prog"});
     EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
@@ -292,8 +293,8 @@ TEST(HtmlPage, GoesWhereTheOtherOutputsGoAndIsNamedOnlyWhenTheConsoleNamesThem) 
 
 TEST(HtmlPage, WithTheWarningsOnListsThemAtTheTopUnderTheListingsNumbers) {
     MemoryRun run;
-    run.htmlListing = true;
-    run.warnings = true;
+    run.options.htmlListing = true;
+    run.options.warnings = true;
     // Line 2 of the file, a TITLE, takes no number; the page numbers the
     // MVI line 2 and the END line 4, as the listing does.
     run.files.files["prog.asm"] = " ORG 100H\r\n TITLE T\r\n MVI A,1\r\nX1: JMP X1\r\n END\r\n NOP\r\n";
@@ -307,7 +308,7 @@ TEST(HtmlPage, WithTheWarningsOnListsThemAtTheTopUnderTheListingsNumbers) {
     EXPECT_EQ(brokenLinks(page), "");
     // Without the warnings the page has no such list.
     MemoryRun plain;
-    plain.htmlListing = true;
+    plain.options.htmlListing = true;
     plain.files.files["prog.asm"] = run.files.files["prog.asm"];
     plain.run({"prog"});
     EXPECT_EQ(plain.page().find("Warning(s)"), std::string::npos);
@@ -315,8 +316,8 @@ TEST(HtmlPage, WithTheWarningsOnListsThemAtTheTopUnderTheListingsNumbers) {
 
 TEST(HtmlPage, AWarningNamesAndLinksTheListingsLinesAndTheFilesWhereTheyDiffer) {
     MemoryRun run;
-    run.htmlListing = true;
-    run.warnings = true;
+    run.options.htmlListing = true;
+    run.options.warnings = true;
     // File lines 1 and 2 take no number: the NOP of file line 6 is listing
     // line 4, and the bytes it goes over are those of listing line 1.
     run.files.files["prog.asm"] = " TITLE X\r\n EJECT\r\nQ: NOP\r\n NOP\r\n ORG 0\r\n NOP\r\n END\r\n";
@@ -336,8 +337,8 @@ TEST(HtmlPage, AWarningNamesAndLinksTheListingsLinesAndTheFilesWhereTheyDiffer) 
         << run.standardError;
     // Where the two numberings agree the page says each number once.
     MemoryRun plain;
-    plain.htmlListing = true;
-    plain.warnings = true;
+    plain.options.htmlListing = true;
+    plain.options.warnings = true;
     plain.files.files["prog.asm"] = "Q: NOP\r\n ORG 0\r\n NOP\r\n END\r\n";
     plain.run({"prog"});
     EXPECT_NE(plain.page().find("<li><a href=\"#L3\">line 3</a>: bytes at 0000H go over bytes that "
@@ -348,7 +349,7 @@ TEST(HtmlPage, AWarningNamesAndLinksTheListingsLinesAndTheFilesWhereTheyDiffer) 
 
 TEST(HtmlPage, ThePageIsNeverWrittenOverTheSource) {
     MemoryRun run;
-    run.htmlListing = true;
+    run.options.htmlListing = true;
     run.files.files["prog.html"] = " NOP\r\n END\r\n";
     run.run({"prog.html"});
     EXPECT_EQ(run.outcome.exitStatus, 2);
@@ -359,7 +360,7 @@ TEST(HtmlPage, ThePageIsNeverWrittenOverTheSource) {
 
 TEST(HtmlPage, TakesTheCaseOfTheOtherOutputNames) {
     MemoryRun run;
-    run.htmlListing = true;
+    run.options.htmlListing = true;
     run.files.files["PROG.ASM"] = " NOP\r\n END\r\n";
     run.run({"PROG"});
     EXPECT_TRUE(run.files.files.count("PROG.HTML"));

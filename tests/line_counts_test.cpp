@@ -22,8 +22,9 @@ TEST(LineCounts, GoOnPastTwoToTheThirtyOne) {
     std::string standardError;
     pellux::Platform platform{console, files, [&](const std::string& line) { standardError += line + "\n"; },
                               pellux::testing::fixedListingTime};
-    platform.gnuErrors = true;
-    pellux::AssemblyState state(platform);
+    pellux::RunOptions options;
+    options.gnuErrors = true;
+    pellux::AssemblyState state(platform, options);
     constexpr std::int64_t kLast32 = std::numeric_limits<std::int32_t>::max();
     pellux::runAssembler({"t"}, state, [&state](const pellux::AssemblyState& seen) {
         if (seen.run.pass == 2 && seen.run.lineNumber == 1) {

@@ -42,9 +42,10 @@ TEST_P(RunEnd, SendsTheConsoleTextThenHoldsTheSignalsThenPutsTheOutputsInPlace) 
     pellux::BatchConsole console(out, nullptr);
     gEnd = {&out, &files, false, false, false, signal};
     pellux::Platform platform{console, files, [](const std::string&) {}, fixedListingTime, stopSignal};
-    platform.htmlListing = true;
     platform.holdSignalsUntilExit = recordHold;
-    const pellux::RunOutcome outcome = pellux::runAssembler({"prog"}, platform);
+    pellux::RunOptions options;
+    options.htmlListing = true;
+    const pellux::RunOutcome outcome = pellux::runAssembler({"prog"}, options, platform);
     EXPECT_TRUE(gEnd.held);
     EXPECT_TRUE(gEnd.consoleDoneAtHold) << out.text;
     EXPECT_FALSE(gEnd.hexInPlaceAtHold);

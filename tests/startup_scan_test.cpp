@@ -88,7 +88,7 @@ TEST_P(StartUpScan, EndsOnAStopWhileNulBytesArePassedOver) {
     StringSink out;
     EscAfterReads console(out, c.escAt != 0 ? c.escAt : 1 << 30);
     pellux::Platform platform{console, files, [](const std::string&) {}, fixedListingTime, stopOnceReadsCame};
-    const pellux::RunOutcome outcome = pellux::runAssembler({"prog"}, platform);
+    const pellux::RunOutcome outcome = pellux::runAssembler({"prog"}, pellux::RunOptions{}, platform);
     console.flush();
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
     EXPECT_EQ(outcome.signal, c.signal);

@@ -147,7 +147,7 @@ TEST(RefusedOutput, StopsTheRunBeforeAnythingIsWritten) {
     for (const std::string output : {"prog.lst", "prog.hex", "prog.crf", "prog.html"}) {
         SCOPED_TRACE(output);
         MemoryRun run;
-        run.htmlListing = true;
+        run.options.htmlListing = true;
         run.files.files["prog.asm"] = "$CREF   MVI     A,1\r\n        END\r\n";
         run.files.files[output] = "an earlier run's";
         run.files.readOnly.insert(output);
@@ -212,7 +212,7 @@ TEST(StandardStreams, ThatAreAnOutputAreRefusedBeforeAnythingIsWritten) {
                           Case{2, "prog.lst", "", error + "prog.lst\n"}, Case{2, "prog.html", "", error + "prog.html\n"}}) {
         SCOPED_TRACE(c.output);
         MemoryRun run;
-        run.htmlListing = true;
+        run.options.htmlListing = true;
         run.files.files["prog.asm"] = kProgram;
         run.files.files[c.output] = "earlier";
         run.files.standardStreams[c.descriptor] = c.output;
@@ -252,7 +252,7 @@ TEST(StandardStreams, OnAPageNotAskedForAreTaken) {
 TEST(OutputDirectory, TakesTheOutputsUnderTheirUsualNames) {
     MemoryRun run;
     run.files.files["src/Prog.asm"] = "$CREF   NOP\r\n        END\r\n";
-    run.outputDirectory = "build/out";
+    run.options.outputDirectory = "build/out";
     run.run({"src/Prog"});
     EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
     for (const char* name : {"build/out/Prog.lst", "build/out/Prog.hex", "build/out/Prog.crf"})
@@ -268,7 +268,7 @@ TEST(Quiet, LeavesOnlyTheErrorsAndTheirLinesOnTheConsole) {
     const std::string faulty = "        NOP\r\n        MVI     A\r\n        END\r\n";
     MemoryRun loud = MemoryRun::assemble(faulty);
     MemoryRun quiet;
-    quiet.quiet = true;
+    quiet.options.quiet = true;
     quiet.files.files["prog.asm"] = faulty;
     quiet.run({"prog"});
     EXPECT_EQ(quiet.outcome.exitStatus, 1);
@@ -276,7 +276,7 @@ TEST(Quiet, LeavesOnlyTheErrorsAndTheirLinesOnTheConsole) {
     EXPECT_EQ(quiet.files.files, loud.files.files);
 
     MemoryRun clean;
-    clean.quiet = true;
+    clean.options.quiet = true;
     clean.files.files["prog.asm"] = kProgram;
     clean.run({"prog"});
     EXPECT_EQ(clean.outcome.exitStatus, 0);
@@ -324,7 +324,7 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndTheTerminalBack) {
         pellux::ScreenConsole console(terminal, 25, 80, true, nullptr);
         pellux::Platform platform{console, files, [&](const std::string& line) { standardError += line + "\n"; },
                                   pellux::testing::fixedListingTime};
-        outcome = pellux::runAssembler({"prog"}, platform);
+        outcome = pellux::runAssembler({"prog"}, pellux::RunOptions{}, platform);
     }
     EXPECT_EQ(outcome.exitStatus, 2);
     EXPECT_EQ(outcome.signal, 0);

@@ -34,7 +34,7 @@ Warnings warningsOf(const std::string& standardError) {
 
 MemoryRun assemble(const std::string& source, bool warnings) {
     MemoryRun run;
-    run.warnings = warnings;
+    run.options.warnings = warnings;
     run.files.files["prog.asm"] = source;
     run.run({"prog"});
     return run;
@@ -339,8 +339,8 @@ TEST(Warnings, FatalWarningsFailTheRun) {
     };
     for (const FatalCase& c : cases) {
         MemoryRun run;
-        run.warnings = !c.fatal;
-        run.fatalWarnings = c.fatal;
+        run.options.warnings = !c.fatal;
+        run.options.fatalWarnings = c.fatal;
         run.files.files["prog.asm"] = c.source;
         run.run({"prog"});
         EXPECT_EQ(run.outcome.exitStatus, c.status) << c.source;
@@ -357,9 +357,10 @@ TEST(Warnings, TheRunKeepsThemAsData) {
     std::string standardError;
     pellux::Platform platform{console, files, [&](const std::string& line) { standardError += line + "\n"; },
                               pellux::testing::fixedListingTime};
-    platform.warnings = true;
+    pellux::RunOptions options;
+    options.warnings = true;
     files.files["prog.asm"] = " NOP\n DB 7/2\n MOV A,B,C\n END\n";
-    pellux::AssemblyState state(platform);
+    pellux::AssemblyState state(platform, options);
     pellux::runAssembler({"prog"}, state);
     ASSERT_TRUE(state.warnings);
     const auto& given = state.warnings->lines.given();
@@ -385,9 +386,10 @@ TEST(Warnings, TheDataKeptIsBounded) {
     std::size_t written = 0;
     pellux::Platform platform{console, files, [&](const std::string&) { ++written; },
                               pellux::testing::fixedListingTime};
-    platform.fatalWarnings = true;
+    pellux::RunOptions options;
+    options.fatalWarnings = true;
     files.files["prog.asm"] = source;
-    pellux::AssemblyState state(platform);
+    pellux::AssemblyState state(platform, options);
     EXPECT_EQ(pellux::runAssembler({"prog"}, state).exitStatus, 1);
     EXPECT_EQ(state.warnings->lines.count(), lines);
     EXPECT_EQ(written, lines);

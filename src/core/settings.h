@@ -2,6 +2,8 @@
 // The fixed settings of a run, and the listing's title and subtitle.
 #include <string>
 
+#include "core/version.h"
+
 namespace pellux {
 
 struct Settings {
@@ -12,7 +14,7 @@ struct Settings {
     int statusBackground = 0;
     int normalForeground = 7;
     int normalBackground = 1;
-    std::string version = "2.0";
+    std::string version = kVersion;
     std::string title;
     // Set by TITLE: the first one in pass 1, every one in pass 2.
     std::string subtitle = " ";

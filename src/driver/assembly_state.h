@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/status_row.h"
@@ -14,6 +15,7 @@
 #include "core/pass_control.h"
 #include "core/settings.h"
 #include "driver/platform.h"
+#include "driver/run_options.h"
 #include "encoding/opcode_table.h"
 #include "files/text_files.h"
 #include "output/html_listing.h"
@@ -80,9 +82,11 @@ struct ConsolePace {
 };
 
 struct AssemblyState {
-    explicit AssemblyState(Platform& runPlatform) : platform(runPlatform) {}
+    explicit AssemblyState(Platform& runPlatform, RunOptions runOptions = {})
+        : platform(runPlatform), options(std::move(runOptions)) {}
 
     Platform& platform;
+    const RunOptions options;
     Settings settings;
     Files files;
     PassControl run;

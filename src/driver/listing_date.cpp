@@ -13,4 +13,20 @@ std::optional<std::int64_t> parseSourceDateEpoch(std::string_view text) {
     return seconds;
 }
 
+std::function<std::tm()> listingClock(std::optional<std::int64_t> fixedSeconds) {
+    std::optional<std::tm> fixed;
+    if (fixedSeconds) {
+        const std::time_t when = static_cast<std::time_t>(*fixedSeconds);
+        fixed.emplace();
+        gmtime_r(&when, &*fixed);
+    }
+    return [fixed] {
+        if (fixed) return *fixed;
+        std::tm moment{};
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &moment);
+        return moment;
+    };
+}
+
 }  // namespace pellux

@@ -1,6 +1,7 @@
 #pragma once
 // What the run needs from the world around it, behind small interfaces so the
 // whole assembler can run in memory (tests, the fuzzer) or on a real system.
+// What the user asked for is in RunOptions.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -21,22 +22,10 @@ struct Platform {
     // 0, or the number of a signal that asks the run to stop; polled once per
     // source line and while waiting for a key, so a plain function.
     int (*pendingStopSignal)() = [] { return 0; };
-    // Extra: each error also goes to standard error as "SOURCE:LINE: error: MESSAGE".
-    bool gnuErrors = false;
-    // No banner, name lines or totals on the console.
-    bool quiet = false;
-    // The folder the outputs go into; empty: beside the source.
-    const char* outputDirectory = "";
-    // Extra: warnings to standard error as "SOURCE:LINE: warning: MESSAGE";
-    // fatalWarnings makes a run that gave one end with status 1.
-    bool warnings = false;
-    bool fatalWarnings = false;
     // Milliseconds of a steady clock, which paces the status row and the
     // keyboard in screen mode; null draws the row and looks at the keyboard
     // after every line.
     std::int64_t (*clockMs)() = nullptr;
-    // Extra: an HTML page of the listing, NAME.html, beside the other outputs.
-    bool htmlListing = false;
     // Called once the console text is out, before the first output is put
     // in place: from there to the exit no signal may end or stop the
     // process, so that a run that ends by a signal never leaves new outputs

@@ -138,7 +138,7 @@ void refuseUnsafeOutputs(AssemblyState& state) {
 // Returns false when none exists.
 bool openSource(AssemblyState& state, const std::string& argument) {
     Files& files = state.files;
-    const std::string folder = state.platform.outputDirectory;
+    const std::string& folder = state.options.outputDirectory;
     for (const SourceCandidate& candidate : sourceCandidates(argument)) {
         OpenedSource opened = state.platform.files.openForReading(candidate.path);
         if (opened.outcome == OpenOutcome::NotFound) continue;
@@ -153,7 +153,7 @@ bool openSource(AssemblyState& state, const std::string& argument) {
         files.listingPath = outputName(stem, candidate.path, ".LST");
         files.hexPath = outputName(stem, candidate.path, ".HEX");
         files.crefPath = outputName(stem, candidate.path, ".CRF");
-        if (state.platform.htmlListing) files.htmlPath = outputName(stem, candidate.path, ".HTML");
+        if (state.options.htmlListing) files.htmlPath = outputName(stem, candidate.path, ".HTML");
         return true;
     }
     return false;
@@ -226,7 +226,7 @@ void showBanner(AssemblyState& state) {
     console.clearScreen();
     console.moveCursor(1, 1);
     console.hideCursor();
-    if (state.platform.quiet) return;
+    if (state.options.quiet) return;
     frameRow(console, kTopLeft, kHorizontal, kTopRight);
     boxRow(console, 24, "8080/8085 Assembler version " + state.settings.version);
     boxRow(console);
@@ -246,12 +246,12 @@ void prepareOutputFiles(AssemblyState& state) {
     files.listingName = files.baseName + ".LST";
     files.hexName = files.baseName + ".HEX";
     files.crefName = files.baseName + ".CRF";
-    if (state.platform.htmlListing) {
+    if (state.options.htmlListing) {
         files.htmlName = files.baseName + ".HTML";
         files.htmlListing = std::make_unique<HtmlListing>(state.symbols, state.line, state.run,
                                                           static_cast<std::size_t>(state.settings.lineWidth - 20));
     }
-    if (!state.platform.quiet) {
+    if (!state.options.quiet) {
         console.writeLineEnd();
         console.tabTo(12);
         showNameLine(console, "Name of the listing file is *", files.listingName, "*");
@@ -259,7 +259,7 @@ void prepareOutputFiles(AssemblyState& state) {
         showNameLine(console, "Name of the object file is *", files.hexName, "*");
         console.tabTo(12);
         showNameLine(console, "Name of cross-ref file is *", files.crefName, "* (if selected)");
-        if (state.platform.htmlListing) showNameLine(console, "Name of the HTML listing is *", files.htmlName, "*");
+        if (state.options.htmlListing) showNameLine(console, "Name of the HTML listing is *", files.htmlName, "*");
     }
     console.flush();
     files.crefEnabled = false;
@@ -290,13 +290,14 @@ void reportMissingSource(AssemblyState& state) {
     console.flush();
 }
 
-RunOutcome runAssembler(const std::vector<std::string>& arguments, Platform& platform) {
-    AssemblyState state(platform);
-    return runAssembler(arguments, state);
+RunOutcome runAssembler(const std::vector<std::string>& sources, const RunOptions& options, Platform& platform) {
+    AssemblyState state(platform, options);
+    return runAssembler(sources, state);
 }
 
-RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState& state, const LineObserver& observer) {
+RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& state, const LineObserver& observer) {
     Platform& platform = state.platform;
+    const RunOptions& options = state.options;
     Console& console = platform.console;
     Settings& settings = state.settings;
     RunOutcome outcome;
@@ -305,7 +306,7 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         console.setColours(settings.normalForeground, settings.normalBackground);
         console.reserveStatusRow();
         settings.title = "ZOT  8080/8085  CROSS-ASSEMBLER  v" + settings.version + "kvt";
-        const std::string argument = arguments.size() == 1 ? withoutLeadingBlanks(arguments[0]) : std::string();
+        const std::string argument = sources.size() == 1 ? withoutLeadingBlanks(sources[0]) : std::string();
         if (argument.empty()) {
             showBanner(state);
             console.writeText(kUsageText);
@@ -317,9 +318,9 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
         const NameStem names = formNames(argument);
         Files& files = state.files;
         files.sourceName = names.sourceName;
-        files.baseName = *platform.outputDirectory == '\0'
+        files.baseName = options.outputDirectory.empty()
                              ? names.baseName
-                             : upperCased(stemInFolder(platform.outputDirectory, names.baseName));
+                             : upperCased(stemInFolder(options.outputDirectory, names.baseName));
         // The source is looked for before the banner is drawn, so that a
         // console that is the source is refused before it gets a byte; a
         // failure to open it is reported after the banner, as before.
@@ -350,23 +351,23 @@ RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 
         prepareOutputFiles(state);
-        if (platform.warnings || platform.fatalWarnings)
+        if (options.warnings || options.fatalWarnings)
             state.warnings = std::make_unique<RunWarnings>(displayName(reportPosition(state).source),
                                                           platform.reportToStandardError);
         runPass1(state, observer);
         runPass2(state, observer);
         Listing listing = listingOf(state);
-        writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, platform.quiet);
+        writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, options.quiet);
         if (files.htmlListing) writeHtmlPageOf(state);
         closeAllFiles(files);
         // The console text first: a reader that went away (death by
         // SIGPIPE) or a stop before the outputs are in place leaves none.
-        if (!platform.quiet) announceCompletion(console);
+        if (!options.quiet) announceCompletion(console);
         console.flush();
         if (platform.holdSignalsUntilExit) platform.holdSignalsUntilExit();
         checkStopSignal(state);
         completeOutputs(files);
-        const bool failedByWarnings = platform.fatalWarnings && state.warnings->lines.count() > 0;
+        const bool failedByWarnings = options.fatalWarnings && state.warnings->lines.count() > 0;
         outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
     } catch (const EnvironmentError& failure) {
         endEarly(state);

@@ -4,6 +4,7 @@
 
 #include "driver/assembly_state.h"
 #include "driver/pass_driver.h"
+#include "driver/run_options.h"
 
 namespace pellux {
 
@@ -18,10 +19,12 @@ struct RunOutcome {
 inline constexpr const char* kUsageText = "Usage:  PELLUX  filename[.ASM]";
 
 // The whole run: banner, names, the two passes, the summary.
-RunOutcome runAssembler(const std::vector<std::string>& arguments, Platform& platform);
-// The same run on a state made by the caller, who may look at each line of
-// both passes and at the state the run leaves.
-RunOutcome runAssembler(const std::vector<std::string>& arguments, AssemblyState& state,
+// The sources are the arguments that are not options (see parseCommandLine):
+// one is assembled; none or more show the banner and the usage line.
+RunOutcome runAssembler(const std::vector<std::string>& sources, const RunOptions& options, Platform& platform);
+// The same run on a state made by the caller, with the options, who may
+// look at each line of both passes and at the state the run leaves.
+RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& state,
                         const LineObserver& observer = {});
 void showBanner(AssemblyState& state);
 void prepareOutputFiles(AssemblyState& state);

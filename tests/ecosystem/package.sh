@@ -4,12 +4,12 @@
 # is), the installed pellux assembles an example exactly as the built one
 # does, the man page is where man finds it, and dpkg removes it all again.
 #
-# usage: package.sh BUILD_DIR BUILT_PELLUX EXAMPLE.asm
+# usage: package.sh BUILD_DIR BUILT_PELLUX EXAMPLE.asm PROJECT_VERSION
 set -eu
 # dpkg runs ldconfig and start-stop-daemon from the sbin folders, which an
 # ordinary user's PATH leaves out.
 PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
-build=$1 built=$(realpath "$2") example=$3
+build=$1 built=$(realpath "$2") example=$3 project_version=$4
 skip() { echo "SKIP: $*"; [ -z "${PELLUX_REQUIRE_ALL:-}" ] || { echo "FAIL: PELLUX_REQUIRE_ALL is set"; exit 1; }; exit 77; }
 for tool in cpack dpkg dpkg-deb dpkg-query; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
@@ -31,6 +31,8 @@ for path in ./usr/bin/pellux ./usr/share/man/man1/pellux.1; do
   grep -qx "$path" "$scratch/contents" || fail "$path is not in the package"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = pellux ] || fail "the package is not named pellux"
+[ "$(dpkg-deb -f "$deb" Version)" = "$project_version" ] ||
+  fail "the package has version $(dpkg-deb -f "$deb" Version), the project $project_version"
 
 # Every dependency is a package of this machine, new enough: a real
 # `dpkg -i` would install it without complaint.
@@ -57,7 +59,9 @@ dpkg --root="$root" --force-not-root --force-depends --path-include='/usr/*' -i 
 
 installed=$root/usr/bin/pellux
 [ -x "$installed" ] || fail "the installed pellux is not executable"
-"$installed" --version | grep -q '^pellux ' || fail "the installed pellux gives no version"
+# --version gives MAJOR.MINOR of the project's version.
+[ "$("$installed" --version)" = "pellux ${project_version%.*}" ] ||
+  fail "the installed pellux gives the version: $("$installed" --version)"
 
 # The installed program makes the same files as the one just built.
 for who in installed built; do

@@ -9,6 +9,7 @@
 #include "files/memory_files.h"
 #include "driver/assembly_state.h"
 #include "driver/pass_driver.h"
+#include "driver/run_options.h"
 #include "driver/startup.h"
 
 namespace pellux::testing {
@@ -33,12 +34,7 @@ struct MemoryRun {
     StringSink consoleText;
     std::string standardError;
     RunOutcome outcome;
-    bool gnuErrors = false;
-    bool quiet = false;
-    std::string outputDirectory;
-    bool warnings = false;
-    bool fatalWarnings = false;
-    bool htmlListing = false;
+    RunOptions options;
     // Called after each line of each pass, as the passes see it.
     LineObserver observer;
 
@@ -46,13 +42,7 @@ struct MemoryRun {
         BatchConsole console(consoleText, nullptr);
         Platform platform{console, files, [this](const std::string& line) { standardError += line + "\n"; },
                           fixedListingTime};
-        platform.gnuErrors = gnuErrors;
-        platform.quiet = quiet;
-        platform.outputDirectory = outputDirectory.c_str();
-        platform.warnings = warnings;
-        platform.fatalWarnings = fatalWarnings;
-        platform.htmlListing = htmlListing;
-        AssemblyState state(platform);
+        AssemblyState state(platform, options);
         outcome = runAssembler(arguments, state, observer);
         console.flush();
         return outcome;

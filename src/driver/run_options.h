@@ -1,0 +1,47 @@
+#pragma once
+// What the command line asks of a run, read once from the arguments; the
+// world the run works in is the Platform.
+#include <string>
+#include <vector>
+
+namespace pellux {
+
+struct RunOptions {
+    // Extra: each error also goes to standard error as "SOURCE:LINE: error: MESSAGE".
+    bool gnuErrors = false;
+    // No banner, name lines or totals on the console.
+    bool quiet = false;
+    // The folder the outputs go into; empty: beside the source.
+    std::string outputDirectory;
+    // Extra: warnings to standard error as "SOURCE:LINE: warning: MESSAGE";
+    // fatalWarnings makes a run that gave one end with status 1.
+    bool warnings = false;
+    bool fatalWarnings = false;
+    // Extra: an HTML page of the listing, NAME.html, beside the other outputs.
+    bool htmlListing = false;
+
+    bool operator==(const RunOptions&) const = default;
+};
+
+enum class CommandAction { Run, ShowHelp, ShowVersion, UsageError };
+
+struct CommandLine {
+    CommandAction action = CommandAction::Run;
+    RunOptions options;
+    // The arguments that are not options; a run assembles one.
+    std::vector<std::string> sources;
+    // ShowHelp, ShowVersion: the text for standard output.
+    std::string output;
+    // UsageError: the lines for standard error, without their line ends.
+    std::vector<std::string> errorLines;
+    // The status to exit with for every action but Run.
+    int exitStatus = 0;
+};
+
+// The arguments after the program's name, read left to right: the first
+// --help, --version or usage error decides, whatever follows it; after
+// "--" every argument is a source.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+}  // namespace pellux
