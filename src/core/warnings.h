@@ -45,6 +45,23 @@ public:
     void warnWith(WarningCause cause, MakeMessage makeMessage) {
         if (wants(cause)) warn(cause, makeMessage());
     }
+    // warnWith, the message written by writeMessage(std::string&) into one
+    // buffer that every warning reuses: a warning on every line then makes
+    // no allocation.
+    template <typename WriteMessage>
+    void warnWritten(WarningCause cause, WriteMessage writeMessage) {
+        if (!wants(cause)) return;
+        message_.clear();
+        writeMessage(message_);
+        warn(cause, message_);
+    }
+
+protected:
+    // The buffer of warnWritten, for the writers of a subclass.
+    std::string& messageBuffer() { return message_; }
+
+private:
+    std::string message_;
 };
 
 }  // namespace pellux

@@ -35,10 +35,18 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
     if (!isDigit(right.back())) return;  // hexadecimal or binary: no sign inside
     const std::size_t read = decimalLength(right);
     if (read == right.size()) return;
-    warnings.warnWith(WarningCause::IgnoredText, [&] {
-        return "only one operator counts: in " + std::string(text) + " the right term " + std::string(right) +
-               " is read as " + decimalText(facts.rightValue) + ", so the value is " +
-               decimalText(operand.operandValue) + " and " + std::string(right.substr(read)) + " is ignored";
+    warnings.warnWritten(WarningCause::IgnoredText, [&](std::string& message) {
+        message += "only one operator counts: in ";
+        message += text;
+        message += " the right term ";
+        message += right;
+        message += " is read as ";
+        appendDecimal(message, facts.rightValue);
+        message += ", so the value is ";
+        appendDecimal(message, operand.operandValue);
+        message += " and ";
+        message += right.substr(read);
+        message += " is ignored";
     });
 }
 
