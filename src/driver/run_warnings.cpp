@@ -7,6 +7,8 @@
 
 namespace pellux {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::size_t kAddresses = 0x10000;
@@ -39,15 +41,15 @@ void warnAboutOverwrite(RunWarnings& warnings, const CurrentLine& line, const He
     }
     if (earlier == 0) return;
     warnings.lines.warnWrittenNaming(WarningCause::OverwrittenBytes, [&](std::string& message) {
-        message += "bytes at ";
+        message += "bytes at "sv;
         appendHexadecimal(message, static_cast<std::uint32_t>(at), 4);
-        message += " go over bytes that ";
+        message += " go over bytes that "sv;
         const std::size_t named = message.size();
-        message += "line ";
+        message += "line "sv;
         char number[24];
         message.append(number, std::to_chars(number, number + sizeof number, earlier).ptr);
         const std::size_t namedLength = message.size() - named;
-        message += " produced there: the HEX file holds records of both for the same addresses";
+        message += " produced there: the HEX file holds records of both for the same addresses"sv;
         return NamedLine{earlier, named, namedLength};
     });
 }
@@ -68,7 +70,7 @@ void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float lo
                         const HexRecordState& record) {
     double first = 0.0;
     double count = 0.0;
-    const char* what = nullptr;
+    std::string_view what;
     if (line.listingMode == ListingMode::AddressAndBytes && !line.objectBytes.empty()) {
         count = static_cast<double>(line.objectBytes.size());
         what = "code or data";
@@ -86,15 +88,15 @@ void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float lo
         const bool inRange = first >= -32768.0 && first <= 65535.0;
         const float start = static_cast<float>(first);
         message += what;
-        message += " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's ";
-        message += line.listingMode == ListingMode::AddressOnly ? "block" : "bytes";
-        message += ", from ";
+        message += " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's "sv;
+        message += line.listingMode == ListingMode::AddressOnly ? "block"sv : "bytes"sv;
+        message += ", from "sv;
         if (inRange) {
             appendWord(message, start);
         } else {
             appendDecimal(message, start);
         }
-        message += ", wrap around into 0000H and up";
+        message += ", wrap around into 0000H and up"sv;
     });
 }
 

@@ -7,15 +7,17 @@
 
 namespace pellux {
 
+using namespace std::string_view_literals;
+
 void GnuErrorLines::report(std::uint64_t line, std::string_view kind, std::string_view message) const {
     char number[24];
     const auto digits = std::to_chars(number, number + sizeof number, line).ptr;
     text_.assign(source);
     text_ += ':';
     text_.append(number, digits);
-    text_ += ": ";
+    text_ += ": "sv;
     text_ += kind;
-    text_ += ": ";
+    text_ += ": "sv;
     appendCp437AsUtf8(text_, message);
     write(text_);
 }

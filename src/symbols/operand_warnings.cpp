@@ -6,6 +6,8 @@
 
 namespace pellux {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -36,17 +38,17 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
     const std::size_t read = decimalLength(right);
     if (read == right.size()) return;
     warnings.warnWritten(WarningCause::IgnoredText, [&](std::string& message) {
-        message += "only one operator counts: in ";
+        message += "only one operator counts: in "sv;
         message += text;
-        message += " the right term ";
+        message += " the right term "sv;
         message += right;
-        message += " is read as ";
+        message += " is read as "sv;
         appendDecimal(message, facts.rightValue);
-        message += ", so the value is ";
+        message += ", so the value is "sv;
         appendDecimal(message, operand.operandValue);
-        message += " and ";
+        message += " and "sv;
         message += right.substr(read);
-        message += " is ignored";
+        message += " is ignored"sv;
     });
 }
 
