@@ -12,25 +12,31 @@
 
 namespace pellux {
 
-inline void appendDecimal(std::string& out, float value) {
+// Text is std::string or MessageText.
+template <typename Text>
+void appendDecimal(Text& out, float value) {
     char text[32];
     const auto result = std::nearbyint(value) == value && std::fabs(value) < 1e15f
                             ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
                             : std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+    out.append(text, static_cast<std::size_t>(result.ptr - text));
 }
 
-inline void appendHexadecimal(std::string& out, std::uint32_t value, int digits) {
+template <typename Text>
+void appendHexadecimal(Text& out, std::uint32_t value, int digits) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     char text[12];
     char* at = text;
     if (kDigits[(value >> (4 * (digits - 1))) & 0xFu] > '9') *at++ = '0';
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *at++ = kDigits[(value >> shift) & 0xFu];
     *at++ = 'H';
-    out.append(text, at);
+    out.append(text, static_cast<std::size_t>(at - text));
 }
 
-inline void appendWord(std::string& out, float value) { appendHexadecimal(out, lowWord(value), 4); }
+template <typename Text>
+void appendWord(Text& out, float value) {
+    appendHexadecimal(out, lowWord(value), 4);
+}
 
 inline std::string decimalText(float value) {
     std::string text;

@@ -40,14 +40,15 @@ void warnAboutOverwrite(RunWarnings& warnings, const CurrentLine& line, const He
         held = owner;
     }
     if (earlier == 0) return;
-    warnings.lines.warnWrittenNaming(WarningCause::OverwrittenBytes, [&](std::string& message) {
+    warnings.lines.warnWrittenNaming(WarningCause::OverwrittenBytes, [&](MessageText& message) {
         message += "bytes at "sv;
         appendHexadecimal(message, static_cast<std::uint32_t>(at), 4);
         message += " go over bytes that "sv;
         const std::size_t named = message.size();
         message += "line "sv;
         char number[24];
-        message.append(number, std::to_chars(number, number + sizeof number, earlier).ptr);
+        const char* const digits = std::to_chars(number, number + sizeof number, earlier).ptr;
+        message.append(number, static_cast<std::size_t>(digits - number));
         const std::size_t namedLength = message.size() - named;
         message += " produced there: the HEX file holds records of both for the same addresses"sv;
         return NamedLine{earlier, named, namedLength};
@@ -84,7 +85,7 @@ void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float lo
     }
     first = static_cast<double>(locationCounter) - count;
     if (insideAddressSpace(first, first + count - 1.0)) return;
-    warnings.lines.warnWritten(WarningCause::PastAddressSpace, [&](std::string& message) {
+    warnings.lines.warnWritten(WarningCause::PastAddressSpace, [&](MessageText& message) {
         const bool inRange = first >= -32768.0 && first <= 65535.0;
         const float start = static_cast<float>(first);
         message += what;

@@ -36,14 +36,14 @@ public:
     // warn, with the earlier line that the message names.
     void warnNaming(WarningCause cause, std::string_view message, NamedLine named);
     // warnNaming, the message written as by warnWritten: writeMessage
-    // (std::string&) returns the NamedLine of what it wrote.
+    // (MessageText&) returns the NamedLine of what it wrote.
     template <typename WriteMessage>
     void warnWrittenNaming(WarningCause cause, WriteMessage writeMessage) {
         if (!wants(cause)) return;
-        std::string& message = messageBuffer();
+        MessageText& message = messageBuffer();
         message.clear();
         const NamedLine named = writeMessage(message);
-        warnNaming(cause, message, named);
+        warnNaming(cause, message.view(), named);
     }
     static constexpr std::size_t kKept = 10000;
     // The first kKept warnings given.

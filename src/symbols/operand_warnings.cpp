@@ -37,7 +37,7 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
     if (!isDigit(right.back())) return;  // hexadecimal or binary: no sign inside
     const std::size_t read = decimalLength(right);
     if (read == right.size()) return;
-    warnings.warnWritten(WarningCause::IgnoredText, [&](std::string& message) {
+    warnings.warnWritten(WarningCause::IgnoredText, [&](MessageText& message) {
         message += "only one operator counts: in "sv;
         message += text;
         message += " the right term "sv;
