@@ -11,14 +11,8 @@ namespace pellux {
 using namespace std::string_view_literals;
 
 void GnuErrorLines::report(std::uint64_t line, std::string_view kind, std::string_view message) const {
-    // "SOURCE:" stays at the front of the line from one report to the next;
     // "LINE: KIND: " is formed apart and appended at once.
-    const std::size_t head = source.size() + 1;
-    if (text_.size() < head || text_.compare(0, source.size(), source) != 0 || text_[source.size()] != ':') {
-        text_.assign(source);
-        text_ += ':';
-    }
-    text_.resize(head);
+    text_.erase(head_);
     char middle[64];
     char* at = std::to_chars(middle, middle + 24, line).ptr;
     if (kind.size() <= 32) {
@@ -35,7 +29,7 @@ void GnuErrorLines::report(std::uint64_t line, std::string_view kind, std::strin
         text_ += ": "sv;
     }
     appendCp437AsUtf8(text_, message);
-    write(text_);
+    write_(text_);
 }
 
 void ListingFaults::reportError(std::string_view message) {
