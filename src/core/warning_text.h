@@ -16,9 +16,10 @@ namespace pellux {
 template <typename Text>
 void appendDecimal(Text& out, float value) {
     char text[32];
-    const auto result = std::nearbyint(value) == value && std::fabs(value) < 1e15f
-                            ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
-                            : std::to_chars(text, text + sizeof text, value);
+    // A whole value within range is its truncation (no rounding call).
+    const bool whole = std::fabs(value) < 1e15f && static_cast<float>(static_cast<long long>(value)) == value;
+    const auto result = whole ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
+                              : std::to_chars(text, text + sizeof text, value);
     out.append(text, static_cast<std::size_t>(result.ptr - text));
 }
 
