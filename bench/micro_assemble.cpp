@@ -21,5 +21,33 @@ void assembleInMemory(benchmark::State& st) {
 }
 BENCHMARK(assembleInMemory)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// -W on a source that earns three warnings a line: a second operator on
+// every line, and from the 32769th on bytes past 0FFFFH that go over the
+// first lines' bytes. Standard error is counted and dropped.
+void assembleWithWarnings(benchmark::State& st) {
+    const int lines = static_cast<int>(st.range(0));
+    std::string source;
+    for (int i = 0; i < lines; ++i) source += " MVI A,1+2+3\r\n";
+    source += " END\r\n";
+    testing::MemoryRun run;
+    run.files.files["prog.asm"] = source;
+    std::size_t warningBytes = 0;
+    for (auto _ : st) {
+        run.consoleText.text.clear();
+        BatchConsole console(run.consoleText, nullptr);
+        Platform platform{console, run.files, [&](const std::string& line) { warningBytes += line.size() + 1; },
+                          testing::fixedListingTime};
+        platform.warnings = true;
+        AssemblyState state(platform);
+        runAssembler({"prog"}, state, {});
+        console.flush();
+    }
+    if (warningBytes == 0) st.SkipWithError("the source gave no warning");
+    st.SetItemsProcessed(st.iterations() * lines);
+    st.counters["warning bytes/line"] =
+        benchmark::Counter(static_cast<double>(warningBytes) / static_cast<double>(st.iterations() * lines));
+}
+BENCHMARK(assembleWithWarnings)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace pellux::bench

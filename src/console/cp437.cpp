@@ -87,9 +87,17 @@ constexpr bool isPlainAscii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 // (the subtraction wraps), none from 80H (its high bit) and no 7FH (the
 // addition reaches 80H). A borrow or carry between bytes starts only at a
 // byte that is not plain, so the answer is exact.
-constexpr bool allPlainAscii(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    return (((word - 0x20 * kOnes) | word | (word + kOnes)) & (0x80 * kOnes)) == 0;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t notPlainBits(std::uint64_t word) { return ((word - 0x20 * kOnes) | word | (word + kOnes)) & (0x80 * kOnes); }
+constexpr bool allPlainAscii(std::uint64_t word) { return notPlainBits(word) == 0; }
+std::uint64_t wordAt(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+// Four words at once, for the long runs of a message.
+constexpr bool allPlainAscii(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+    return (notPlainBits(a) | notPlainBits(b) | notPlainBits(c) | notPlainBits(d)) == 0;
 }
 
 }  // namespace
@@ -105,6 +113,11 @@ void appendCp437AsUtf8(std::string& out, std::string_view bytes) {
     while (p != end) {
         // Runs of printable ASCII, the bulk of any source text, go in whole.
         const char* run = p;
+        for (; end - p >= 32; p += 32) {
+            // Each word loaded on its own: read back from one copy of all
+            // four, the loads would wait for the copy's wide stores.
+            if (!allPlainAscii(wordAt(p), wordAt(p + 8), wordAt(p + 16), wordAt(p + 24))) break;
+        }
         for (std::uint64_t word = 0; end - p >= 8; p += 8) {
             std::memcpy(&word, p, sizeof word);
             if (!allPlainAscii(word)) break;

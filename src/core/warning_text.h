@@ -2,6 +2,8 @@
 // Values as the warnings write them: decimal in the shortest form that
 // reads back to the same float32, and words as the source would write them
 // in hexadecimal (four digits of the low 16 bits, a 0 before a letter, H).
+// The append forms write into a message being built, with no string of
+// their own.
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -10,19 +12,43 @@
 
 namespace pellux {
 
-inline std::string decimalText(float value) {
-    if (std::nearbyint(value) == value && std::fabs(value) < 1e15f) return std::to_string(static_cast<long long>(value));
+// Text is std::string or MessageText.
+template <typename Text>
+void appendDecimal(Text& out, float value) {
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    // A whole value within range is its truncation (no rounding call).
+    const bool whole = std::fabs(value) < 1e15f && static_cast<float>(static_cast<long long>(value)) == value;
+    const auto result = whole ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
+                              : std::to_chars(text, text + sizeof text, value);
+    out.append(text, static_cast<std::size_t>(result.ptr - text));
+}
+
+template <typename Text>
+void appendHexadecimal(Text& out, std::uint32_t value, int digits) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    char text[12];
+    char* at = text;
+    if (kDigits[(value >> (4 * (digits - 1))) & 0xFu] > '9') *at++ = '0';
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *at++ = kDigits[(value >> shift) & 0xFu];
+    *at++ = 'H';
+    out.append(text, static_cast<std::size_t>(at - text));
+}
+
+template <typename Text>
+void appendWord(Text& out, float value) {
+    appendHexadecimal(out, lowWord(value), 4);
+}
+
+inline std::string decimalText(float value) {
+    std::string text;
+    appendDecimal(text, value);
+    return text;
 }
 
 inline std::string hexadecimalText(std::uint32_t value, int digits) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xFu];
-    if (text[0] > '9') text.insert(text.begin(), '0');
-    return text + "H";
+    appendHexadecimal(text, value, digits);
+    return text;
 }
 
 inline std::string wordText(float value) { return hexadecimalText(lowWord(value), 4); }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/message_text.h"
+
 namespace pellux {
 
 enum class WarningCause : std::uint8_t {
@@ -45,6 +47,23 @@ public:
     void warnWith(WarningCause cause, MakeMessage makeMessage) {
         if (wants(cause)) warn(cause, makeMessage());
     }
+    // warnWith, the message written by writeMessage(MessageText&) into one
+    // buffer that every warning reuses: a warning on every line then makes
+    // no allocation.
+    template <typename WriteMessage>
+    void warnWritten(WarningCause cause, WriteMessage writeMessage) {
+        if (!wants(cause)) return;
+        message_.clear();
+        writeMessage(message_);
+        warn(cause, message_.view());
+    }
+
+protected:
+    // The buffer of warnWritten, for the writers of a subclass.
+    MessageText& messageBuffer() { return message_; }
+
+private:
+    MessageText message_;
 };
 
 }  // namespace pellux

@@ -1,9 +1,13 @@
 #include "driver/run_warnings.h"
 
+#include <charconv>
+
 #include "core/numeric.h"
 #include "core/warning_text.h"
 
 namespace pellux {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -16,32 +20,39 @@ bool insideAddressSpace(double first, double last) {
 }
 
 void warnAboutOverwrite(RunWarnings& warnings, const CurrentLine& line, const HexRecordState& record) {
+    static_assert((kAddresses & (kAddresses - 1)) == 0, "addresses wrap by a mask");
+    constexpr std::size_t kMask = kAddresses - 1;
     if (warnings.byteOwners.size() != kAddresses) warnings.byteOwners.assign(kAddresses, 0);
     // The line's last byte is the last one of the open record; the bytes
     // before it follow each other in the HEX file's addresses.
     const std::size_t count = line.objectBytes.size();
-    const std::size_t last = (lowWord(record.recordAddress) + static_cast<std::size_t>(record.recordCount) - 1) % kAddresses;
+    const std::size_t last = lowWord(record.recordAddress) + static_cast<std::size_t>(record.recordCount) - 1;
     const std::uint64_t owner = warnings.lines.line();
+    std::uint64_t* const owners = warnings.byteOwners.data();
     std::uint64_t earlier = 0;
     std::size_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t address = (last + kAddresses - (count - 1 - i) % kAddresses) % kAddresses;
-        std::uint64_t& held = warnings.byteOwners[address];
+    for (std::size_t address = last - (count - 1), end = address + count; address != end; ++address) {
+        std::uint64_t& held = owners[address & kMask];
         if (earlier == 0 && held != 0 && held != owner) {
             earlier = held;
-            at = address;
+            at = address & kMask;
         }
         held = owner;
     }
     if (earlier == 0) return;
-    if (!warnings.lines.wants(WarningCause::OverwrittenBytes)) return;
-    const std::string before =
-        "bytes at " + hexadecimalText(static_cast<std::uint32_t>(at), 4) + " go over bytes that ";
-    const std::string named = "line " + std::to_string(earlier);
-    warnings.lines.warnNaming(
-        WarningCause::OverwrittenBytes,
-        before + named + " produced there: the HEX file holds records of both for the same addresses",
-        {earlier, before.size(), named.size()});
+    warnings.lines.warnWrittenNaming(WarningCause::OverwrittenBytes, [&](MessageText& message) {
+        message += "bytes at "sv;
+        appendHexadecimal(message, static_cast<std::uint32_t>(at), 4);
+        message += " go over bytes that "sv;
+        const std::size_t named = message.size();
+        message += "line "sv;
+        char number[24];
+        const char* const digits = std::to_chars(number, number + sizeof number, earlier).ptr;
+        message.append(number, static_cast<std::size_t>(digits - number));
+        const std::size_t namedLength = message.size() - named;
+        message += " produced there: the HEX file holds records of both for the same addresses"sv;
+        return NamedLine{earlier, named, namedLength};
+    });
 }
 
 // A line that holds a statement: something other than blanks and commas
@@ -60,7 +71,7 @@ void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float lo
                         const HexRecordState& record) {
     double first = 0.0;
     double count = 0.0;
-    const char* what = nullptr;
+    std::string_view what;
     if (line.listingMode == ListingMode::AddressAndBytes && !line.objectBytes.empty()) {
         count = static_cast<double>(line.objectBytes.size());
         what = "code or data";
@@ -74,18 +85,19 @@ void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float lo
     }
     first = static_cast<double>(locationCounter) - count;
     if (insideAddressSpace(first, first + count - 1.0)) return;
-    warnings.lines.warnWith(WarningCause::PastAddressSpace, [&] {
+    warnings.lines.warnWritten(WarningCause::PastAddressSpace, [&](MessageText& message) {
         const bool inRange = first >= -32768.0 && first <= 65535.0;
         const float start = static_cast<float>(first);
-        std::string message;
-        message.reserve(128);
         message += what;
-        message += " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's ";
-        message += line.listingMode == ListingMode::AddressOnly ? "block" : "bytes";
-        message += ", from ";
-        message += inRange ? wordText(start) : decimalText(start);
-        message += ", wrap around into 0000H and up";
-        return message;
+        message += " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's "sv;
+        message += line.listingMode == ListingMode::AddressOnly ? "block"sv : "bytes"sv;
+        message += ", from "sv;
+        if (inRange) {
+            appendWord(message, start);
+        } else {
+            appendDecimal(message, start);
+        }
+        message += ", wrap around into 0000H and up"sv;
     });
 }
 

@@ -4,8 +4,10 @@
 // after it was encoded; this replays the line's evaluations silently (no
 // messages, no cross-reference records) from the value the line found, and
 // judges what the statement made of them. With the warnings off nothing of
-// it runs, and the encoders are the same as without it. The functions are
-// declared cold, so the passes' hot paths are laid out as without them.
+// it runs, and the encoders are the same as without it. The passes call
+// them from cold functions, so their hot paths are laid out as without
+// them. What only cold functions call is built for size, and a warning on
+// every line must be quick: warnAboutStatement is declared hot, out of line.
 #include <cstdint>
 #include <deque>
 #include <string_view>
@@ -43,7 +45,7 @@ struct StatementWarnings {
 [[gnu::cold]] void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const PassControl& run);
 // Pass 2, after a line was encoded: the warnings of its statement.
 // counterBefore is the location counter before the line.
-[[gnu::cold]] void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, float counterBefore);
+[[gnu::hot]] [[gnu::noinline]] void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, float counterBefore);
 // Pass 2, a line with a label: a mnemonic written as a label, "$CREF" on a
 // line other than the first.
 [[gnu::cold]] void warnAboutLabel(const OpcodeTable& opcodes, const CurrentLine& line, std::int64_t lineNumber,

@@ -36,10 +36,13 @@ bool fitsWord(float value, const OperandFacts& facts) {
     return (value >= -32768.0f && value <= 65535.0f) || wrapsAsWords(facts);
 }
 
-void warnAboutFraction(WarningReporter& warnings, const EvaluatedField& operand, const std::string& result) {
+// makeResult() tells what became of the value; made only for a warning,
+// as nearly every value is whole.
+template <typename MakeResult>
+void warnAboutFraction(WarningReporter& warnings, const EvaluatedField& operand, MakeResult makeResult) {
     if (isWhole(operand.value)) return;
     warnings.warnWith(WarningCause::FractionRounded, [&] {
-        return quoted(operand.field) + " is " + decimalText(operand.value) + ", not a whole number: " + result;
+        return quoted(operand.field) + " is " + decimalText(operand.value) + ", not a whole number: " + makeResult();
     });
 }
 
@@ -91,15 +94,16 @@ bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operan
 void warnAboutByte(WarningReporter& warnings, const EvaluatedField& operand) {
     if (operand.kind != OperandKind::Byte) return;  // reported as a fault
     const float nearest = std::nearbyint(operand.value);
-    warnAboutFraction(warnings, operand,
-                      nearest >= 256.0f ? "its nearest integer 256 does not fit a byte, and 00H is stored"
-                                        : "the byte stored is " + byteText(operand.value) + ", its nearest integer");
+    warnAboutFraction(warnings, operand, [&] {
+        return nearest >= 256.0f ? std::string("its nearest integer 256 does not fit a byte, and 00H is stored")
+                                 : "the byte stored is " + byteText(operand.value) + ", its nearest integer";
+    });
 }
 
 void warnAboutWord(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what) {
     if (operand.kind == OperandKind::None) return;  // reported as a fault
     if (warnAboutNotANumber(warnings, operand, what)) return;
-    warnAboutFraction(warnings, operand, what + " is " + wordText(operand.value) + ", its nearest integer");
+    warnAboutFraction(warnings, operand, [&] { return what + " is " + wordText(operand.value) + ", its nearest integer"; });
     // A number written beyond -65536..65535 is reported as a fault already.
     const bool number = operand.facts.op == 0 && !operand.field.empty() && operand.field[0] >= '0' && operand.field[0] <= '9';
     if (!number && !fitsWord(operand.value, operand.facts)) {
@@ -120,14 +124,16 @@ void warnAboutRestart(WarningReporter& warnings, const EvaluatedField& operand) 
         return;
     }
     if (warnAboutNotANumber(warnings, operand, "the restart number")) return;
-    warnAboutFraction(warnings, operand,
-                      "the opcode is 0C7H + 8 x " + decimalText(operand.value) + ", " +
-                          byteText(199.0f + 8.0f * operand.value));
+    warnAboutFraction(warnings, operand, [&] {
+        return "the opcode is 0C7H + 8 x " + decimalText(operand.value) + ", " + byteText(199.0f + 8.0f * operand.value);
+    });
 }
 
 void warnAboutOrigin(WarningReporter& warnings, const EvaluatedField& operand, const std::string& pass1) {
     if (warnAboutNotANumber(warnings, operand, "the location counter", pass1)) return;
-    warnAboutFraction(warnings, operand, "the location counter takes it, and the addresses from here on are rounded");
+    warnAboutFraction(warnings, operand, [] {
+        return std::string("the location counter takes it, and the addresses from here on are rounded");
+    });
     if (operand.value > 65535.0f || operand.value < -32768.0f) {
         warnings.warnWith(WarningCause::PastAddressSpace, [&] {
             return "the location counter becomes " + decimalText(operand.value) +
@@ -148,7 +154,9 @@ void warnAboutStorage(WarningReporter& warnings, const EvaluatedField& operand) 
                    " moves the location counter back by " + decimalText(-operand.value) + " bytes";
         });
     }
-    warnAboutFraction(warnings, operand, "the location counter moves by it, and the addresses from here on are rounded");
+    warnAboutFraction(warnings, operand, [] {
+        return std::string("the location counter moves by it, and the addresses from here on are rounded");
+    });
 }
 
 

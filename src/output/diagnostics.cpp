@@ -1,5 +1,6 @@
 #include "output/diagnostics.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "console/cp437.h"
@@ -7,17 +8,28 @@
 
 namespace pellux {
 
+using namespace std::string_view_literals;
+
 void GnuErrorLines::report(std::uint64_t line, std::string_view kind, std::string_view message) const {
-    char number[24];
-    const auto digits = std::to_chars(number, number + sizeof number, line).ptr;
-    text_.assign(source);
-    text_ += ':';
-    text_.append(number, digits);
-    text_ += ": ";
-    text_ += kind;
-    text_ += ": ";
+    // "LINE: KIND: " is formed apart and appended at once.
+    text_.erase(head_);
+    char middle[64];
+    char* at = std::to_chars(middle, middle + 24, line).ptr;
+    if (kind.size() <= 32) {
+        *at++ = ':';
+        *at++ = ' ';
+        at = std::copy(kind.begin(), kind.end(), at);
+        *at++ = ':';
+        *at++ = ' ';
+        text_.append(middle, at);
+    } else {
+        text_.append(middle, at);
+        text_ += ": "sv;
+        text_ += kind;
+        text_ += ": "sv;
+    }
     appendCp437AsUtf8(text_, message);
-    write(text_);
+    write_(text_);
 }
 
 void ListingFaults::reportError(std::string_view message) {

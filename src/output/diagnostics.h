@@ -18,20 +18,21 @@ namespace pellux {
 // line's number in that file (every line read counts, TITLE and EJECT
 // lines too), so an editor lands on the line; the listing keeps its own
 // numbering.
-struct GnuErrorLines {
-    GnuErrorLines(std::string sourceName, std::function<void(const std::string&)> writeLine)
-        : source(std::move(sourceName)), write(std::move(writeLine)) {}
-
-    std::string source;
-    std::function<void(const std::string&)> write;
+class GnuErrorLines {
+public:
+    GnuErrorLines(const std::string& sourceName, std::function<void(const std::string&)> writeLine)
+        : write_(std::move(writeLine)), text_(sourceName + ':'), head_(text_.size()) {}
 
     // The message may hold source bytes: they are shown as glyphs.
     void report(std::uint64_t line, std::string_view kind, std::string_view message) const;
 
 private:
+    std::function<void(const std::string&)> write_;
     // The line being formed, kept so that a run with a report on every
-    // line does not allocate for each.
+    // line does not allocate for each; its first head_ bytes, "SOURCE:",
+    // stay from one report to the next.
     mutable std::string text_;
+    std::size_t head_;
 };
 
 // Pass 2: a fault marks the line, counts the error and shows it at once in

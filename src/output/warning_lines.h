@@ -35,6 +35,16 @@ public:
     void warn(WarningCause cause, std::string_view message) override { warnNaming(cause, message, {}); }
     // warn, with the earlier line that the message names.
     void warnNaming(WarningCause cause, std::string_view message, NamedLine named);
+    // warnNaming, the message written as by warnWritten: writeMessage
+    // (MessageText&) returns the NamedLine of what it wrote.
+    template <typename WriteMessage>
+    void warnWrittenNaming(WarningCause cause, WriteMessage writeMessage) {
+        if (!wants(cause)) return;
+        MessageText& message = messageBuffer();
+        message.clear();
+        const NamedLine named = writeMessage(message);
+        warnNaming(cause, message.view(), named);
+    }
     static constexpr std::size_t kKept = 10000;
     // The first kKept warnings given.
     const std::vector<Warning>& given() const { return given_; }

@@ -292,9 +292,9 @@ bool evaluateOperand(Operand& operand, const EvaluationContext& context) {
     return evaluate<false>(operand, context, nullptr);
 }
 
-// Cold: with the warnings off it never runs, and it must not change how
-// the evaluation of the passes is inlined.
-[[gnu::cold]] [[gnu::noinline]] bool evaluateOperandWithFacts(Operand& operand, const EvaluationContext& context,
+// Out of line: with the warnings off it never runs, and it must not change
+// how the evaluation of the passes is inlined.
+[[gnu::noinline]] bool evaluateOperandWithFacts(Operand& operand, const EvaluationContext& context,
                                                               OperandFacts& facts) {
     facts = {};
     return evaluate<true>(operand, context, &facts);

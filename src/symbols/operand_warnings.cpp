@@ -6,6 +6,8 @@
 
 namespace pellux {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -35,10 +37,18 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
     if (!isDigit(right.back())) return;  // hexadecimal or binary: no sign inside
     const std::size_t read = decimalLength(right);
     if (read == right.size()) return;
-    warnings.warnWith(WarningCause::IgnoredText, [&] {
-        return "only one operator counts: in " + std::string(text) + " the right term " + std::string(right) +
-               " is read as " + decimalText(facts.rightValue) + ", so the value is " +
-               decimalText(operand.operandValue) + " and " + std::string(right.substr(read)) + " is ignored";
+    warnings.warnWritten(WarningCause::IgnoredText, [&](MessageText& message) {
+        message += "only one operator counts: in "sv;
+        message += text;
+        message += " the right term "sv;
+        message += right;
+        message += " is read as "sv;
+        appendDecimal(message, facts.rightValue);
+        message += ", so the value is "sv;
+        appendDecimal(message, operand.operandValue);
+        message += " and "sv;
+        message += right.substr(read);
+        message += " is ignored"sv;
     });
 }
 

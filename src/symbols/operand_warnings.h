@@ -10,11 +10,11 @@ namespace pellux {
 
 // Pass 2, right after evaluateOperand filled facts; text is the whole
 // operand as written.
-[[gnu::cold]] void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
+[[gnu::noinline]] void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
                       const OperandFacts& facts);
 
 // The register term of an operand of kind Register (the whole text, or the
 // term of it that is the register).
-[[gnu::cold]] std::string_view registerTermOf(std::string_view text, const OperandFacts& facts);
+std::string_view registerTermOf(std::string_view text, const OperandFacts& facts);
 
 }  // namespace pellux
