@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pellux::testing {
@@ -60,6 +61,16 @@ public:
     // The window as the user would resize it.
     void resize(int columns, int rows) const {
         runCommand(tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+    // The size of the pane's terminal (columns, rows) as its program reads
+    // it, or (-1, -1).
+    std::pair<int, int> terminalSize() const {
+        const int tty = open(display("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        struct winsize size {};
+        std::pair<int, int> found{-1, -1};
+        if (tty >= 0 && ioctl(tty, TIOCGWINSZ, &size) == 0) found = {size.ws_col, size.ws_row};
+        if (tty >= 0) close(tty);
+        return found;
     }
     // Types a line into the pane's program (a shell) and presses Enter.
     void typeLine(const std::string& text) const {
