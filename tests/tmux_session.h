@@ -41,7 +41,7 @@ class TmuxSession {
 public:
     // Starts `command` in directory `dir`; its exit status lands in dir/rc.
     TmuxSession(const std::filesystem::path& dir, const std::string& command)
-        : dir_(dir), socket_("pellux-test-" + std::to_string(getpid()) + "-" + dir.filename().string()) {
+        : dir_(dir), socket_("pellux-test-" + std::to_string(getpid()) + "-" + std::to_string(sessionsStarted()++)) {
         const std::string script = "cd " + shellQuoted(dir.string()) + " && " + command + "; echo $? > rc.tmp && mv rc.tmp rc; sleep 600";
         runCommand(tmux() + " new-session -d -x 80 -y 25 " + shellQuoted(script));
     }
@@ -121,6 +121,12 @@ public:
 private:
     static std::chrono::steady_clock::time_point deadline(double seconds) {
         return std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    }
+    // A server of its own for each session: a new one on the socket of a
+    // server just told to go would meet that server on its way out.
+    static int& sessionsStarted() {
+        static int started = 0;
+        return started;
     }
     static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
     std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
