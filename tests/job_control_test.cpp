@@ -74,6 +74,13 @@ protected:
         });
         return status;
     }
+    // The row below the last that holds the text starts with the prompt.
+    static bool promptBelow(const TmuxSession& session, const std::string& text) {
+        const auto rows = session.screen();
+        for (std::size_t r = rows.size(); r-- > 1;)
+            if (rows[r - 1].find(text) != std::string::npos) return rows[r].rfind("$", 0) == 0;
+        return false;
+    }
     static std::string state(const TmuxSession& session) {
         return session.display("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}");
     }
@@ -157,7 +164,8 @@ TEST_F(JobControl, InTheBackgroundItGoesOnQuietlyAndFgDrawsAgain) {
     session.sendKeys("C-z");
     ASSERT_TRUE(session.waitForText("Stopped"));
     session.typeLine("bg");
-    ASSERT_TRUE(session.waitForText("prog &"));
+    // The shell's last words: the job line, then its prompt.
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return promptBelow(session, "prog &"); }));
     EXPECT_TRUE(normal(session)) << state(session);
     const auto quiet = session.screen(true);
     // A good part of pass 2 in the background: listed, nothing drawn.

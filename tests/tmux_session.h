@@ -40,9 +40,12 @@ inline std::string shellQuoted(const std::string& text) {
 class TmuxSession {
 public:
     // Starts `command` in directory `dir`; its exit status lands in dir/rc.
+    // After it the shell turns on mouse reporting, which no run does: once
+    // tmux shows that, it has drawn all that the command wrote before.
     TmuxSession(const std::filesystem::path& dir, const std::string& command)
         : dir_(dir), socket_("pellux-test-" + std::to_string(getpid()) + "-" + std::to_string(sessionsStarted()++)) {
-        const std::string script = "cd " + shellQuoted(dir.string()) + " && " + command + "; echo $? > rc.tmp && mv rc.tmp rc; sleep 600";
+        const std::string script = "cd " + shellQuoted(dir.string()) + " && " + command +
+                                   "; echo $? > rc.tmp; printf '\\033[?1000h'; mv rc.tmp rc; sleep 600";
         runCommand(tmux() + " new-session -d -x 80 -y 25 " + shellQuoted(script));
     }
     ~TmuxSession() { runCommand(tmux() + " kill-server 2>/dev/null"); }
@@ -107,13 +110,15 @@ public:
             if (row.find(text) != std::string::npos) return true;
         return false;
     }
-    bool exited() const { return std::filesystem::exists(dir_ / "rc"); }
-    // The command's exit status, or -1 after the timeout.
+    // The command has ended and the screen shows all it wrote.
+    bool exited() const { return std::filesystem::exists(dir_ / "rc") && allDrawn(); }
+    // The command's exit status once the screen shows all it wrote, or -1
+    // after the timeout.
     int waitForExit(double seconds = 30) const {
         for (auto end = deadline(seconds); std::chrono::steady_clock::now() < end; pause()) {
             std::ifstream rc(dir_ / "rc");
             int status;
-            if (rc >> status) return status;
+            if (rc >> status && allDrawn()) return status;
         }
         return -1;
     }
@@ -122,6 +127,7 @@ private:
     static std::chrono::steady_clock::time_point deadline(double seconds) {
         return std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     }
+    bool allDrawn() const { return display("#{mouse_standard_flag}") == "1"; }
     // A server of its own for each session: a new one on the socket of a
     // server just told to go would meet that server on its way out.
     static int& sessionsStarted() {
