@@ -276,4 +276,20 @@ TEST_F(ScreenMode, MissingSourceInBatchModeDoesNotWait) {
     EXPECT_EQ(line, "NOTHERE.ASM not found.");
 }
 
+// A source name of UTF-8 letters is shown as it is, in capitals where they
+// have them.
+TEST(DisplayName, OnTheScreen) {
+    const fs::path dir = fs::temp_directory_path() / ("pellux-names-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "h\xC3\xA9llo w\xC3\xB6rld.asm", std::ios::binary) << "        NOP\r\n        END\r\n";
+    {
+        pellux::testing::TmuxSession session(
+            dir, "SOURCE_DATE_EPOCH=0 " + pellux::testing::shellQuoted(PELLUX_BINARY) + " 'h\xC3\xA9llo w\xC3\xB6rld'");
+        ASSERT_EQ(session.waitForExit(), 0);
+        EXPECT_EQ(session.screen()[13], "           Name of the listing file is *H\xC3\xA9LLO W\xC3\xB6RLD.LST*");
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
