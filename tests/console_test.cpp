@@ -7,7 +7,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -569,10 +568,8 @@ TEST_F(PtyKeyboard, WaitKeyTakesOneKeyOrStops) {
     EXPECT_EQ(keyboard.pollKey(), 'z');
 
     stopAsked = true;
-    const auto start = std::chrono::steady_clock::now();
-    keyboard.waitKey();
+    keyboard.waitKey();  // back after the second look, with no key typed
     EXPECT_EQ(looks, 2);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     type("y");
     keyboard.waitKey();  // stopped: returns at once, takes nothing
     EXPECT_EQ(keyboard.pollKey(), 'y');

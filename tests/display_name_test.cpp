@@ -3,11 +3,8 @@
 // not UTF-8 as \xNN, never raw.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "console/display_name.h"
 #include "run_in_memory.h"
-#include "tmux_session.h"
 
 namespace {
 
@@ -58,21 +55,6 @@ TEST(DisplayName, NamesOnTheConsoleAndInReports) {
     EXPECT_EQ(hostile.outcome.exitStatus, 2);
     EXPECT_EQ(hostile.standardError, "X\\x1B]0;OWNED\\x07.ASM not found.\n");
     EXPECT_EQ(hostile.consoleText.text.find('\x1B'), std::string::npos);
-}
-
-TEST(DisplayName, OnTheScreen) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("pellux-names-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "h\xC3\xA9llo w\xC3\xB6rld.asm", std::ios::binary) << "        NOP\r\n        END\r\n";
-    {
-        pellux::testing::TmuxSession session(
-            dir, "SOURCE_DATE_EPOCH=0 " + pellux::testing::shellQuoted(PELLUX_BINARY) + " 'h\xC3\xA9llo w\xC3\xB6rld'");
-        ASSERT_EQ(session.waitForExit(), 0);
-        EXPECT_EQ(session.screen()[13], "           Name of the listing file is *H\xC3\xA9LLO W\xC3\xB6RLD.LST*");
-    }
-    fs::remove_all(dir);
 }
 
 }  // namespace

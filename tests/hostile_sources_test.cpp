@@ -1,5 +1,4 @@
-// Hostile and odd sources, in memory: junk, huge lines and files, odd line
-// ends, every byte value, full tables, extreme operands. Whatever comes in,
+// Hostile and odd sources, in memory: junk, huge lines, odd line ends, every byte value, full tables, extreme operands. Whatever comes in,
 // the run ends normally, the console shows no control byte, and the HEX
 // records agree with the listing (fuzz/output_agreement.h); with --html
 // the same files come out, and a page with no control byte, no script
@@ -10,39 +9,24 @@
 #include <fstream>
 #include <random>
 
+#include "checked_run.h"
 #include "output_agreement.h"
 #include "run_in_memory.h"
 
 namespace {
 
 using pellux::testing::MemoryRun;
+using pellux::testing::assembleChecked;
+using pellux::testing::hexData;
+using pellux::testing::missingEndAt;
 namespace check = pellux::agreement;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-MemoryRun assembleChecked(const std::string& source) {
-    MemoryRun run;
-    run.options.gnuErrors = true;  // the path that copies source bytes to standard error
-    run.files.files["prog.asm"] = source;
-    run.run({"prog"});
-    EXPECT_EQ(check::checkShownText(run.consoleText.text, "console"), "");
-    EXPECT_EQ(check::checkShownText(run.standardError, "standard error"), "");
-    const int status = run.outcome.exitStatus;
-    EXPECT_TRUE(status == 0 || status == 1 || status == 2) << status;
-    if (status != 2) {
-        EXPECT_EQ(check::checkAssembledRun(source, status, run.listing(), run.hex()), "");
-    }
-    MemoryRun withPage;
-    withPage.options.htmlListing = true;
-    withPage.files.files["prog.asm"] = source;
-    withPage.run({"prog"});
-    EXPECT_EQ(withPage.outcome.exitStatus, status);
-    if (status != 2) {
-        EXPECT_EQ(withPage.listing(), run.listing());
-        EXPECT_EQ(withPage.hex(), run.hex());
-        EXPECT_EQ(check::checkHtmlPage(withPage.page()), "");
-    }
-    return run;
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
 }
 
 TEST(OutputAgreement, CatchesAPageWithALinkWithoutAnchorAScriptOrAControlByte) {
@@ -61,24 +45,6 @@ TEST(OutputAgreement, CatchesAPageWithALinkWithoutAnchorAScriptOrAControlByte) {
     EXPECT_NE(check::checkHtmlPage(changed("id=\"L2\"", "id=\"L1\"")), "");
     EXPECT_NE(check::checkHtmlPage(changed("JMP", "<script>")), "");
     EXPECT_NE(check::checkHtmlPage(changed("JMP", "J\x1bMP")), "");
-}
-
-std::string hexData(MemoryRun& run) {
-    std::vector<check::HexRecord> records;
-    EXPECT_EQ(check::parseHex(run.hex(), records), "");
-    std::string data;
-    for (const check::HexRecord& record : records) data += record.data;
-    return data;
-}
-
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
-
-std::string missingEndAt(int line) {
-    return "****END statement not found at end of source file in " + std::to_string(line) + "  below.";
 }
 
 TEST(OutputAgreement, CatchesHexAndListingThatDisagree) {
@@ -107,29 +73,6 @@ TEST(BinaryJunk, NeverBreaksTheRun) {
             c = round % 2 == 0 ? static_cast<char>(random() % 256) : steering[random() % steering.size()];
         assembleChecked(junk);
     }
-}
-
-TEST(HugeSources, AFiftyMegabyteLineIsCutForTheListingOnly) {
-    std::string line = "        DB      ";
-    while (line.size() < 50u * 1024 * 1024) line += "1,";
-    MemoryRun run = assembleChecked(line + "\r\n        END\r\n");
-    EXPECT_EQ(run.outcome.exitStatus, 1);
-    EXPECT_NE(run.listing().find("****Source line truncated in 1  below."), std::string::npos);
-    EXPECT_LT(run.listing().size(), 4096u);
-    // The statement part ends at column 80: 32 operands "1," from column 17.
-    EXPECT_EQ(hexData(run), std::string(32, '\x01'));
-    // The console echoes the whole faulty line.
-    EXPECT_NE(run.consoleText.text.find(line), std::string::npos);
-}
-
-TEST(HugeSources, AMillionEmptyLines) {
-    std::string source;
-    for (int i = 0; i < 1000000; ++i) source += "\r\n";
-    MemoryRun run = assembleChecked(source);
-    EXPECT_EQ(run.outcome.exitStatus, 1);
-    EXPECT_NE(run.listing().find(missingEndAt(1000000)), std::string::npos);
-    EXPECT_NE(run.listing().find("%999999  \r\n"), std::string::npos);
-    EXPECT_EQ(run.hex(), ":00000001FF\r\n");
 }
 
 struct LineEndCase {

@@ -4,7 +4,6 @@
 // the test stops reading.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -14,10 +13,13 @@
 #include <fstream>
 
 #include "hardening_child.h"
+#include "process_probe.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
 using pellux::testing::OutputFifo;
+using pellux::testing::processIn;
+using pellux::testing::processState;
 using pellux::testing::runCommand;
 using pellux::testing::shellQuoted;
 using pellux::testing::TmuxSession;
@@ -52,8 +54,11 @@ protected:
         for (int i = 0; i < 20000; ++i) out << "        MVI     A,1     ; filler\r\n";
         out << "        END\r\n";
     }
-    // The exit status of the last command, as the shell reports it.
+    // The exit status of the last command, as the shell reports it. The
+    // question is typed once the run has ended: a run that leaves the
+    // terminal drops the keys typed while it had it.
     int lastStatus(TmuxSession& session) {
+        if (!TmuxSession::waitUntil([&] { return pelluxPid() == -1; })) return -1;
         const std::string tag = "status" + std::to_string(++asked_) + "=";
         session.typeLine("echo " + tag + "$?");
         int status = -1;
@@ -68,6 +73,13 @@ protected:
             return false;
         });
         return status;
+    }
+    // The row below the last that holds the text starts with the prompt.
+    static bool promptBelow(const TmuxSession& session, const std::string& text) {
+        const auto rows = session.screen();
+        for (std::size_t r = rows.size(); r-- > 1;)
+            if (rows[r - 1].find(text) != std::string::npos) return rows[r].rfind("$", 0) == 0;
+        return false;
     }
     static std::string state(const TmuxSession& session) {
         return session.display("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}");
@@ -94,29 +106,7 @@ protected:
         }
     }
     // The pellux process running in the test's directory, or -1.
-    pid_t pelluxPid() const {
-        DIR* proc = opendir("/proc");
-        pid_t found = -1;
-        for (dirent* entry; proc != nullptr && (entry = readdir(proc)) != nullptr;) {
-            const std::string pid = entry->d_name;
-            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::error_code ignored;
-            if (fs::read_symlink("/proc/" + pid + "/cwd", ignored) != dir_) continue;
-            std::ifstream comm("/proc/" + pid + "/comm");
-            std::string name;
-            if (comm >> name && name == "pellux") found = std::stoi(pid);
-        }
-        if (proc != nullptr) closedir(proc);
-        return found;
-    }
-    // The process state letter of /proc/PID/stat (R, S, T, ...).
-    static char processState(pid_t pid) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string field;
-        for (int i = 0; i < 3 && stat >> field; ++i) {
-        }
-        return field.empty() ? '?' : field[0];
-    }
+    pid_t pelluxPid() const { return processIn(dir_, "pellux"); }
 
     fs::path dir_;
     std::unique_ptr<TmuxSession> session_;
@@ -174,7 +164,8 @@ TEST_F(JobControl, InTheBackgroundItGoesOnQuietlyAndFgDrawsAgain) {
     session.sendKeys("C-z");
     ASSERT_TRUE(session.waitForText("Stopped"));
     session.typeLine("bg");
-    ASSERT_TRUE(session.waitForText("prog &"));
+    // The shell's last words: the job line, then its prompt.
+    ASSERT_TRUE(TmuxSession::waitUntil([&] { return promptBelow(session, "prog &"); }));
     EXPECT_TRUE(normal(session)) << state(session);
     const auto quiet = session.screen(true);
     // A good part of pass 2 in the background: listed, nothing drawn.
@@ -280,7 +271,9 @@ TEST_F(JobControl, ResizingMovesTheStatusRowToTheLastRow) {
         ASSERT_TRUE(listing.readSome([] { return false; }));
         ASSERT_TRUE(session.waitForText("<<Esc aborts>>"));
         session.resize(size.columns, size.rows);
-        ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.display("#{pane_height}") == std::to_string(size.rows); }));
+        // The terminal itself has the new size, so the run has its SIGWINCH
+        // before its held write returns (tmux tells the new size earlier).
+        ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.terminalSize() == std::make_pair(size.columns, size.rows); }));
         ASSERT_TRUE(listing.readToEnd());
         EXPECT_EQ(lastStatus(session), 0);
         const auto rows = session.screen();

@@ -22,10 +22,13 @@
 #include <thread>
 
 #include "hardening_child.h"
+#include "process_probe.h"
 #include "tmux_session.h"
 
 namespace fs = std::filesystem;
 using pellux::testing::OutputFifo;
+using pellux::testing::processIn;
+using pellux::testing::processState;
 using pellux::testing::readWholeFile;
 using pellux::testing::runCommand;
 using pellux::testing::shellQuoted;
@@ -59,6 +62,15 @@ protected:
     }
     bool showsTerminalInNormalState(const TmuxSession& session) const {
         return session.display("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}") == "1 0 24";
+    }
+
+    // The run waits for a key: it is there, asleep, with every key typed
+    // so far taken. A run that went on to its end would be gone.
+    bool waitsForAKey(const TmuxSession& session) const {
+        return TmuxSession::waitUntil([&] {
+            const pid_t pid = processIn(dir_, "pellux");
+            return pid > 0 && session.unreadInput() == 0 && processState(pid) == 'S';
+        });
     }
 
     fs::path dir_;
@@ -163,7 +175,7 @@ TEST_F(ScreenMode, EscAbortsPass1AndLeavesOnlyTheEmptyListing) {
     ASSERT_TRUE(keyWaits);
     ASSERT_TRUE(session.waitForText("Press any key to exit!"));
     EXPECT_TRUE(session.waitForText("Assembly aborted from keyboard!!."));
-    EXPECT_EQ(session.waitForExit(0.5), -1) << "must wait for a key";
+    EXPECT_TRUE(waitsForAKey(session)) << "must wait for a key";
     session.sendKeys("x");
     EXPECT_EQ(session.waitForExit(), 130);
     close(reader);
@@ -192,7 +204,7 @@ TEST_F(ScreenMode, EscAbortsPass2AndLeavesAPrefixOfTheListingAndNoHexFile) {
     ASSERT_TRUE(listing.readToEnd());
     ASSERT_TRUE(session.waitForText("Press any key to exit!"));
     EXPECT_TRUE(session.waitForText("Assembly aborted from keyboard!!."));
-    EXPECT_EQ(session.waitForExit(0.5), -1) << "must wait for a key";
+    EXPECT_TRUE(waitsForAKey(session)) << "must wait for a key";
     session.sendKeys("x");
     EXPECT_EQ(session.waitForExit(), 130);
 
@@ -249,7 +261,7 @@ TEST_F(ScreenMode, MissingSourceAlertWaitsForAKey) {
     ASSERT_TRUE(session.waitForText("NOTHERE.ASM not found.  Press <Esc> to exit..."));
     const auto rows = session.screen();
     EXPECT_EQ(rows[12].find("NOTHERE.ASM not found."), 0u);
-    EXPECT_EQ(session.waitForExit(0.5), -1);
+    EXPECT_TRUE(waitsForAKey(session)) << "must wait for a key";
     session.sendKeys("a");
     EXPECT_EQ(session.waitForExit(), 2);
     EXPECT_FALSE(fs::exists(dir_ / "nothere.lst"));
@@ -257,11 +269,27 @@ TEST_F(ScreenMode, MissingSourceAlertWaitsForAKey) {
 
 TEST_F(ScreenMode, MissingSourceInBatchModeDoesNotWait) {
     TmuxSession session(dir_, pellux("nothere") + " > out.txt 2> err.txt");
-    EXPECT_EQ(session.waitForExit(5), 2);
+    EXPECT_EQ(session.waitForExit(), 2);  // with no key sent
     std::ifstream err(dir_ / "err.txt");
     std::string line;
     std::getline(err, line);
     EXPECT_EQ(line, "NOTHERE.ASM not found.");
+}
+
+// A source name of UTF-8 letters is shown as it is, in capitals where they
+// have them.
+TEST(DisplayName, OnTheScreen) {
+    const fs::path dir = fs::temp_directory_path() / ("pellux-names-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "h\xC3\xA9llo w\xC3\xB6rld.asm", std::ios::binary) << "        NOP\r\n        END\r\n";
+    {
+        pellux::testing::TmuxSession session(
+            dir, "SOURCE_DATE_EPOCH=0 " + pellux::testing::shellQuoted(PELLUX_BINARY) + " 'h\xC3\xA9llo w\xC3\xB6rld'");
+        ASSERT_EQ(session.waitForExit(), 0);
+        EXPECT_EQ(session.screen()[13], "           Name of the listing file is *H\xC3\xA9LLO W\xC3\xB6RLD.LST*");
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

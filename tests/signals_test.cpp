@@ -18,12 +18,14 @@
 #include <sys/stat.h>
 
 #include "hardening_child.h"
+#include "process_probe.h"
 
 namespace {
 
 using pellux::testing::Child;
 using pellux::testing::ChildOptions;
 using pellux::testing::OutputFifo;
+using pellux::testing::processState;
 using pellux::testing::ScratchDir;
 using pellux::testing::readWholeFile;
 using pellux::testing::writeWholeFile;
@@ -99,10 +101,11 @@ TEST_P(SignalDuringRun, WhileAnOutputWaitsToOpenEndsTheRunAtOnce) {
     writeWholeFile(dir / "prog.hex", ":00000001FF\r\n");  // an earlier run's
     ASSERT_EQ(mkfifo((dir / "prog.crf").c_str(), 0644), 0);
     Child child(ChildOptions{dir.path(), {"prog"}});
-    // The listing is created before pass 1 begins.
-    while (!fs::exists(dir / "prog.lst") && !child.waitFor(0.001)) {
+    // The listing is created before pass 1 begins; asleep after that, the
+    // run can only be in the open of the cross-reference file.
+    while ((!fs::exists(dir / "prog.lst") || processState(child.pid()) != 'S') && !child.waitFor(0.001)) {
     }
-    ASSERT_FALSE(child.waitFor(0.2)) << child.standardError();
+    ASSERT_FALSE(child.waitFor(0)) << child.standardError();
     child.signal(signal);
     ASSERT_TRUE(child.waitFor(30)) << "the signal did not stop the run";
     EXPECT_EQ(child.killedBy(), signal) << child.standardError();
@@ -204,15 +207,6 @@ TEST_P(IgnoredAtStart, StaysIgnored) {
 INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart, ::testing::Values(SIGINT, SIGHUP, SIGQUIT, SIGTERM),
                          [](const auto& test) { return std::string(strsignal(test.param)).substr(0, 4) + std::to_string(test.param); });
 
-// The state letter of /proc/PID/stat: R running, S sleeping, ...
-char processState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 3 && stat >> field; ++i) {
-    }
-    return field.empty() ? '?' : field[0];
-}
-
 // What the process has read so far (rchar of /proc/PID/io), or -1.
 long long bytesRead(pid_t pid) {
     std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -242,7 +236,7 @@ TEST(StopWhileWaiting, AStalledStandardOutputPipe) {
     while ((ioctl(reader, FIONREAD, &unread) != 0 || unread == 0 || processState(child.pid()) != 'S') &&
            !child.waitFor(0.01)) {
     }
-    ASSERT_FALSE(child.waitFor(0.1)) << child.standardError();
+    ASSERT_FALSE(child.waitFor(0)) << child.standardError();
     child.signal(SIGINT);
     const bool ended = child.waitFor(30);
     close(reader);
@@ -255,11 +249,13 @@ TEST(StopWhileWaiting, OpeningAnOutputFifo) {
     writeWholeFile(dir / "prog.asm", "        NOP\r\n        END\r\n");
     ASSERT_EQ(mkfifo((dir / "prog.lst").c_str(), 0644), 0);  // no reader: the open waits
     Child child(ChildOptions{dir.path(), {"prog"}});
-    // The names are shown just before the listing is created.
+    // The names are shown just before the listing is created; asleep after
+    // that, the run can only be in its open.
     const fs::path out = child.standardOutputPath();
-    while (readWholeFile(out).find("cross-ref") == std::string::npos && !child.waitFor(0.01)) {
+    while ((readWholeFile(out).find("cross-ref") == std::string::npos || processState(child.pid()) != 'S') &&
+           !child.waitFor(0.01)) {
     }
-    ASSERT_FALSE(child.waitFor(0.1)) << child.standardError();
+    ASSERT_FALSE(child.waitFor(0)) << child.standardError();
     child.signal(SIGINT);
     ASSERT_TRUE(child.waitFor(30));
     EXPECT_EQ(child.killedBy(), SIGINT) << child.standardError();

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pellux::testing {
@@ -39,9 +40,12 @@ inline std::string shellQuoted(const std::string& text) {
 class TmuxSession {
 public:
     // Starts `command` in directory `dir`; its exit status lands in dir/rc.
+    // After it the shell turns on mouse reporting, which no run does: once
+    // tmux shows that, it has drawn all that the command wrote before.
     TmuxSession(const std::filesystem::path& dir, const std::string& command)
-        : dir_(dir), socket_("pellux-test-" + std::to_string(getpid()) + "-" + dir.filename().string()) {
-        const std::string script = "cd " + shellQuoted(dir.string()) + " && " + command + "; echo $? > rc.tmp && mv rc.tmp rc; sleep 600";
+        : dir_(dir), socket_("pellux-test-" + std::to_string(getpid()) + "-" + std::to_string(sessionsStarted()++)) {
+        const std::string script = "cd " + shellQuoted(dir.string()) + " && " + command +
+                                   "; echo $? > rc.tmp; printf '\\033[?1000h'; mv rc.tmp rc; sleep 600";
         runCommand(tmux() + " new-session -d -x 80 -y 25 " + shellQuoted(script));
     }
     ~TmuxSession() { runCommand(tmux() + " kill-server 2>/dev/null"); }
@@ -60,6 +64,16 @@ public:
     // The window as the user would resize it.
     void resize(int columns, int rows) const {
         runCommand(tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+    // The size of the pane's terminal (columns, rows) as its program reads
+    // it, or (-1, -1).
+    std::pair<int, int> terminalSize() const {
+        const int tty = open(display("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        struct winsize size {};
+        std::pair<int, int> found{-1, -1};
+        if (tty >= 0 && ioctl(tty, TIOCGWINSZ, &size) == 0) found = {size.ws_col, size.ws_row};
+        if (tty >= 0) close(tty);
+        return found;
     }
     // Types a line into the pane's program (a shell) and presses Enter.
     void typeLine(const std::string& text) const {
@@ -96,13 +110,15 @@ public:
             if (row.find(text) != std::string::npos) return true;
         return false;
     }
-    bool exited() const { return std::filesystem::exists(dir_ / "rc"); }
-    // The command's exit status, or -1 after the timeout.
+    // The command has ended and the screen shows all it wrote.
+    bool exited() const { return std::filesystem::exists(dir_ / "rc") && allDrawn(); }
+    // The command's exit status once the screen shows all it wrote, or -1
+    // after the timeout.
     int waitForExit(double seconds = 30) const {
         for (auto end = deadline(seconds); std::chrono::steady_clock::now() < end; pause()) {
             std::ifstream rc(dir_ / "rc");
             int status;
-            if (rc >> status) return status;
+            if (rc >> status && allDrawn()) return status;
         }
         return -1;
     }
@@ -110,6 +126,13 @@ public:
 private:
     static std::chrono::steady_clock::time_point deadline(double seconds) {
         return std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    }
+    bool allDrawn() const { return display("#{mouse_standard_flag}") == "1"; }
+    // A server of its own for each session: a new one on the socket of a
+    // server just told to go would meet that server on its way out.
+    static int& sessionsStarted() {
+        static int started = 0;
+        return started;
     }
     static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
     std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
