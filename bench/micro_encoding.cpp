@@ -9,14 +9,13 @@ namespace {
 
 void lookUpMnemonic(benchmark::State& st, const char* mnemonic, bool present) {
     Bench b;
-    const OpcodeTable& opcodes = b.state.opcodes;
     b.state.line.mnemonicField = mnemonic;
-    OpcodeLookup found;
+    const Opcode* found = nullptr;
     for (auto _ : st) {
-        found = lookupOpcode(opcodes, b.state.line.mnemonicField);
-        benchmark::DoNotOptimize(found.opcodeIndex);
+        found = findOpcode(b.state.line.mnemonicField);
+        benchmark::DoNotOptimize(found);
     }
-    if (found.opcodeFound != present) st.SkipWithError(present ? "mnemonic not found" : "mnemonic found");
+    if ((found != nullptr) != present) st.SkipWithError(present ? "mnemonic not found" : "mnemonic found");
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK_CAPTURE(lookUpMnemonic, MOV, "MOV", true);

@@ -45,7 +45,6 @@ std::string labelName(int k) { return "LABEL" + std::to_string(k); }
 Bench::Bench()
     : platform{console, files, [](const std::string&) {}, [] { return std::tm{}; }} {
     loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
-    loadOpcodeTable(state.opcodes);
 }
 
 void Bench::openSource(const std::string& text) {

@@ -106,7 +106,7 @@ TEST(DataDirectives, LongListsKeepEveryByte) {
     line.objectCount = 0;
     state.run.pass = 2;
     CollectingFaults faults;
-    pellux::StatementContext context{line, state.run, state.symbols, state.opcodes, state.settings.subtitle, faults};
+    pellux::StatementContext context{line, state.run, state.symbols, state.settings.subtitle, faults};
     pellux::defineWords(context);
     EXPECT_EQ(line.objectBytes.size(), 80u);
     EXPECT_EQ(line.objectCount, 80);

@@ -1,9 +1,10 @@
-// The opcode table and its lookup: seven probes of shrinking step and an
-// upward scan, which finds every row only because of the table's order.
+// The opcode table and its lookup through a hash, which must know exactly
+// the table's own mnemonics.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "encoding/opcode_table.h"
@@ -16,8 +17,8 @@ using pellux::testing::Messages;
 namespace {
 
 // The 80 instructions and 8 directives; sorted by character codes they give
-// the slot order.
-std::vector<std::string> mnemonicsInSlotOrder() {
+// the order of the rows.
+std::vector<std::string> mnemonicsInRowOrder() {
     std::vector<std::string> names = {
         "ACI",  "ADC",  "ADD", "ADI", "ANA",  "ANI",  "CALL", "CC",  "CM",   "CMA",  "CMC",  "CMP",  "CNC",
         "CNZ",  "CP",   "CPE", "CPI", "CPO",  "CZ",   "DAA",  "DAD", "DCR",  "DCX",  "DI",   "EI",   "HLT",
@@ -30,39 +31,16 @@ std::vector<std::string> mnemonicsInSlotOrder() {
     return names;
 }
 
-pellux::OpcodeTable loadedTable() {
-    pellux::OpcodeTable table;
-    pellux::loadOpcodeTable(table);
-    return table;
+// The row of a text by a plain scan of the table, to check the hash by.
+const pellux::Opcode* scannedRow(std::string_view text) {
+    for (const pellux::Opcode& row : pellux::kOpcodes)
+        if (row.mnemonic == text) return &row;
+    return nullptr;
 }
 
-// What a lookup finds, with the row it names.
-struct Found {
-    bool found;
-    int index;
-    std::string mnemonic;
-    int length;
-};
-
-Found lookup(const pellux::OpcodeTable& table, const std::string& mnemonic) {
-    const pellux::OpcodeLookup result = pellux::lookupOpcode(table, mnemonic);
-    const auto slot = static_cast<std::size_t>(result.opcodeIndex);
-    return {result.opcodeFound, result.opcodeIndex, table.opcodeMnemonics[slot], table.lengthAt(result.opcodeIndex)};
-}
-
-TEST(OpcodeTable, HoldsEightyEightRowsAndTheTerminator) {
-    const pellux::OpcodeTable table = loadedTable();
-    EXPECT_EQ(table.opcodeCount, 88);
-    // The terminator is never found, by either search or by the hash.
-    EXPECT_FALSE(pellux::lookupOpcode(table, "***").opcodeFound);
-    EXPECT_FALSE(pellux::searchOpcodeByProbes(table, "***").opcodeFound);
-    EXPECT_EQ(pellux::slotOfMnemonic("***"), 0);
-    // A text after every mnemonic stops past the last row, on a row of no
-    // length, and a line of it assembles to nothing.
-    const Found past = lookup(table, "ZZZ");
-    EXPECT_FALSE(past.found);
-    EXPECT_EQ(past.index, table.opcodeCount + 1);
-    EXPECT_EQ(past.length, 0);
+TEST(OpcodeTable, HoldsEightyEightRows) {
+    EXPECT_EQ(pellux::kOpcodes.size(), 88u);
+    // A text outside the table assembles to nothing, with the fault.
     Engine engine;
     const auto line = engine.line("ZZZ");
     EXPECT_EQ(line.bytes, Bytes{});
@@ -70,41 +48,28 @@ TEST(OpcodeTable, HoldsEightyEightRowsAndTheTerminator) {
     EXPECT_EQ(line.messages, Messages{"Syntax Error: ZZZ unknown op-code"});
 }
 
-TEST(OpcodeTable, EveryMnemonicIsFoundAtItsOwnSlot) {
-    const pellux::OpcodeTable table = loadedTable();
-    const auto names = mnemonicsInSlotOrder();
-    ASSERT_EQ(names.size(), 88u);
-    int previous = 0;
-    for (const std::string& name : names) {
-        const Found result = lookup(table, name);
-        EXPECT_TRUE(result.found) << name;
-        // The row found is the mnemonic's own, and the rows keep the order
-        // of the character codes, which the probe search relies on.
-        EXPECT_EQ(result.mnemonic, name);
-        EXPECT_GT(result.index, previous) << name;
-        EXPECT_EQ(pellux::slotOfMnemonic(name), result.index) << name;
-        previous = result.index;
+TEST(OpcodeTable, EveryMnemonicIsFoundAtItsOwnRow) {
+    const auto names = mnemonicsInRowOrder();
+    ASSERT_EQ(names.size(), pellux::kOpcodes.size());
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const pellux::Opcode* row = pellux::findOpcode(names[index]);
+        ASSERT_NE(row, nullptr) << names[index];
+        // The rows keep the order of the character codes.
+        EXPECT_EQ(row, &pellux::kOpcodes[index]) << names[index];
+        EXPECT_EQ(row->mnemonic, names[index]);
     }
-    // JZ is the first probe; the search drops to slot 1 and climbs back.
-    EXPECT_EQ(names[43], "JZ");
 }
 
-// The hash behind lookupOpcode must answer exactly as the probe search,
-// the slot of a miss included.
-TEST(OpcodeTable, LookupAgreesWithTheProbeSearch) {
-    const pellux::OpcodeTable table = loadedTable();
-    std::vector<std::string> texts = mnemonicsInSlotOrder();
+// The hash answers exactly as a scan of the table: near misses, texts too
+// long for a key and texts with bytes of no mnemonic included.
+TEST(OpcodeTable, LookupAgreesWithAScanOfTheTable) {
+    std::vector<std::string> texts = mnemonicsInRowOrder();
     for (const char* miss : {"AAA", "ZZZ", "JNE", "MO", "MOVE", "***", "mov", "", "A", "CALLS", "EJECTS", "TITLES",
-                             "LONGMNEMONIC", "DB\x01", "J", "XTHLX"})
+                             "LONGMNEMONIC", "DB\x01", "J", "XTHLX", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF"})
         texts.push_back(miss);
-    for (const std::string& text : texts) {
-        const pellux::OpcodeLookup hashed = pellux::lookupOpcode(table, text);
-        const pellux::OpcodeLookup probed = pellux::searchOpcodeByProbes(table, text);
-        EXPECT_EQ(hashed.opcodeFound, probed.opcodeFound) << text;
-        EXPECT_EQ(hashed.opcodeIndex, probed.opcodeIndex) << text;
-        // The hash knows exactly the table's own mnemonics.
-        EXPECT_EQ(pellux::slotOfMnemonic(text), probed.opcodeFound ? probed.opcodeIndex : 0) << text;
-    }
+    texts.push_back(std::string("DB\0", 3));
+    texts.push_back(std::string("\0", 1));
+    for (const std::string& text : texts) EXPECT_EQ(pellux::findOpcode(text), scannedRow(text)) << text;
 }
 
 TEST(OpcodeTable, DirectivesHaveLengthZeroAndTheirCode) {
@@ -113,32 +78,24 @@ TEST(OpcodeTable, DirectivesHaveLengthZeroAndTheirCode) {
         {"DS", pellux::DirectiveCode::DS},       {"ORG", pellux::DirectiveCode::ORG},
         {"END", pellux::DirectiveCode::END},     {"TITLE", pellux::DirectiveCode::TITLE},
         {"EJECT", pellux::DirectiveCode::EJECT}, {"EQU", pellux::DirectiveCode::EQU}};
-    const pellux::OpcodeTable table = loadedTable();
     for (const auto& [name, code] : directives) {
-        const Found result = lookup(table, name);
-        ASSERT_TRUE(result.found) << name;
-        const auto slot = static_cast<std::size_t>(result.index);
-        EXPECT_EQ(result.length, 0) << name;
-        EXPECT_EQ(table.opcodeClasses[slot], static_cast<int>(pellux::InstructionClass::Directive)) << name;
-        EXPECT_EQ(table.opcodeValues[slot], static_cast<int>(code)) << name;
+        const pellux::Opcode* row = pellux::findOpcode(name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_EQ(row->length, 0) << name;
+        EXPECT_EQ(row->instructionClass, pellux::InstructionClass::Directive) << name;
+        EXPECT_EQ(row->base, static_cast<int>(code)) << name;
+    }
+    // Every other row is an instruction of one to three bytes.
+    for (const pellux::Opcode& row : pellux::kOpcodes) {
+        if (row.instructionClass == pellux::InstructionClass::Directive) continue;
+        EXPECT_GE(row.length, 1) << row.mnemonic;
+        EXPECT_LE(row.length, 3) << row.mnemonic;
     }
 }
 
 TEST(OpcodeTable, TextsOutsideTheTableAreNotFound) {
-    struct Case {
-        const char* mnemonic;
-        int index;  // 0: any slot
-    };
-    const Case cases[] = {{"AAA", 1}, {"ZZZ", 89}, {"JNE", 0},  {"CMX", 0}, {"MO", 0},
-                          {"MOVE", 0}, {"***", 0}, {"mov", 0}, {"JZZ", 0}, {"A", 0}};
-    const pellux::OpcodeTable table = loadedTable();
-    for (const Case& c : cases) {
-        const Found result = lookup(table, c.mnemonic);
-        EXPECT_FALSE(result.found) << c.mnemonic;
-        if (c.index != 0) {
-            EXPECT_EQ(result.index, c.index) << c.mnemonic;
-        }
-    }
+    for (const char* text : {"AAA", "ZZZ", "JNE", "CMX", "MO", "MOVE", "***", "mov", "JZZ", "A"})
+        EXPECT_EQ(pellux::findOpcode(text), nullptr) << text;
 }
 
 }  // namespace

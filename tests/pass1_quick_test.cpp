@@ -22,13 +22,12 @@
 namespace {
 
 // A run in memory standing in pass 1 with text as its source, read from
-// the start, its two tables loaded as start-up loads them.
+// the start, its symbol table loaded as start-up loads it.
 struct Pass1Run {
     explicit Pass1Run(const std::string& text) {
         files.files["q.asm"] = text;
         state.files.sourceFile = std::make_unique<pellux::SourceFile>(files.openForReading("q.asm").source, "q.asm");
         pellux::loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
-        pellux::loadOpcodeTable(state.opcodes);
         state.run.pass = 1;
         state.run.locationCounter = 100.0f;
         EXPECT_FALSE(state.files.sourceFile->atEnd());  // the first read, as before pass 1
@@ -41,8 +40,7 @@ struct Pass1Run {
         pellux::splitLabelAndMnemonic(state.line, marks);
         EXPECT_TRUE(state.line.labelField.empty()) << state.line.sourceLine;
         if (state.line.mnemonicField.empty()) return;
-        pellux::StatementContext context{state.line, state.run, state.symbols, state.opcodes, state.settings.subtitle,
-                                         marks,      nullptr};
+        pellux::StatementContext context{state.line, state.run, state.symbols, state.settings.subtitle, marks, nullptr};
         pellux::encodeStatement(context);
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The state of a run, each part with its owner: the settings and pass
-// control (core), the current line (core), the two tables (symbols,
-// encoding), the listing page and the HEX record (output), the status row
-// (console) and the files of the run.
+// control (core), the current line (core), the symbol table (symbols), the
+// listing page and the HEX record (output), the status row (console) and the
+// files of the run.
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,6 @@
 #include "core/settings.h"
 #include "driver/platform.h"
 #include "driver/run_options.h"
-#include "encoding/opcode_table.h"
 #include "files/text_files.h"
 #include "output/html_listing.h"
 #include "output/listing.h"
@@ -92,7 +91,6 @@ struct AssemblyState {
     PassControl run;
     CurrentLine line;
     SymbolTable symbols;
-    OpcodeTable opcodes;
     ListingPage page;
     HexRecordState record;
     StatusRow statusRow;

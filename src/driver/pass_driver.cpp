@@ -78,7 +78,7 @@ void startPass(PassControl& run, int pass) {
 }
 
 StatementContext statementContext(AssemblyState& state, FaultReporter& faults, CrossReferenceRecorder* uses) {
-    return {state.line, state.run, state.symbols, state.opcodes, state.settings.subtitle, faults, uses};
+    return {state.line, state.run, state.symbols, state.settings.subtitle, faults, uses};
 }
 
 // Where the definitions and uses of labels go: the cross-reference file
@@ -130,7 +130,7 @@ void assembleLineOfPass1(AssemblyState& state, StatementContext& context) {
     RunWarnings& warnings = *state.warnings;
     const CurrentLine& line = state.line;
     warnings.lines.startLine(reportPosition(state).line);
-    if (!line.labelField.empty()) warnAboutLabel(state.opcodes, line, state.run.lineNumber, warnings.lines);
+    if (!line.labelField.empty()) warnAboutLabel(line, state.run.lineNumber, warnings.lines);
     warnAboutStatement(warnings.statements, context, counterBefore);
     warnAboutLineBytes(warnings, line, state.run.locationCounter, state.record);
 }
@@ -195,9 +195,9 @@ bool passQuickLine(AssemblyState& state) {
     if (!statement.readable) return false;
     int instructionLength = 0;  // 0: a line without a statement
     if (statement.mnemonicLength != 0) {
-        const int slot = slotOfMnemonic(statement.mnemonicText());
-        if (slot == 0) return false;
-        instructionLength = state.opcodes.lengthAt(slot);
+        const Opcode* opcode = findOpcode(statement.mnemonicText());
+        if (opcode == nullptr) return false;
+        instructionLength = opcode->length;
         if (instructionLength == 0) return false;  // a directive
     }
     state.files.sourceFile->skipWholeLine(text, lineEnd);

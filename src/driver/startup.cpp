@@ -10,7 +10,6 @@
 #include "driver/pass_driver.h"
 #include "driver/status_line.h"
 #include "driver/stop_requests.h"
-#include "encoding/opcode_table.h"
 #include "output/html_page.h"
 #include "output/run_summary.h"
 #include "symbols/symbol_table.h"
@@ -266,7 +265,6 @@ void prepareOutputFiles(AssemblyState& state) {
     files.listingFile = std::make_unique<TextFile>(state.platform.files.createForWriting(files.listingPath),
                                                    files.listingPath);
     loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
-    loadOpcodeTable(state.opcodes);
 }
 
 void reportMissingSource(AssemblyState& state) {

@@ -176,16 +176,15 @@ void emitWordOperand(CurrentLine& line) {
 void encodeStatement(StatementContext& context) {
     CurrentLine& line = context.line;
     line.listingMode = ListingMode::SourceOnly;
-    const OpcodeLookup opcode = lookupOpcode(context.opcodes, line.mnemonicField);
-    if (!opcode.opcodeFound) {
+    const Opcode* opcode = findOpcode(line.mnemonicField);
+    if (opcode == nullptr) {
         context.faults.reportErrorWith(
             [&line] { return "Syntax Error: " + std::string(line.mnemonicField) + " unknown op-code"; });
         return;
     }
     line.listingMode = ListingMode::AddressAndBytes;
-    const auto slot = static_cast<std::size_t>(opcode.opcodeIndex);
-    const int length = context.opcodes.opcodeLengths[slot];
-    const int base = context.opcodes.opcodeValues[slot];
+    const int length = opcode->length;
+    const int base = opcode->base;
     if (length == 0) {
         // An instruction's operands wait for pass 2; a directive's are read
         // now. DB and DW scan their lists themselves from the statement,
@@ -197,7 +196,7 @@ void encodeStatement(StatementContext& context) {
     }
     context.run.locationCounter += static_cast<float>(length);
     if (context.run.pass == 1) return;
-    InstructionEncoder(context, base, length).encode(static_cast<InstructionClass>(context.opcodes.opcodeClasses[slot]));
+    InstructionEncoder(context, base, length).encode(opcode->instructionClass);
 }
 
 }  // namespace pellux

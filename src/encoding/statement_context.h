@@ -1,6 +1,6 @@
 #pragma once
 // What encoding a statement touches: the line, where the pass stands, the
-// two tables, the listing's subtitle and where faults and label uses go.
+// symbol table, the listing's subtitle and where faults and label uses go.
 #include <string>
 
 #include "core/current_line.h"
@@ -16,7 +16,6 @@ struct StatementContext {
     CurrentLine& line;
     PassControl& run;
     SymbolTable& symbols;
-    const OpcodeTable& opcodes;
     std::string& subtitle;
     FaultReporter& faults;
     // Uses of labels for the cross-reference file (pass 2 with $CREF only).

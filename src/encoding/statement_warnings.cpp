@@ -305,18 +305,6 @@ void warnAboutDirective(Replay& replay, StatementWarnings& warnings, StatementCo
     }
 }
 
-// The row of a mnemonic, searched here: a second caller of lookupOpcode
-// would change how the encoder's lookup is inlined. The table's own
-// mnemonics, on nearly every line, are found through their hash.
-int rowOf(const OpcodeTable& opcodes, std::string_view mnemonic) {
-    if (const int known = slotOfMnemonic(mnemonic);
-        known != 0 && known <= opcodes.opcodeCount && opcodes.opcodeMnemonics[static_cast<std::size_t>(known)] == mnemonic)
-        return known;
-    for (int slot = 1; slot <= opcodes.opcodeCount; ++slot)
-        if (opcodes.opcodeMnemonics[static_cast<std::size_t>(slot)] == mnemonic) return slot;
-    return 0;
-}
-
 }  // namespace
 
 void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const PassControl& run) {
@@ -339,27 +327,22 @@ void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const P
 
 void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, float counterBefore) {
     const CurrentLine& line = context.line;
-    const int slot = line.mnemonicField.empty() ? 0 : rowOf(context.opcodes, line.mnemonicField);
-    if (slot != 0) {
-        const auto row = static_cast<std::size_t>(slot);
-        const int length = context.opcodes.opcodeLengths[row];
+    if (const Opcode* opcode = findOpcode(line.mnemonicField); opcode != nullptr) {
         Replay replay(warnings, context, counterBefore);
-        if (length == 0) {
-            warnAboutDirective(replay, warnings, context, static_cast<DirectiveCode>(context.opcodes.opcodeValues[row]),
-                               counterBefore);
+        if (opcode->length == 0) {
+            warnAboutDirective(replay, warnings, context, static_cast<DirectiveCode>(opcode->base), counterBefore);
         } else {
-            warnAboutInstruction(replay, static_cast<InstructionClass>(context.opcodes.opcodeClasses[row]), length);
+            warnAboutInstruction(replay, opcode->instructionClass, opcode->length);
         }
     }
     warnings.valueBefore = line.operand.operandValue;
 }
 
-void warnAboutLabel(const OpcodeTable& opcodes, const CurrentLine& line, std::int64_t lineNumber,
-                    WarningReporter& warnings) {
+void warnAboutLabel(const CurrentLine& line, std::int64_t lineNumber, WarningReporter& warnings) {
     const std::string_view text = line.sourceLine;
     const std::size_t behind = static_cast<std::size_t>(line.labelField.data() - text.data()) + line.labelField.size();
     const bool colon = behind < text.size() && text[behind] == ':';
-    if (!colon && rowOf(opcodes, line.labelField) != 0) {
+    if (!colon && findOpcode(line.labelField) != nullptr) {
         warnings.warnWith(WarningCause::MnemonicAsLabel, [&] {
             return std::string(line.labelField) + " in column 1 is a label, not a mnemonic: " +
                    (line.mnemonicField.empty() ? std::string("the line yields no code")

@@ -48,7 +48,6 @@ struct StatementWarnings {
 [[gnu::hot]] [[gnu::noinline]] void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, float counterBefore);
 // Pass 2, a line with a label: a mnemonic written as a label, "$CREF" on a
 // line other than the first.
-[[gnu::cold]] void warnAboutLabel(const OpcodeTable& opcodes, const CurrentLine& line, std::int64_t lineNumber,
-                                  WarningReporter& warnings);
+[[gnu::cold]] void warnAboutLabel(const CurrentLine& line, std::int64_t lineNumber, WarningReporter& warnings);
 
 }  // namespace pellux

@@ -112,11 +112,10 @@ public:
     AssemblyState& state() { return *state_; }
 
 private:
-    // A state as a run starts it, the two tables loaded.
+    // A state as a run starts it, the symbol table loaded.
     void fresh() {
         state_ = std::make_unique<AssemblyState>(platform_);
         loadRegisterSymbols(state_->symbols, state_->settings.maxSymbols);
-        loadOpcodeTable(state_->opcodes);
         console_.text.clear();
         consoleRead_ = 0;
     }
