@@ -14,51 +14,15 @@
 #include "core/current_line.h"
 #include "core/pass_control.h"
 #include "core/settings.h"
+#include "driver/file_lifecycle.h"
 #include "driver/platform.h"
 #include "driver/run_options.h"
-#include "files/text_files.h"
-#include "output/html_listing.h"
 #include "output/listing.h"
-#include "symbols/cross_reference_recorder.h"
 #include "output/object_file.h"
 #include "driver/run_warnings.h"
 #include "symbols/symbol_table.h"
 
 namespace pellux {
-
-struct Files {
-    // Names as shown on the console and in the listing (upper case).
-    std::string baseName;
-    std::string sourceName;
-    std::string listingName;
-    std::string hexName;
-    std::string crefName;
-    std::string htmlName;
-    // Names on the file system (see file_names.h); sourcePath is the file
-    // as opened, the name an editor opens it under.
-    std::string sourcePath;
-    std::string listingPath;
-    std::string hexPath;
-    std::string crefPath;
-    std::string htmlPath;
-    FileIdentity sourceIdentity;
-
-    std::unique_ptr<SourceFile> sourceFile;
-    std::unique_ptr<TextFile> listingFile;
-    std::unique_ptr<TextFile> hexFile;
-    std::unique_ptr<TextFile> crefFile;
-    std::unique_ptr<TextFile> htmlFile;
-    // The records of the cross-reference file, once "$CREF" asked for it.
-    std::unique_ptr<CrossReferenceRecorder> crossReference;
-    bool crefEnabled = false;
-    // The claims on the HEX and cross-reference names from the start of the
-    // run: released when it completes, they remove those files otherwise.
-    std::vector<std::unique_ptr<OutputClaim>> claims;
-    // The HTML page being made, when it was asked for; it records the
-    // labels too, beside the cross-reference file when both are made.
-    std::unique_ptr<HtmlListing> htmlListing;
-    std::unique_ptr<CrossReferencePair> bothRecorders;
-};
 
 // The pace of the screen-mode console: the status row is drawn and the
 // keyboard looked at by the clock, not after every line.
@@ -108,15 +72,5 @@ struct ReportPosition {
     std::uint64_t line;
 };
 inline ReportPosition reportPosition(const AssemblyState& state) { return {state.files.sourcePath, state.run.physicalLine}; }
-
-// Closes every open file; each keeps what has been written to it.
-void closeAllFiles(Files& files);
-// After closeAllFiles at the end of a run that completed: the outputs
-// written under temporary names go in place, and the claims are released.
-void completeOutputs(Files& files);
-// On every way out of a run that did not complete: the files are closed
-// with what they hold, the temporaries removed, and the claims remove the
-// HEX and cross-reference files of an earlier run.
-void abandonOutputs(Files& files);
 
 }  // namespace pellux

@@ -7,6 +7,7 @@
 #include "console/display_name.h"
 #include "files/environment_error.h"
 #include "files/file_names.h"
+#include "driver/file_lifecycle.h"
 #include "driver/pass_driver.h"
 #include "driver/status_line.h"
 #include "driver/stop_requests.h"
@@ -191,35 +192,6 @@ void writeHtmlPageOf(AssemblyState& state) {
 
 }  // namespace
 
-void closeAllFiles(Files& files) {
-    files.sourceFile.reset();
-    files.bothRecorders.reset();
-    files.htmlListing.reset();
-    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile, &files.htmlFile}) {
-        if (*file) (*file)->close();
-    }
-}
-
-void completeOutputs(Files& files) {
-    for (auto* file : {&files.hexFile, &files.crefFile, &files.htmlFile})
-        if (*file) (*file)->commit();
-    for (auto& claim : files.claims) claim->release();
-    files.claims.clear();
-}
-
-void abandonOutputs(Files& files) {
-    files.sourceFile.reset();
-    // An unfinished page goes, like the HEX file.
-    files.bothRecorders.reset();
-    files.htmlListing.reset();
-    for (auto* file : {&files.listingFile, &files.hexFile, &files.crefFile, &files.htmlFile})
-        if (*file) (*file)->closeQuietly();
-    files.hexFile.reset();
-    files.crefFile.reset();
-    files.htmlFile.reset();
-    files.claims.clear();
-}
-
 void showBanner(AssemblyState& state) {
     Console& console = state.console();
     console.clearScreen();
@@ -338,13 +310,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
             return outcome;
         }
         refuseUnsafeOutputs(state);
-        // The run begins: from here on only a completed run leaves HEX and
-        // cross-reference files, and the HTML page.
-        for (const std::string* path : {&files.hexPath, &files.crefPath, &files.htmlPath}) {
-            if (path->empty()) continue;
-            platform.files.removeStaleTemporaries(*path);
-            files.claims.push_back(platform.files.claimOutput(*path));
-        }
+        claimOutputs(files, platform.files);
         if (sourceHoldsNoLine(state))
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/status_row.h"
+#include "driver/file_lifecycle.h"
 #include "files/environment_error.h"
 
 namespace pellux {

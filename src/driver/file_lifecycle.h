@@ -1,0 +1,64 @@
+#pragma once
+// The files of a run and their way through it: the HEX, cross-reference and
+// HTML names claimed when the run begins, every file closed at its end, and
+// the outputs then put in place if it completed or abandoned if not.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/byte_stream.h"
+#include "files/text_files.h"
+#include "output/html_listing.h"
+#include "symbols/cross_reference_recorder.h"
+
+namespace pellux {
+
+struct Files {
+    // Names as shown on the console and in the listing (upper case).
+    std::string baseName;
+    std::string sourceName;
+    std::string listingName;
+    std::string hexName;
+    std::string crefName;
+    std::string htmlName;
+    // Names on the file system (see file_names.h); sourcePath is the file
+    // as opened, the name an editor opens it under.
+    std::string sourcePath;
+    std::string listingPath;
+    std::string hexPath;
+    std::string crefPath;
+    std::string htmlPath;
+    FileIdentity sourceIdentity;
+
+    std::unique_ptr<SourceFile> sourceFile;
+    std::unique_ptr<TextFile> listingFile;
+    std::unique_ptr<TextFile> hexFile;
+    std::unique_ptr<TextFile> crefFile;
+    std::unique_ptr<TextFile> htmlFile;
+    // The records of the cross-reference file, once "$CREF" asked for it.
+    std::unique_ptr<CrossReferenceRecorder> crossReference;
+    bool crefEnabled = false;
+    // The claims on the HEX and cross-reference names from the start of the
+    // run: released when it completes, they remove those files otherwise.
+    std::vector<std::unique_ptr<OutputClaim>> claims;
+    // The HTML page being made, when it was asked for; it records the
+    // labels too, beside the cross-reference file when both are made.
+    std::unique_ptr<HtmlListing> htmlListing;
+    std::unique_ptr<CrossReferencePair> bothRecorders;
+};
+
+// When the run begins: stale temporaries of the HEX, cross-reference and
+// HTML files are removed and their names claimed, so that from here on only
+// a completed run leaves them.
+void claimOutputs(Files& files, FileSystem& fileSystem);
+// Closes every open file; each keeps what has been written to it.
+void closeAllFiles(Files& files);
+// After closeAllFiles at the end of a run that completed: the outputs
+// written under temporary names go in place, and the claims are released.
+void completeOutputs(Files& files);
+// On every way out of a run that did not complete: the files are closed
+// with what they hold, the temporaries removed, and the claims remove the
+// HEX and cross-reference files of an earlier run.
+void abandonOutputs(Files& files);
+
+}  // namespace pellux
