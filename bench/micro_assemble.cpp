@@ -37,8 +37,9 @@ void assembleWithWarnings(benchmark::State& st) {
         BatchConsole console(run.consoleText, nullptr);
         Platform platform{console, run.files, [&](const std::string& line) { warningBytes += line.size() + 1; },
                           testing::fixedListingTime};
-        platform.warnings = true;
-        AssemblyState state(platform);
+        RunOptions options;
+        options.warnings = true;
+        AssemblyState state(platform, options);
         runAssembler({"prog"}, state, {});
         console.flush();
     }
