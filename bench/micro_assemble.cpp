@@ -1,6 +1,7 @@
 // A whole run in memory: both passes, listing and HEX, no file system.
 #include <benchmark/benchmark.h>
 
+#include "lines_to.h"
 #include "micro_support.h"
 #include "run_in_memory.h"
 
@@ -35,7 +36,8 @@ void assembleWithWarnings(benchmark::State& st) {
     for (auto _ : st) {
         run.consoleText.text.clear();
         BatchConsole console(run.consoleText, nullptr);
-        Platform platform{console, run.files, [&](const std::string& line) { warningBytes += line.size() + 1; },
+        testing::LinesTo errorLines{[&](const std::string& line) { warningBytes += line.size() + 1; }};
+        Platform platform{console, run.files, errorLines,
                           testing::fixedListingTime};
         platform.warnings = true;
         AssemblyState state(platform);
