@@ -265,6 +265,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
         state.warnings->statements.valueBefore = state.line.operand.operandValue;
     }
     StatementContext context = statementContext(state, faults, labelRecorder(files));
+    if (state.warnings) context.recorded = &state.warnings->statements.recorded;
     const ConsolePolling polling(state.console());
     const ReadChecks checks(state, polling);
     while (!run.passDone) {
