@@ -1,6 +1,7 @@
 // A whole run in memory: both passes, listing and HEX, no file system.
 #include <benchmark/benchmark.h>
 
+#include "console/line_sink.h"
 #include "micro_support.h"
 #include "run_in_memory.h"
 
@@ -24,6 +25,18 @@ BENCHMARK(assembleInMemory)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecon
 // -W on a source that earns three warnings a line: a second operator on
 // every line, and from the 32769th on bytes past 0FFFFH that go over the
 // first lines' bytes. Standard error is counted and dropped.
+// Standard error that only counts its bytes, as a held buffer would take
+// them, with no copy of its own.
+class ByteCountingLines final : public LineSink {
+public:
+    explicit ByteCountingLines(std::size_t& bytes) : bytes_(bytes) {}
+    void append(std::string_view piece) override { bytes_ += piece.size(); }
+    void endLine() override { ++bytes_; }
+
+private:
+    std::size_t& bytes_;
+};
+
 void assembleWithWarnings(benchmark::State& st) {
     const int lines = static_cast<int>(st.range(0));
     std::string source;
@@ -35,8 +48,8 @@ void assembleWithWarnings(benchmark::State& st) {
     for (auto _ : st) {
         run.consoleText.text.clear();
         BatchConsole console(run.consoleText, nullptr);
-        Platform platform{console, run.files, [&](const std::string& line) { warningBytes += line.size() + 1; },
-                          testing::fixedListingTime};
+        ByteCountingLines errorLines{warningBytes};
+        Platform platform{console, run.files, errorLines, testing::fixedListingTime};
         RunOptions options;
         options.warnings = true;
         AssemblyState state(platform, options);

@@ -43,7 +43,7 @@ std::string labelName(int k) { return "LABEL" + std::to_string(k); }
 }  // namespace
 
 Bench::Bench()
-    : platform{console, files, [](const std::string&) {}, [] { return std::tm{}; }} {
+    : platform{console, files, errorLines, [] { return std::tm{}; }} {
     loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
 }
 

@@ -7,6 +7,7 @@
 #include "driver/assembly_state.h"
 #include "console/batch_console.h"
 #include "files/memory_files.h"
+#include "lines_to.h"
 
 namespace pellux::bench {
 
@@ -31,6 +32,7 @@ struct Bench {
     MemoryFileSystem files;
     DiscardSink consoleSink;
     BatchConsole console{consoleSink, nullptr};
+    testing::LinesTo errorLines{[](const std::string&) {}};
     Platform platform;
     AssemblyState state{platform};
 };

@@ -54,7 +54,7 @@ int runHere(const pellux::CommandLine& command, pellux::HeldOutput& standardErro
     } unregister;
     auto console = pellux::makeConsole(pellux::detectConsoleSetup(), &standardError);
     pellux::PosixFileSystem files(stopRequested, [&standardError] { standardError.flush(); });
-    pellux::Platform platform{*console, files, writeToStandardError, pellux::listingClock(fixedDate), stopRequested};
+    pellux::Platform platform{*console, files, standardError, pellux::listingClock(fixedDate), stopRequested};
     platform.clockMs = pellux::steadyMilliseconds;
     platform.holdSignalsUntilExit = pellux::holdSignalsUntilExit;
     pellux::RunOutcome outcome = pellux::runAssembler(command.sources, command.options, platform);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lines_to.h"
 #include "run_in_memory.h"
 #include "tmux_session.h"
 
@@ -45,7 +46,8 @@ TEST(SecondPass, ReadsTheSameOpenFileAgain) {
     files.files["prog.asm"] = " NOP\r\n END\r\n";
     pellux::testing::StringSink out;
     pellux::BatchConsole console(out, nullptr);
-    pellux::Platform platform{console, files, [](const std::string&) {}, pellux::testing::fixedListingTime};
+    pellux::testing::LinesTo errorLines{[](const std::string&) {}};
+    pellux::Platform platform{console, files, errorLines, pellux::testing::fixedListingTime};
     EXPECT_EQ(pellux::runAssembler({"prog"}, pellux::RunOptions{}, platform).exitStatus, 0);
     EXPECT_EQ(files.opens, 1);
     EXPECT_NE(files.files["prog.lst"].find("0000 00          1   NOP"), std::string::npos);

@@ -87,6 +87,47 @@ TEST(HeldOutput, ALineLongerThanTheBufferGoesOutWholeAfterWhatCameFirst) {
     EXPECT_EQ(sink.text(), "first\n" + longLine + "\nlast\n");
 }
 
+// A line formed in pieces is held only once it ends: neither a flush nor
+// a handler in the middle of it lets part of it out, and one that grows
+// past the buffer still goes out whole, after what came first.
+TEST(HeldOutput, ALineFormedInPiecesGoesOutWholeOnceEnded) {
+    struct Case {
+        const char* name;
+        std::size_t filler;  // bytes of a line held before the pieced one
+        std::vector<std::size_t> pieces;
+    };
+    const Case cases[] = {
+        {"small pieces", 10, {5, 7, 1}},
+        {"across the buffer's end", HeldOutput::kSize - 20, {15, 15, 15}},
+        {"ends where the buffer ends", HeldOutput::kSize - 11, {5, 5}},
+        {"longer than the buffer", 100, {HeldOutput::kSize - 50, 200, HeldOutput::kSize}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        HandlerPipe pipe;
+        HeldOutput held(sink, pipe.writer());
+        const std::string filler(c.filler, 'f');
+        held.writeLine(filler);
+        std::string line;
+        char letter = 'a';
+        for (const std::size_t size : c.pieces) {
+            const std::string piece(size, letter++);
+            held.append(piece);
+            line += piece;
+            held.writeFromSignalHandler();
+            held.flush();
+        }
+        const std::string handlerText = pipe.taken();
+        // The filler, unless the pieces made room by flushing it first.
+        EXPECT_TRUE(handlerText.empty() || handlerText == filler + "\n") << handlerText.size();
+        held.endLine();
+        held.writeLine("last");
+        held.flush();
+        EXPECT_EQ(handlerText + sink.text(), filler + "\n" + line + "\nlast\n");
+    }
+}
+
 TEST(HeldOutput, NothingHeldMakesNoWrite) {
     RecordingSink sink;
     HeldOutput held(sink, -1);
@@ -146,8 +187,7 @@ TEST(HeldOutput, AWarningOnEveryLineOfARunMakesFewWrites) {
     RecordingSink sink;
     {
         HeldOutput held(sink, -1);
-        pellux::Platform platform{console, files, [&held](const std::string& line) { held.writeLine(line); },
-                                  pellux::testing::fixedListingTime};
+        pellux::Platform platform{console, files, held, pellux::testing::fixedListingTime};
         pellux::RunOptions options;
         options.warnings = true;
         EXPECT_EQ(pellux::runAssembler({"prog"}, options, platform).exitStatus, 0);

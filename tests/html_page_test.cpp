@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "lines_to.h"
 #include "files/environment_error.h"
 #include "files/memory_files.h"
 #include "files/posix_files.h"
@@ -43,7 +44,8 @@ struct MappedRun {
     explicit MappedRun(const std::string& source) {
         run.files.files["prog.asm"] = source;
         pellux::BatchConsole console(run.consoleText, nullptr);
-        pellux::Platform platform{console, run.files, [](const std::string&) {},
+        pellux::testing::LinesTo errorLines{[](const std::string&) {}};
+        pellux::Platform platform{console, run.files, errorLines,
                                   pellux::testing::fixedListingTime};
         pellux::AssemblyState state(platform);
         run.outcome = pellux::runAssembler({"prog"}, state, [this](const pellux::AssemblyState& s) {
@@ -260,7 +262,8 @@ TEST(HtmlPage, AStoppedRunLeavesNoPageAndNoScratchFileLikeNoHexFile) {
     run.files.files["prog.asm"] = " NOP\r\n NOP\r\n NOP\r\n END\r\n";
     run.files.files["prog.html"] = "the page of the last run";
     pellux::BatchConsole console(run.consoleText, nullptr);
-    pellux::Platform platform{console, run.files, [](const std::string&) {}, pellux::testing::fixedListingTime};
+    pellux::testing::LinesTo errorLines{[](const std::string&) {}};
+    pellux::Platform platform{console, run.files, errorLines, pellux::testing::fixedListingTime};
     pellux::RunOptions options;
     options.htmlListing = true;
     pellux::AssemblyState state(platform, options);

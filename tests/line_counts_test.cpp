@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "lines_to.h"
 #include "driver/startup.h"
 #include "run_in_memory.h"
 
@@ -20,7 +21,8 @@ TEST(LineCounts, GoOnPastTwoToTheThirtyOne) {
     StringSink consoleText;
     pellux::BatchConsole console(consoleText, nullptr);
     std::string standardError;
-    pellux::Platform platform{console, files, [&](const std::string& line) { standardError += line + "\n"; },
+    pellux::testing::LinesTo errorLines{[&](const std::string& line) { standardError += line + "\n"; }};
+    pellux::Platform platform{console, files, errorLines,
                               pellux::testing::fixedListingTime};
     pellux::RunOptions options;
     options.gnuErrors = true;

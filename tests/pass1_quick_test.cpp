@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "lines_to.h"
 #include "console/batch_console.h"
 #include "core/fault_reporter.h"
 #include "driver/assembly_state.h"
@@ -47,7 +48,8 @@ struct Pass1Run {
     pellux::MemoryFileSystem files;
     pellux::testing::StringSink consoleText;
     pellux::BatchConsole console{consoleText, nullptr};
-    pellux::Platform platform{console, files, [](const std::string&) {}, pellux::testing::fixedListingTime};
+    pellux::testing::LinesTo errorLines{[](const std::string&) {}};
+    pellux::Platform platform{console, files, errorLines, pellux::testing::fixedListingTime};
     pellux::AssemblyState state{platform};
     pellux::LineMarker marks{state.line};
 };

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "lines_to.h"
 #include "run_in_memory.h"
 
 namespace {
@@ -41,7 +42,8 @@ TEST_P(RunEnd, SendsTheConsoleTextThenHoldsTheSignalsThenPutsTheOutputsInPlace) 
     StringSink out;
     pellux::BatchConsole console(out, nullptr);
     gEnd = {&out, &files, false, false, false, signal};
-    pellux::Platform platform{console, files, [](const std::string&) {}, fixedListingTime, stopSignal};
+    pellux::testing::LinesTo errorLines{[](const std::string&) {}};
+    pellux::Platform platform{console, files, errorLines, fixedListingTime, stopSignal};
     platform.holdSignalsUntilExit = recordHold;
     pellux::RunOptions options;
     options.htmlListing = true;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "lines_to.h"
 #include "run_in_memory.h"
 
 namespace {
@@ -87,7 +88,8 @@ TEST_P(StartUpScan, EndsOnAStopWhileNulBytesArePassedOver) {
     files.files["prog.hex"] = ":00000001FF\r\n";  // an earlier run's
     StringSink out;
     EscAfterReads console(out, c.escAt != 0 ? c.escAt : 1 << 30);
-    pellux::Platform platform{console, files, [](const std::string&) {}, fixedListingTime, stopOnceReadsCame};
+    pellux::testing::LinesTo errorLines{[](const std::string&) {}};
+    pellux::Platform platform{console, files, errorLines, fixedListingTime, stopOnceReadsCame};
     const pellux::RunOutcome outcome = pellux::runAssembler({"prog"}, pellux::RunOptions{}, platform);
     console.flush();
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);

@@ -2,6 +2,7 @@
 // failures that stop a run before or while it writes its files.
 #include <gtest/gtest.h>
 
+#include "lines_to.h"
 #include "files/file_names.h"
 #include "run_in_memory.h"
 
@@ -322,7 +323,8 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndTheTerminalBack) {
     pellux::RunOutcome outcome;
     {
         pellux::ScreenConsole console(terminal, 25, 80, true, nullptr);
-        pellux::Platform platform{console, files, [&](const std::string& line) { standardError += line + "\n"; },
+        pellux::testing::LinesTo errorLines{[&](const std::string& line) { standardError += line + "\n"; }};
+        pellux::Platform platform{console, files, errorLines,
                                   pellux::testing::fixedListingTime};
         outcome = pellux::runAssembler({"prog"}, pellux::RunOptions{}, platform);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lines_to.h"
 #include "console/batch_console.h"
 #include "console/screen_console.h"
 #include "console/status_row.h"
@@ -27,7 +28,8 @@ struct ScreenRun {
     WriteLog terminal;
     pellux::ScreenConsole console{terminal, 25, 80, true, nullptr};
     pellux::MemoryFileSystem files;
-    pellux::Platform platform{console, files, [](const std::string&) {}, pellux::testing::fixedListingTime};
+    pellux::testing::LinesTo errorLines{[](const std::string&) {}};
+    pellux::Platform platform{console, files, errorLines, pellux::testing::fixedListingTime};
     pellux::AssemblyState state{platform};
 
     std::string update(int pass, int lineNumber, int errors = 0) {
@@ -119,7 +121,8 @@ TEST(StatusLine, NothingIsDrawnInBatchMode) {
     pellux::testing::StringSink out;
     pellux::BatchConsole console(out, nullptr);
     pellux::MemoryFileSystem files;
-    pellux::Platform platform{console, files, [](const std::string&) {}, pellux::testing::fixedListingTime};
+    pellux::testing::LinesTo errorLines{[](const std::string&) {}};
+    pellux::Platform platform{console, files, errorLines, pellux::testing::fixedListingTime};
     pellux::AssemblyState state{platform};
     state.run.pass = 1;
     state.run.lineNumber = 5;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lines_to.h"
 #include "driver/assembly_state.h"
 #include "driver/startup.h"
 #include "run_in_memory.h"
@@ -355,7 +356,8 @@ TEST(Warnings, TheRunKeepsThemAsData) {
     pellux::testing::StringSink consoleText;
     pellux::BatchConsole console(consoleText, nullptr);
     std::string standardError;
-    pellux::Platform platform{console, files, [&](const std::string& line) { standardError += line + "\n"; },
+    pellux::testing::LinesTo errorLines{[&](const std::string& line) { standardError += line + "\n"; }};
+    pellux::Platform platform{console, files, errorLines,
                               pellux::testing::fixedListingTime};
     pellux::RunOptions options;
     options.warnings = true;
@@ -384,7 +386,8 @@ TEST(Warnings, TheDataKeptIsBounded) {
     pellux::testing::StringSink consoleText;
     pellux::BatchConsole console(consoleText, nullptr);
     std::size_t written = 0;
-    pellux::Platform platform{console, files, [&](const std::string&) { ++written; },
+    pellux::testing::LinesTo errorLines{[&](const std::string&) { ++written; }};
+    pellux::Platform platform{console, files, errorLines,
                               pellux::testing::fixedListingTime};
     pellux::RunOptions options;
     options.fatalWarnings = true;

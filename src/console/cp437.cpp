@@ -107,7 +107,10 @@ std::string_view cp437Glyph(unsigned char byte) {
     return {g.bytes, g.length};
 }
 
-void appendCp437AsUtf8(std::string& out, std::string_view bytes) {
+namespace {
+
+template <typename Out>
+void appendGlyphs(Out& out, std::string_view bytes) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p != end) {
@@ -123,12 +126,18 @@ void appendCp437AsUtf8(std::string& out, std::string_view bytes) {
             if (!allPlainAscii(word)) break;
         }
         while (p != end && isPlainAscii(static_cast<unsigned char>(*p))) ++p;
-        if (p != run) out.append(run, static_cast<std::size_t>(p - run));
+        if (p != run) out.append(std::string_view(run, static_cast<std::size_t>(p - run)));
         if (p == end) break;
         const Utf8Glyph& g = kGlyphs[static_cast<unsigned char>(*p)];
-        out.append(g.bytes, g.length);
+        out.append(std::string_view(g.bytes, g.length));
         ++p;
     }
 }
+
+}  // namespace
+
+void appendCp437AsUtf8(std::string& out, std::string_view bytes) { appendGlyphs(out, bytes); }
+
+void appendCp437AsUtf8(LineSink& out, std::string_view bytes) { appendGlyphs(out, bytes); }
 
 }  // namespace pellux

@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/line_sink.h"
+
 namespace pellux {
 
 // Appends the UTF-8 form of each byte's glyph to out.
 void appendCp437AsUtf8(std::string& out, std::string_view bytes);
+void appendCp437AsUtf8(LineSink& out, std::string_view bytes);
 
 // The UTF-8 form of one byte's glyph.
 std::string_view cp437Glyph(unsigned char byte);

@@ -25,27 +25,46 @@ HeldOutput::~HeldOutput() {
     }
 }
 
-void HeldOutput::writeLine(std::string_view text) {
-    const std::size_t length = text.size() + 1;
-    if (static_cast<std::size_t>(held_) + length > kSize) flush();
-    if (length > kSize) {
-        // Longer than the buffer: written at once, between two flushes.
-        flushing_ = 1;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        struct Done {
-            volatile std::sig_atomic_t& flushing;
-            ~Done() { flushing = 0; }
-        } done{flushing_};
-        sink_.write(text.data(), text.size());
-        sink_.write("\n", 1);
+void HeldOutput::append(std::string_view piece) {
+    if (!spilling_ && forming_ + piece.size() > kSize) makeRoom(piece.size());
+    if (spilling_) {
+        writeNow(piece.data(), piece.size());
         return;
     }
-    char* const end = buffer_.get() + held_;
-    std::memcpy(end, text.data(), text.size());
-    end[text.size()] = '\n';
+    std::memcpy(buffer_.get() + forming_, piece.data(), piece.size());
+    forming_ += piece.size();
+}
+
+void HeldOutput::endLine() {
+    if (!spilling_ && forming_ == kSize) makeRoom(1);
+    if (spilling_) {
+        spilling_ = false;
+        writeNow("\n", 1);
+        return;
+    }
+    buffer_[forming_++] = '\n';
     // The bytes are in place before a handler can see them counted.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    held_ = static_cast<std::sig_atomic_t>(static_cast<std::size_t>(held_) + length);
+    held_ = static_cast<std::sig_atomic_t>(forming_);
+}
+
+void HeldOutput::makeRoom(std::size_t bytes) {
+    flush();
+    if (forming_ + bytes <= kSize) return;
+    spilling_ = true;
+    const std::size_t formed = forming_;
+    forming_ = 0;
+    writeNow(buffer_.get(), formed);
+}
+
+void HeldOutput::writeNow(const char* data, std::size_t size) {
+    flushing_ = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    struct Done {
+        volatile std::sig_atomic_t& flushing;
+        ~Done() { flushing = 0; }
+    } done{flushing_};
+    sink_.write(data, size);
 }
 
 void HeldOutput::flush() {
@@ -56,6 +75,10 @@ void HeldOutput::flush() {
     struct Empty {
         HeldOutput& output;
         ~Empty() {
+            // The line being formed moves to the front.
+            const auto lines = static_cast<std::size_t>(output.held_);
+            std::memmove(output.buffer_.get(), output.buffer_.get() + lines, output.forming_ - lines);
+            output.forming_ -= lines;
             output.held_ = 0;
             output.written_ = 0;
             std::atomic_signal_fence(std::memory_order_seq_cst);

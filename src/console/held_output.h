@@ -11,11 +11,12 @@
 #include <memory>
 #include <string_view>
 
+#include "console/line_sink.h"
 #include "files/byte_stream.h"
 
 namespace pellux {
 
-class HeldOutput {
+class HeldOutput final : public LineSink {
 public:
     // The sink takes the chunks; a signal handler writes to the descriptor,
     // the same stream, directly.
@@ -25,8 +26,11 @@ public:
     HeldOutput(const HeldOutput&) = delete;
     HeldOutput& operator=(const HeldOutput&) = delete;
 
-    // The text and a line end.
-    void writeLine(std::string_view text);
+    // A line is formed in the buffer and held once it ends; one longer
+    // than the buffer goes out as it is formed, between two flushes.
+    void append(std::string_view piece) override;
+    void endLine() override;
+    // Writes the lines held; the one being formed stays.
     void flush();
     // Async-signal-safe: writes what is held unless the handler interrupted
     // a flush (which then goes on with it); gives up on a stream that takes
@@ -36,6 +40,11 @@ public:
     static constexpr std::size_t kSize = 64 * 1024;
 
 private:
+    // Makes room after the line being formed for bytes more, or starts
+    // writing the line out as it is formed.
+    void makeRoom(std::size_t bytes);
+    void writeNow(const char* data, std::size_t size);
+
     ByteSink& sink_;
     const int descriptor_;
     std::unique_ptr<char[]> buffer_;
@@ -44,6 +53,10 @@ private:
     volatile std::sig_atomic_t held_ = 0;
     volatile std::sig_atomic_t written_ = 0;
     volatile std::sig_atomic_t flushing_ = 0;
+    // The end of the line being formed, which starts at held_.
+    std::size_t forming_ = 0;
+    // The line being formed is too long to hold and goes out as formed.
+    bool spilling_ = false;
 };
 
 }  // namespace pellux

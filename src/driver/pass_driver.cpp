@@ -257,7 +257,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     run.startAddress = 0;
 
     std::optional<GnuErrorLines> gnuErrors;
-    if (state.options.gnuErrors) gnuErrors = GnuErrorLines{displayName(files.sourcePath), state.platform.reportToStandardError};
+    if (state.options.gnuErrors) gnuErrors = GnuErrorLines{displayName(files.sourcePath), state.platform.standardError};
     ListingFaults faults(state.line, run, listing, state.console(), gnuErrors ? &*gnuErrors : nullptr,
                          files.htmlListing.get());
     if (state.warnings) {
@@ -265,6 +265,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
         state.warnings->statements.valueBefore = state.line.operand.operandValue;
     }
     StatementContext context = statementContext(state, faults, labelRecorder(files));
+    if (state.warnings) context.recorded = &state.warnings->statements.recorded;
     const ConsolePolling polling(state.console());
     const ReadChecks checks(state, polling);
     while (!run.passDone) {

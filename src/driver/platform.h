@@ -9,6 +9,7 @@
 
 #include "files/byte_stream.h"
 #include "console/console.h"
+#include "console/line_sink.h"
 
 namespace pellux {
 
@@ -16,7 +17,7 @@ struct Platform {
     Console& console;
     FileSystem& files;
     // Standard error: one-line reports of failures of the environment.
-    std::function<void(const std::string&)> reportToStandardError;
+    LineSink& standardError;
     // The date and time for a listing page header, read for every header.
     std::function<std::tm()> now;
     // 0, or the number of a signal that asks the run to stop; polled once per

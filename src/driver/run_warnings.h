@@ -3,7 +3,6 @@
 // whatever shows them after the run), what the statements note across the
 // passes, and which line put bytes at each address of the HEX file.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,7 @@
 namespace pellux {
 
 struct RunWarnings {
-    RunWarnings(std::string source, std::function<void(const std::string&)> write)
-        : lines(GnuErrorLines{std::move(source), std::move(write)}) {}
+    RunWarnings(const std::string& source, LineSink& out) : lines(GnuErrorLines{source, out}) {}
 
     WarningLines lines;
     StatementWarnings statements;

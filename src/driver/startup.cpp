@@ -244,7 +244,7 @@ void reportMissingSource(AssemblyState& state) {
     const Settings& settings = state.settings;
     if (!console.screenMode() || !console.hasKeyboard()) {
         console.flush();
-        state.platform.reportToStandardError(displayName(state.files.sourceName) + " not found.");
+        state.platform.standardError.writeLine(displayName(state.files.sourceName) + " not found.");
         return;
     }
     console.setColours(settings.statusForeground, settings.statusBackground);
@@ -317,7 +317,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         prepareOutputFiles(state);
         if (options.warnings || options.fatalWarnings)
             state.warnings = std::make_unique<RunWarnings>(displayName(reportPosition(state).source),
-                                                          platform.reportToStandardError);
+                                                          platform.standardError);
         runPass1(state, observer);
         runPass2(state, observer);
         Listing listing = listingOf(state);
@@ -335,7 +335,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
     } catch (const EnvironmentError& failure) {
         endEarly(state);
-        platform.reportToStandardError("pellux: " + displayName(failure.what()));
+        platform.standardError.writeLine("pellux: " + displayName(failure.what()));
         outcome.exitStatus = 2;
     } catch (const RunStopped& stop) {
         endEarly(state);
@@ -345,7 +345,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         // What was built for the run is gone with the stack; the files keep
         // what was written.
         endEarly(state);
-        platform.reportToStandardError("pellux: out of memory");
+        platform.standardError.writeLine("pellux: out of memory");
         outcome.exitStatus = 2;
     }
     return outcome;

@@ -10,6 +10,16 @@ namespace pellux {
 
 namespace {
 
+// With the warnings on: the evaluation, telling how it took the terms.
+[[gnu::noinline]] void evaluateRecording(Operand& operand, const EvaluationContext& evaluation,
+                                         RecordedEvaluation& record) {
+    record.text = operand.operandText;
+    evaluateOperandWithFacts(operand, evaluation, record.facts);
+    record.textAfter = operand.operandText;
+    record.kind = operand.operandKind;
+    record.value = operand.operandValue;
+}
+
 // Working values of one instruction.
 struct Operands {
     float value1 = 0.0f;
@@ -25,12 +35,23 @@ public:
         : line_(context.line), faults_(context.faults), base_(static_cast<float>(base)), baseCode_(base),
           length_(length) {
         const EvaluationContext evaluation = context.evaluation(length);
+        RecordedEvaluations* const recorded = context.recorded;
+        if (recorded) recorded->statementAddress = evaluation.statementAddress;
         line_.operand.operandText = line_.operand1Field;
-        evaluateOperand(line_.operand, evaluation);
+        if (recorded) {
+            evaluateRecording(line_.operand, evaluation, recorded->at[0]);
+        } else {
+            evaluateOperand(line_.operand, evaluation);
+        }
         op_.value1 = line_.value1 = line_.operand.operandValue;
         op_.kind1 = line_.operand.operandKind;
         line_.operand.operandText = line_.operand2Field;
-        evaluateOperand(line_.operand, evaluation);
+        if (recorded) {
+            evaluateRecording(line_.operand, evaluation, recorded->at[1]);
+            recorded->count = 2;
+        } else {
+            evaluateOperand(line_.operand, evaluation);
+        }
         op_.value2 = line_.operand.operandValue;
         op_.kind2 = line_.operand.operandKind;
         appendObjectByte(line_, 0);

@@ -12,6 +12,22 @@
 
 namespace pellux {
 
+// An evaluation of an instruction's operand as pass 2 made it, kept with
+// the warnings on so that they need not make it again.
+struct RecordedEvaluation {
+    std::string_view text;       // the field evaluated
+    std::string_view textAfter;  // operandText after it
+    OperandKind kind = OperandKind::None;
+    float value = 0.0f;
+    OperandFacts facts;
+};
+
+struct RecordedEvaluations {
+    float statementAddress = 0.0f;
+    int count = 0;  // of this line's; 0 when it recorded none
+    RecordedEvaluation at[2];
+};
+
 struct StatementContext {
     CurrentLine& line;
     PassControl& run;
@@ -20,6 +36,9 @@ struct StatementContext {
     FaultReporter& faults;
     // Uses of labels for the cross-reference file (pass 2 with $CREF only).
     CrossReferenceRecorder* uses = nullptr;
+    // Pass 2 with the warnings on: where an instruction keeps its
+    // evaluations for them.
+    RecordedEvaluations* recorded = nullptr;
 
     // For the operands of a statement of that length, which the location
     // counter already counts: "$" is its first byte.

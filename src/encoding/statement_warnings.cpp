@@ -89,15 +89,29 @@ public:
     // "$" is the address of the statement: the location counter before it.
     Replay(StatementWarnings& warnings, StatementContext& context, float statementAddress)
         : reporter(*warnings.reporter), line(context.line),
-          evaluation_{context.symbols, statementAddress, faults_, nullptr} {
+          evaluation_{context.symbols, statementAddress, faults_, nullptr},
+          recorded_(warnings.recorded.count != 0 && warnings.recorded.statementAddress == statementAddress
+                        ? &warnings.recorded
+                        : nullptr) {
         operand_.operandValue = warnings.valueBefore;
     }
 
-    // Evaluates text as the statement did, with the operand's own warnings.
+    // Evaluates text as the statement did, with the operand's own warnings;
+    // what the statement recorded of the same evaluation is taken as it is.
     EvaluatedField evaluate(std::string_view text) {
         EvaluatedField seen;
-        operand_.operandText = text;
-        evaluateOperandWithFacts(operand_, evaluation_, seen.facts);
+        if (recorded_ && next_ < recorded_->count && recorded_->at[next_].text.data() == text.data() &&
+            recorded_->at[next_].text.size() == text.size()) {
+            const RecordedEvaluation& record = recorded_->at[next_++];
+            seen.facts = record.facts;
+            operand_.operandText = record.textAfter;
+            operand_.operandKind = record.kind;
+            operand_.operandValue = record.value;
+        } else {
+            recorded_ = nullptr;  // the evaluations after it start elsewhere
+            operand_.operandText = text;
+            evaluateOperandWithFacts(operand_, evaluation_, seen.facts);
+        }
         seen.field = text;
         seen.kind = operand_.operandKind;
         seen.value = operand_.operandValue;
@@ -113,6 +127,8 @@ private:
     SilentFaults faults_;
     Operand operand_;
     EvaluationContext evaluation_;
+    const RecordedEvaluations* recorded_;
+    int next_ = 0;
 };
 
 void warnAboutInstruction(Replay& replay, InstructionClass instructionClass, int length) {
@@ -336,6 +352,7 @@ void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, 
         }
     }
     warnings.valueBefore = line.operand.operandValue;
+    warnings.recorded.count = 0;
 }
 
 void warnAboutLabel(const CurrentLine& line, std::int64_t lineNumber, WarningReporter& warnings) {

@@ -16,6 +16,7 @@
 #include "core/pass_control.h"
 #include "core/warnings.h"
 #include "encoding/opcode_table.h"
+#include "encoding/statement_context.h"
 #include "symbols/operand_evaluation.h"
 
 namespace pellux {
@@ -37,6 +38,9 @@ struct StatementWarnings {
     // next line's evaluations starts.
     float valueBefore = 0.0f;
     std::deque<Pass1Value> pass1Values;
+    // The evaluations of the line's instruction, which the replay takes
+    // in place of making them again.
+    RecordedEvaluations recorded;
 };
 
 // Pass 1, after a line: notes an EQU whose label was stored, an ORG whose

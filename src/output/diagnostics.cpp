@@ -12,7 +12,7 @@ using namespace std::string_view_literals;
 
 void GnuErrorLines::report(std::uint64_t line, std::string_view kind, std::string_view message) const {
     // "LINE: KIND: " is formed apart and appended at once.
-    text_.erase(head_);
+    out_->append(head_);
     char middle[64];
     char* at = std::to_chars(middle, middle + 24, line).ptr;
     if (kind.size() <= 32) {
@@ -21,15 +21,15 @@ void GnuErrorLines::report(std::uint64_t line, std::string_view kind, std::strin
         at = std::copy(kind.begin(), kind.end(), at);
         *at++ = ':';
         *at++ = ' ';
-        text_.append(middle, at);
+        out_->append(std::string_view(middle, static_cast<std::size_t>(at - middle)));
     } else {
-        text_.append(middle, at);
-        text_ += ": "sv;
-        text_ += kind;
-        text_ += ": "sv;
+        out_->append(std::string_view(middle, static_cast<std::size_t>(at - middle)));
+        out_->append(": "sv);
+        out_->append(kind);
+        out_->append(": "sv);
     }
-    appendCp437AsUtf8(text_, message);
-    write_(text_);
+    appendCp437AsUtf8(*out_, message);
+    out_->endLine();
 }
 
 void ListingFaults::reportError(std::string_view message) {

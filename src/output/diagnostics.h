@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/line_sink.h"
 #include "core/current_line.h"
 #include "core/fault_reporter.h"
 #include "core/pass_control.h"
@@ -20,19 +20,15 @@ namespace pellux {
 // numbering.
 class GnuErrorLines {
 public:
-    GnuErrorLines(const std::string& sourceName, std::function<void(const std::string&)> writeLine)
-        : write_(std::move(writeLine)), text_(sourceName + ':'), head_(text_.size()) {}
+    GnuErrorLines(const std::string& sourceName, LineSink& out) : out_(&out), head_(sourceName + ':') {}
 
     // The message may hold source bytes: they are shown as glyphs.
     void report(std::uint64_t line, std::string_view kind, std::string_view message) const;
 
 private:
-    std::function<void(const std::string&)> write_;
-    // The line being formed, kept so that a run with a report on every
-    // line does not allocate for each; its first head_ bytes, "SOURCE:",
-    // stay from one report to the next.
-    mutable std::string text_;
-    std::size_t head_;
+    LineSink* out_;
+    // "SOURCE:", formed once.
+    std::string head_;
 };
 
 // Pass 2: a fault marks the line, counts the error and shows it at once in

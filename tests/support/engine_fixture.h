@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lines_to.h"
 #include "core/fault_reporter.h"
 #include "driver/assembly_state.h"
 #include "driver/pass_driver.h"
@@ -137,7 +138,8 @@ private:
     MemoryFileSystem files_;
     StringSink console_;
     BatchConsole batchConsole_{console_, nullptr};
-    Platform platform_{batchConsole_, files_, [](const std::string&) {}, fixedListingTime};
+    LinesTo errorLines_{[](const std::string&) {}};
+    Platform platform_{batchConsole_, files_, errorLines_, fixedListingTime};
     std::unique_ptr<AssemblyState> state_;
     std::size_t consoleRead_ = 0;
     Operand operand_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lines_to.h"
 #include "console/batch_console.h"
 #include "files/memory_files.h"
 #include "driver/assembly_state.h"
@@ -40,7 +41,8 @@ struct MemoryRun {
 
     RunOutcome run(const std::vector<std::string>& arguments) {
         BatchConsole console(consoleText, nullptr);
-        Platform platform{console, files, [this](const std::string& line) { standardError += line + "\n"; },
+        LinesTo errorLines{[this](const std::string& line) { standardError += line + "\n"; }};
+        Platform platform{console, files, errorLines,
                           fixedListingTime};
         AssemblyState state(platform, options);
         outcome = runAssembler(arguments, state, observer);
