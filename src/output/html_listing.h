@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/current_line.h"
+#include "core/finished_line.h"
 #include "core/pass_control.h"
 #include "files/byte_stream.h"
 #include "files/spool.h"
@@ -38,7 +39,7 @@ public:
     // statement line shows textWidth characters of the source text, as in
     // the listing.
     HtmlListing(const SymbolTable& table, const CurrentLine& line, const PassControl& run, std::size_t textWidth)
-        : table_(table), line_(line), run_(run), lineNumber_(run.lineNumber), textWidth_(textWidth) {}
+        : table_(table), line_(line), lineNumber_(run.lineNumber), textWidth_(textWidth) {}
 
     // Pass 1: a label entered into the table as its newest row.
     void labelDefined(std::string_view label) override;
@@ -51,7 +52,7 @@ public:
     // An error line of pass 2, above the statement it concerns.
     void errorReported(std::string_view message);
     // A line of pass 2 as the listing lists it; its bytes go to the map.
-    [[gnu::noinline]] void listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
+    [[gnu::noinline]] void listStatement(const FinishedLine& line);
 
     struct LabelRow {
         std::int64_t line = 0;  // 0: a register name, no line
@@ -78,14 +79,13 @@ private:
         char kind;  // 'L' a line, 'S' a row of the symbol table
         std::int64_t target;
     };
-    void writeStatementLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
-    void writeContinuationLines(const CurrentLine& line);
-    void noteDefinitionOn(const CurrentLine& line, std::int64_t lineNumber);
+    void writeStatementLine(const FinishedLine& line);
+    void writeContinuationLines(const FinishedLine& line);
+    void noteDefinitionOn(const FinishedLine& line);
     void formLineNumber(std::int64_t lineNumber);
 
     const SymbolTable& table_;
     const CurrentLine& line_;
-    const PassControl& run_;
     const std::int64_t& lineNumber_;
     const std::size_t textWidth_;
     std::vector<LabelRow> rows_;

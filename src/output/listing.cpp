@@ -114,19 +114,17 @@ void Listing::countListingLine() {
     writePageHeader();
 }
 
-void Listing::listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber) {
+void Listing::listStatement(const FinishedLine& line) {
     TextFile& listing = file_;
     if (line.ejectsPage) {
         page_.lineOnPage = settings_.pageLength;
         countListingLine();
     }
-    if (line.listingMode == ListingMode::SourceOnly && (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE"))
-        return;
-    const bool withBytes = line.listingMode == ListingMode::AddressAndBytes;
-    const std::size_t byteCount = withBytes ? line.objectBytes.size() : 0;
+    if (line.unlisted) return;
+    const bool withBytes = line.mode == ListingMode::AddressAndBytes;
+    const std::size_t byteCount = withBytes ? line.bytes.size() : 0;
     const std::size_t firstBytes = std::min<std::size_t>(3, byteCount);
-    const std::string_view shown =
-        std::string_view(line.sourceLine).substr(0, static_cast<std::size_t>(settings_.lineWidth - 20));
+    const std::string_view shown = line.text.substr(0, static_cast<std::size_t>(settings_.lineWidth - 20));
     // The statement line formed in the listing's buffer: columns 1-14, the
     // line number, the text.
     listing.writeLineFormed(14 + kLineNumberFieldSize + 2 + shown.size(), [&](char* p) {
@@ -134,27 +132,27 @@ void Listing::listStatement(const CurrentLine& line, float locationCounter, std:
         // Columns 1-14 blank first, in one fixed-size step; the address and
         // bytes go over them.
         std::memcpy(p, "                ", 16);
-        switch (line.listingMode) {
+        switch (line.mode) {
         case ListingMode::SourceOnly:
             break;
         case ListingMode::ValueLine:
-            p = putHex4(p, lowWord(line.value1));
+            p = putHex4(p, lowWord(line.value));
             *p++ = ' ';
             *p++ = '=';
             break;
         case ListingMode::AddressAndBytes:
         case ListingMode::AddressOnly:
-            p = putHex4(p, lowWord(locationCounter - static_cast<float>(line.objectCount)));
+            p = putHex4(p, lowWord(line.address));
             break;
         }
         if (withBytes) {
             *p++ = ' ';
             for (std::size_t i = 0; i < firstBytes; ++i) {
-                p = putHex2(p, line.objectBytes[i]);
+                p = putHex2(p, line.bytes[i]);
                 *p++ = ' ';
             }
         }
-        p = putShownLineNumber(page_, lineNumber, start + 14);
+        p = putShownLineNumber(page_, line.lineNumber, start + 14);
         *p++ = ' ';
         *p++ = ' ';
         std::memcpy(p, shown.data(), shown.size());
@@ -174,7 +172,7 @@ void Listing::listStatement(const CurrentLine& line, float locationCounter, std:
         for (; next < byteCount; next += groupSize) {
             countListingLine();
             listing.tabTo(6);
-            writeBytes(listing, line.objectBytes.data() + next, std::min(groupSize, byteCount - next));
+            writeBytes(listing, line.bytes.data() + next, std::min(groupSize, byteCount - next));
         }
         listing.writeLineEnd();
         countListingLine();

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/current_line.h"
+#include "core/finished_line.h"
 #include "core/settings.h"
 #include "files/text_files.h"
 #include "output/text_forms.h"
@@ -36,7 +36,7 @@ public:
     TextFile& file() { return file_; }
     // Lists a line of pass 2 (address or value, bytes, line number, source
     // text, continuation lines). An EJECT line starts a new page instead.
-    void listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
+    void listStatement(const FinishedLine& line);
     // Accounts for one listing line; starts a new page when the page is full.
     void countListingLine();
     void writePageHeader();
