@@ -6,6 +6,7 @@
 
 #include "core/numeric.h"
 #include "output/html_text.h"
+#include "output/listing_columns.h"
 #include "output/text_forms.h"
 
 namespace pellux {
@@ -27,12 +28,6 @@ template <std::size_t N>
 char* put(char* out, const char (&text)[N]) {
     std::memcpy(out, text, N - 1);
     return out + N - 1;
-}
-
-// Up to 20 digits, copied in one step of 24 bytes (the room allows it).
-char* putDigits(char* out, const char (&digits)[24], std::size_t count) {
-    std::memcpy(out, digits, sizeof digits);
-    return out + count;
 }
 
 // Bytes as "XX " each.
@@ -115,22 +110,7 @@ std::int64_t HtmlListing::listingLineOf(std::uint64_t physicalLine) const {
     return static_cast<std::int64_t>(physicalLine) - before;
 }
 
-void HtmlListing::formLineNumber(std::int64_t lineNumber) {
-    if (shownNumber_ >= 0 && lineNumber == shownNumber_ + 1) {
-        char* digit = numberDigits_ + numberLength_ - 1;
-        while (digit > numberDigits_ && *digit == '9') *digit-- = '0';
-        if (*digit != '9') {
-            ++*digit;
-            shownNumber_ = lineNumber;
-            return;
-        }
-    }
-    numberLength_ = static_cast<std::size_t>(putDecimal(numberDigits_, lineNumber) - numberDigits_);
-    shownNumber_ = lineNumber;
-}
-
 void HtmlListing::writeStatementLine(const FinishedLine& line) {
-    const std::int64_t lineNumber = line.lineNumber;
     // Views made by hand: no bounds check is needed, and the hot code of
     // the passes keeps its own substr inlined.
     const std::string_view shown(line.text.data(), std::min(line.text.size(), textWidth_));
@@ -138,37 +118,12 @@ void HtmlListing::writeStatementLine(const FinishedLine& line) {
     for (std::size_t i = 1; i < links_.size(); ++i)
         for (std::size_t j = i; j > 0 && links_[j - 1].offset > links_[j].offset; --j) std::swap(links_[j - 1], links_[j]);
     // The line number once: in the anchor and in the number field.
-    formLineNumber(lineNumber);
+    number_.form(line.lineNumber);
     const std::size_t room = 64 + 14 + kLineNumberFieldSize + htmlTextRoom(shown.size()) + kLinkRoom * links_.size();
     lines_->writeLineFormed(room, [&](char* p) {
         p = put(p, "<span id=\"L");
-        p = putDigits(p, numberDigits_, numberLength_);
-        p = put(p, "\">");
-        // Columns 1-14: the address or value, and up to three bytes.
-        char* const fields = p;
-        std::memset(fields, ' ', 14);
-        switch (line.mode) {
-        case ListingMode::SourceOnly: break;
-        case ListingMode::ValueLine:
-            p = putHex4(p, lowWord(line.value));
-            p = put(p, " =");
-            break;
-        case ListingMode::AddressAndBytes:
-        case ListingMode::AddressOnly:
-            p = putHex4(p, lowWord(line.address));
-            break;
-        }
-        if (line.mode == ListingMode::AddressAndBytes)
-            putBytes(fields + 5, line.bytes.data(), std::min<std::size_t>(3, line.bytes.size()));
-        if (lineNumber >= 0) {
-            p = fields + 14;
-            if (numberLength_ > 4) *p++ = '%';
-            for (std::size_t pad = numberLength_; pad < 4; ++pad) *p++ = ' ';
-            p = putDigits(p, numberDigits_, numberLength_);
-        } else {
-            p = putLineNumberField(fields + 14, lineNumber);
-        }
-        p = put(p, "  ");
+        p = put(number_.putDigits(p), "\">");
+        p = putListingColumns(p, line, number_);
         std::size_t done = 0;
         for (const Link& link : links_) {
             if (link.offset < done || link.offset >= shown.size()) continue;

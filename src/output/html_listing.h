@@ -16,6 +16,7 @@
 #include "files/byte_stream.h"
 #include "files/spool.h"
 #include "files/text_files.h"
+#include "output/listing_columns.h"
 #include "output/memory_map.h"
 #include "output/named_line.h"
 #include "output/packed_lines.h"
@@ -82,7 +83,6 @@ private:
     void writeStatementLine(const FinishedLine& line);
     void writeContinuationLines(const FinishedLine& line);
     void noteDefinitionOn(const FinishedLine& line);
-    void formLineNumber(std::int64_t lineNumber);
 
     const SymbolTable& table_;
     const CurrentLine& line_;
@@ -98,10 +98,7 @@ private:
     std::int64_t lastListed_ = 0;
     // The physical lines of pass 2 that take no number, in order.
     std::vector<std::uint64_t> unnumbered_;
-    // The digits of the last line number shown, counted up for the next.
-    std::int64_t shownNumber_ = -1;
-    char numberDigits_[24] = {};
-    std::size_t numberLength_ = 0;
+    LineNumberField number_;
 };
 
 }  // namespace pellux
