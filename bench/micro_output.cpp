@@ -20,8 +20,8 @@ void prepareStatement(Bench& b, const char* source, const std::vector<std::uint8
     line.objectBytes = bytes;
     line.objectCount = static_cast<std::int32_t>(bytes.size());
     line.listingMode = ListingMode::AddressAndBytes;
-    b.state.run.locationCounter += static_cast<float>(bytes.size());
-    if (b.state.run.locationCounter >= 65536.0f) b.state.run.locationCounter = static_cast<float>(bytes.size());
+    b.state.run.locationCounter.advance(static_cast<std::int32_t>(bytes.size()));
+    if (b.state.run.locationCounter >= 65536.0f) b.state.run.locationCounter.set(static_cast<float>(bytes.size()));
     ++b.state.run.lineNumber;
 }
 

@@ -30,7 +30,7 @@ struct Pass1Run {
         pellux::loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
         pellux::loadOpcodeTable(state.opcodes);
         state.run.pass = 1;
-        state.run.locationCounter = 100.0f;
+        state.run.locationCounter.set(100.0f);
         EXPECT_FALSE(state.files.sourceFile->atEnd());  // the first read, as before pass 1
     }
 

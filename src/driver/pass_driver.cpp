@@ -72,7 +72,7 @@ private:
 void startPass(PassControl& run, int pass) {
     run.pass = pass;
     run.passDone = false;
-    run.locationCounter = 0.0f;
+    run.locationCounter.set(0.0f);
     run.lineNumber = 0;
     run.physicalLine = 0;
 }
@@ -204,7 +204,7 @@ bool passQuickLine(AssemblyState& state) {
     state.files.sourceFile->skipWholeLine(text, lineEnd);
     ++state.run.lineNumber;
     ++state.run.physicalLine;
-    state.run.locationCounter += static_cast<float>(instructionLength);
+    state.run.locationCounter.advance(instructionLength);
     return true;
 }
 
