@@ -91,11 +91,14 @@ void Listing::countListingLine() {
 
 void Listing::listStatement(const FinishedLine& line) {
     TextFile& listing = file_;
-    if (line.ejectsPage) {
-        page_.lineOnPage = settings_.pageLength;
-        countListingLine();
+    // TITLE and EJECT are not listed; an EJECT fills the page first.
+    if (line.unlisted) {
+        if (line.ejectsPage) {
+            page_.lineOnPage = settings_.pageLength;
+            countListingLine();
+        }
+        return;
     }
-    if (line.unlisted) return;
     const std::size_t byteCount = line.mode == ListingMode::AddressAndBytes ? line.bytes.size() : 0;
     const std::size_t firstBytes = std::min<std::size_t>(3, byteCount);
     const std::string_view shown = line.text.substr(0, static_cast<std::size_t>(settings_.lineWidth - 20));
