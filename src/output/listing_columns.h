@@ -3,7 +3,6 @@
 // show them: the address or value and up to three bytes in columns 1-14,
 // the line number field, two blanks, then the text.
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -44,7 +43,7 @@ inline void LineNumberField::form(std::int64_t lineNumber) {
     // and "%99999" to "%100000" are formed anew.
     if (shown_ > 0 && lineNumber == shown_ + 1) {
         char* digit = text_ + length_ - 1;
-        while (digit > text_ && *digit == '9') *digit-- = '0';
+        while (*digit == '9' && digit > text_) *digit-- = '0';
         if (*digit >= '0' && *digit <= '8') {
             ++*digit;
             shown_ = lineNumber;
@@ -81,11 +80,11 @@ inline char* putListingColumns(char* out, const FinishedLine& line, const LineNu
         break;
     case ListingMode::AddressAndBytes: {
         putHex4(out, lowWord(line.address));
-        char* p = out + 5;
-        for (std::size_t i = 0, count = std::min<std::size_t>(3, line.bytes.size()); i < count; ++i) {
-            p = putHex2(p, line.bytes[i]);
-            *p++ = ' ';
-        }
+        // Up to three bytes at columns 6, 9 and 12; the blanks between stay.
+        const std::size_t count = line.bytes.size();
+        if (count > 0) putHex2(out + 5, line.bytes[0]);
+        if (count > 1) putHex2(out + 8, line.bytes[1]);
+        if (count > 2) putHex2(out + 11, line.bytes[2]);
         break;
     }
     case ListingMode::AddressOnly:
