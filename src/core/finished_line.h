@@ -22,7 +22,7 @@ struct FinishedLine {
     // What the location counter counted: the bytes, or the DS block size.
     std::int32_t count = 0;
     ListingMode mode = ListingMode::SourceOnly;
-    // What a value line lists (EQU, SET, DW).
+    // What a value line (an EQU) lists.
     float value = 0.0f;
     std::span<const std::uint8_t> bytes;
     // Views of the line's text, which outlives the record.

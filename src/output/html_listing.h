@@ -36,9 +36,9 @@ struct LineMessage {
 class HtmlListing final : public CrossReferenceRecorder {
 public:
     // line and run are the current line and where the pass stands, read
-    // when a label is defined or used and when a line is listed; a
-    // statement line shows textWidth characters of the source text, as in
-    // the listing.
+    // when a label is defined or used (a listed line comes as its record);
+    // a statement line shows textWidth characters of the source text, as
+    // in the listing.
     HtmlListing(const SymbolTable& table, const CurrentLine& line, const PassControl& run, std::size_t textWidth)
         : table_(table), line_(line), lineNumber_(run.lineNumber), textWidth_(textWidth) {}
 
