@@ -20,8 +20,8 @@ void prepareStatement(Bench& b, const char* source, const std::vector<std::uint8
     line.objectBytes = bytes;
     line.objectCount = static_cast<std::int32_t>(bytes.size());
     line.listingMode = ListingMode::AddressAndBytes;
-    b.state.run.locationCounter += static_cast<float>(bytes.size());
-    if (b.state.run.locationCounter >= 65536.0f) b.state.run.locationCounter = static_cast<float>(bytes.size());
+    b.state.run.locationCounter.advance(static_cast<std::int32_t>(bytes.size()));
+    if (b.state.run.locationCounter >= 65536.0f) b.state.run.locationCounter.set(static_cast<float>(bytes.size()));
     ++b.state.run.lineNumber;
 }
 
@@ -32,7 +32,7 @@ void listLine(benchmark::State& st, const char* source, std::vector<std::uint8_t
     Listing listing = listingOf(b.state);
     for (auto _ : st) {
         prepareStatement(b, source, bytes);
-        listing.listStatement(b.state.line, b.state.run.locationCounter, b.state.run.lineNumber);
+        listing.listStatement(finishedLine(b.state.line, b.state.run.locationCounter, b.state.run.lineNumber, b.state.run.physicalLine));
     }
     st.SetItemsProcessed(st.iterations());
 }
@@ -48,7 +48,7 @@ void hexRecords(benchmark::State& st) {
     const std::vector<std::uint8_t> bytes = {0xCD, 0x34, 0x12};
     for (auto _ : st) {
         prepareStatement(b, "        CALL    1234H", bytes);
-        emitObjectBytes(object, b.state.line, b.state.run.locationCounter);
+        emitObjectBytes(object, finishedLine(b.state.line, b.state.run.locationCounter, b.state.run.lineNumber, b.state.run.physicalLine));
     }
     finishHexRecord(object);
     st.SetItemsProcessed(st.iterations());

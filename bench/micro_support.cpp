@@ -63,7 +63,7 @@ void Bench::defineLabels(int count) {
         const std::string name = labelName(k);
         state.line.startNewLine();
         state.line.labelField = name;
-        state.run.locationCounter = static_cast<float>(0x100 + 3 * k);
+        state.run.locationCounter.set(static_cast<float>(0x100 + 3 * k));
         ++state.run.physicalLine;
         defineLabel(state.symbols, state.line, {state.run.locationCounter, state.run.physicalLine});
     }

@@ -17,7 +17,7 @@ void evaluate(benchmark::State& st, const char* operand) {
     Bench b;
     b.defineLabels(kUserLabels);
     b.state.run.pass = 2;
-    b.state.run.locationCounter = 0x200;
+    b.state.run.locationCounter.set(0x200);
     testing::CollectingFaults faults;
     const EvaluationContext context{b.state.symbols, b.state.run.locationCounter, faults, nullptr};
     Operand& evaluated = b.state.line.operand;

@@ -49,7 +49,7 @@ struct MappedRun {
                                   pellux::testing::fixedListingTime};
         pellux::AssemblyState state(platform);
         run.outcome = pellux::runAssembler({"prog"}, state, [this](const pellux::AssemblyState& s) {
-            if (s.run.pass == 2) map.takeLine(s.line, s.run.locationCounter);
+            if (s.run.pass == 2) map.takeLine(pellux::finishedLine(s.line, s.run.locationCounter, s.run.lineNumber, s.run.physicalLine));
         });
     }
 };
@@ -489,7 +489,7 @@ TEST(HtmlPage, ShowsWarningsAtTheTopLinkedToTheirLines) {
         line.sourceLine = text;
         line.mnemonicField = std::string_view(line.sourceLine).substr(1, line.sourceLine.find(' ', 1) - 1);
         if (line.mnemonicField == "TITLE") --run.lineNumber;
-        listing.listStatement(line, 0.0f, run.lineNumber);
+        listing.listStatement(pellux::finishedLine(line, 0.0f, run.lineNumber, run.physicalLine));
     }
     EXPECT_EQ(listing.lastListedLine(), 3);
     const std::vector<pellux::LineMessage> warnings = {

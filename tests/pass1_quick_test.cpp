@@ -30,7 +30,7 @@ struct Pass1Run {
         state.files.sourceFile = std::make_unique<pellux::SourceFile>(files.openForReading("q.asm").source, "q.asm");
         pellux::loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
         state.run.pass = 1;
-        state.run.locationCounter = 100.0f;
+        state.run.locationCounter.set(100.0f);
         EXPECT_FALSE(state.files.sourceFile->atEnd());  // the first read, as before pass 1
     }
 

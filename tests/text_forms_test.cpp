@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "output/listing_columns.h"
 #include "output/text_forms.h"
 #include "run_in_memory.h"
 
@@ -63,4 +64,24 @@ TEST(TextForms, ListingLineNumbersAcrossEveryWidth) {
     }
     const int checked = static_cast<int>(expected);
     EXPECT_EQ(checked, 10030 - 10 - 5);
+}
+
+// The field both listings keep for their statement lines, counted up from
+// the last one or formed anew: the field and the digits alone (the page's
+// anchor) must be those of the number, across each change of width, after
+// a gap, back down, and for numbers the count-up cannot take.
+TEST(TextForms, LineNumberFieldCountedUpOrFormedAnew) {
+    const std::int64_t runs[][2] = {{1, 12},        {95, 105},     {9995, 10005}, {99995, 100005}, {3, 5},
+                                    {99999998, 100000002}, {-3, 2}, {std::numeric_limits<std::int64_t>::max() - 2,
+                                                                     std::numeric_limits<std::int64_t>::max()}};
+    pellux::LineNumberField field;
+    for (const auto& run : runs) {
+        for (std::int64_t n = run[0];; ++n) {
+            field.form(n);
+            char text[pellux::kLineNumberFieldSize];
+            EXPECT_EQ(std::string(text, field.put(text)), pellux::lineNumberField(n)) << n;
+            EXPECT_EQ(std::string(text, field.putDigits(text)), std::to_string(n)) << n;
+            if (n == run[1]) break;
+        }
+    }
 }

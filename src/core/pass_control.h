@@ -3,12 +3,14 @@
 // the totals of the run.
 #include <cstdint>
 
+#include "core/location_counter.h"
+
 namespace pellux {
 
 struct PassControl {
     int pass = 0;
     bool passDone = false;
-    float locationCounter = 0.0f;
+    LocationCounter locationCounter;
     // 64 bits: a source of more than 2^31 lines still counts them right.
     std::int64_t lineNumber = 0;
     std::int64_t pass1LineCount = 0;

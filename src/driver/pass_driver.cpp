@@ -72,7 +72,7 @@ private:
 void startPass(PassControl& run, int pass) {
     run.pass = pass;
     run.passDone = false;
-    run.locationCounter = 0.0f;
+    run.locationCounter.set(0.0f);
     run.lineNumber = 0;
     run.physicalLine = 0;
 }
@@ -152,9 +152,10 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
     }
     run.totalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(run.totalBytes) +
                                                static_cast<std::uint32_t>(line.objectCount));
-    listing.listStatement(line, run.locationCounter, run.lineNumber);
-    if (state.files.htmlListing) state.files.htmlListing->listStatement(line, run.locationCounter, run.lineNumber);
-    emitObjectBytes({*state.files.hexFile, state.record}, line, run.locationCounter);
+    const FinishedLine finished = finishedLine(line, run.locationCounter, run.lineNumber, run.physicalLine);
+    listing.listStatement(finished);
+    if (state.files.htmlListing) state.files.htmlListing->listStatement(finished);
+    emitObjectBytes({*state.files.hexFile, state.record}, finished);
     if (state.warnings) warnAboutLineOfPass2(state, context, counterBefore);
 }
 
@@ -203,7 +204,7 @@ bool passQuickLine(AssemblyState& state) {
     state.files.sourceFile->skipWholeLine(text, lineEnd);
     ++state.run.lineNumber;
     ++state.run.physicalLine;
-    state.run.locationCounter += static_cast<float>(instructionLength);
+    state.run.locationCounter.advance(instructionLength);
     return true;
 }
 

@@ -100,7 +100,7 @@ bool countListInPass1(StatementContext& context, DirectiveCode code) {
     }
     line.objectBytes.resize(static_cast<std::size_t>(bytes));
     line.objectCount = bytes;
-    context.run.locationCounter += static_cast<float>(bytes);
+    context.run.locationCounter.advance(bytes);
     return true;
 }
 
@@ -133,7 +133,7 @@ void defineBytes(StatementContext& context) {
         }
     });
     if (!seen) context.faults.reportError("Missing operand for DB");
-    context.run.locationCounter += static_cast<float>(line.objectCount);
+    context.run.locationCounter.advance(line.objectCount);
 }
 
 void defineWords(StatementContext& context) {
@@ -153,7 +153,7 @@ void defineWords(StatementContext& context) {
         emitWordOperand(line);
     });
     if (!validSeen) context.faults.reportError("Missing operand for DW");
-    context.run.locationCounter += static_cast<float>(line.objectCount);
+    context.run.locationCounter.advance(line.objectCount);
 }
 
 void defineStorage(StatementContext& context) {
@@ -163,9 +163,7 @@ void defineStorage(StatementContext& context) {
         context.faults.reportError("Invalid operand type");
         return;
     }
-    // Infinite sizes of opposite signs would give NaN, which counts as 0: a
-    // NaN counter would set every later label apart from itself.
-    context.run.locationCounter = zeroIfNaN(context.run.locationCounter + line.operand.operandValue);
+    context.run.locationCounter.reserve(line.operand.operandValue);
     line.listingMode = ListingMode::AddressOnly;
     // The count is kept modulo 2^32; the location counter moves the full amount.
     line.objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(
@@ -174,7 +172,7 @@ void defineStorage(StatementContext& context) {
 
 void setOrigin(StatementContext& context) {
     evaluateFirstOperand(context);
-    context.run.locationCounter = context.line.operand.operandValue;
+    context.run.locationCounter.set(context.line.operand.operandValue);
     context.line.listingMode = ListingMode::AddressOnly;
 }
 

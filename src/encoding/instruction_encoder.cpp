@@ -215,7 +215,7 @@ void encodeStatement(StatementContext& context) {
         runDirective(context, code);
         return;
     }
-    context.run.locationCounter += static_cast<float>(length);
+    context.run.locationCounter.advance(length);
     if (context.run.pass == 1) return;
     InstructionEncoder(context, base, length).encode(opcode->instructionClass);
 }

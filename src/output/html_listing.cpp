@@ -6,6 +6,7 @@
 
 #include "core/numeric.h"
 #include "output/html_text.h"
+#include "output/listing_columns.h"
 #include "output/text_forms.h"
 
 namespace pellux {
@@ -13,7 +14,7 @@ namespace pellux {
 namespace {
 
 // Where part starts in text, when it is a view of it.
-bool offsetIn(const std::string& text, std::string_view part, std::size_t& offset) {
+bool offsetIn(std::string_view text, std::string_view part, std::size_t& offset) {
     const std::less_equal<const char*> notAfter;
     if (part.empty() || !notAfter(text.data(), part.data()) ||
         !notAfter(part.data() + part.size(), text.data() + text.size()))
@@ -27,12 +28,6 @@ template <std::size_t N>
 char* put(char* out, const char (&text)[N]) {
     std::memcpy(out, text, N - 1);
     return out + N - 1;
-}
-
-// Up to 20 digits, copied in one step of 24 bytes (the room allows it).
-char* putDigits(char* out, const char (&digits)[24], std::size_t count) {
-    std::memcpy(out, digits, sizeof digits);
-    return out + count;
 }
 
 // Bytes as "XX " each.
@@ -93,18 +88,19 @@ void HtmlListing::errorReported(std::string_view message) {
     lines_->writeLineEnd();
 }
 
-void HtmlListing::noteDefinitionOn(const CurrentLine& line, std::int64_t lineNumber) {
+void HtmlListing::noteDefinitionOn(const FinishedLine& line) {
+    const std::int64_t lineNumber = line.lineNumber;
     // Rows are defined in line order, so the rows of earlier lines are done.
     while (nextDefinition_ < rows_.size() &&
            (rows_[nextDefinition_].line == 0 || rows_[nextDefinition_].line < lineNumber))
         ++nextDefinition_;
-    if (line.labelField.empty()) return;
+    if (line.label.empty()) return;
     // A label of a TITLE or EJECT line shares its number with the next line.
     for (std::size_t row = nextDefinition_; row < rows_.size() && rows_[row].line == lineNumber; ++row) {
-        if (table_.symbolNames[row] != line.labelField) continue;
+        if (table_.symbolNames[row] != line.label) continue;
         std::size_t offset = 0;
-        if (offsetIn(line.sourceLine, line.labelField, offset))
-            links_.push_back({offset, line.labelField.size(), 'S', static_cast<std::int64_t>(row)});
+        if (offsetIn(line.text, line.label, offset))
+            links_.push_back({offset, line.label.size(), 'S', static_cast<std::int64_t>(row)});
         return;
     }
 }
@@ -114,59 +110,20 @@ std::int64_t HtmlListing::listingLineOf(std::uint64_t physicalLine) const {
     return static_cast<std::int64_t>(physicalLine) - before;
 }
 
-void HtmlListing::formLineNumber(std::int64_t lineNumber) {
-    if (shownNumber_ >= 0 && lineNumber == shownNumber_ + 1) {
-        char* digit = numberDigits_ + numberLength_ - 1;
-        while (digit > numberDigits_ && *digit == '9') *digit-- = '0';
-        if (*digit != '9') {
-            ++*digit;
-            shownNumber_ = lineNumber;
-            return;
-        }
-    }
-    numberLength_ = static_cast<std::size_t>(putDecimal(numberDigits_, lineNumber) - numberDigits_);
-    shownNumber_ = lineNumber;
-}
-
-void HtmlListing::writeStatementLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber) {
+void HtmlListing::writeStatementLine(const FinishedLine& line) {
     // Views made by hand: no bounds check is needed, and the hot code of
     // the passes keeps its own substr inlined.
-    const std::string_view shown(line.sourceLine.data(), std::min(line.sourceLine.size(), textWidth_));
+    const std::string_view shown(line.text.data(), std::min(line.text.size(), textWidth_));
     // In the order of the text; they mostly come in that order already.
     for (std::size_t i = 1; i < links_.size(); ++i)
         for (std::size_t j = i; j > 0 && links_[j - 1].offset > links_[j].offset; --j) std::swap(links_[j - 1], links_[j]);
     // The line number once: in the anchor and in the number field.
-    formLineNumber(lineNumber);
+    number_.form(line.lineNumber);
     const std::size_t room = 64 + 14 + kLineNumberFieldSize + htmlTextRoom(shown.size()) + kLinkRoom * links_.size();
     lines_->writeLineFormed(room, [&](char* p) {
         p = put(p, "<span id=\"L");
-        p = putDigits(p, numberDigits_, numberLength_);
-        p = put(p, "\">");
-        // Columns 1-14: the address or value, and up to three bytes.
-        char* const fields = p;
-        std::memset(fields, ' ', 14);
-        switch (line.listingMode) {
-        case ListingMode::SourceOnly: break;
-        case ListingMode::ValueLine:
-            p = putHex4(p, lowWord(line.value1));
-            p = put(p, " =");
-            break;
-        case ListingMode::AddressAndBytes:
-        case ListingMode::AddressOnly:
-            p = putHex4(p, lowWord(locationCounter - static_cast<float>(line.objectCount)));
-            break;
-        }
-        if (line.listingMode == ListingMode::AddressAndBytes)
-            putBytes(fields + 5, line.objectBytes.data(), std::min<std::size_t>(3, line.objectBytes.size()));
-        if (lineNumber >= 0) {
-            p = fields + 14;
-            if (numberLength_ > 4) *p++ = '%';
-            for (std::size_t pad = numberLength_; pad < 4; ++pad) *p++ = ' ';
-            p = putDigits(p, numberDigits_, numberLength_);
-        } else {
-            p = putLineNumberField(fields + 14, lineNumber);
-        }
-        p = put(p, "  ");
+        p = put(number_.putDigits(p), "\">");
+        p = putListingColumns(p, line, number_);
         std::size_t done = 0;
         for (const Link& link : links_) {
             if (link.offset < done || link.offset >= shown.size()) continue;
@@ -184,9 +141,9 @@ void HtmlListing::writeStatementLine(const CurrentLine& line, float locationCoun
     });
 }
 
-void HtmlListing::writeContinuationLines(const CurrentLine& line) {
-    const std::size_t byteCount = line.objectBytes.size();
-    if (line.listingMode != ListingMode::AddressAndBytes || byteCount <= 3) return;
+void HtmlListing::writeContinuationLines(const FinishedLine& line) {
+    const std::size_t byteCount = line.bytes.size();
+    if (line.mode != ListingMode::AddressAndBytes || byteCount <= 3) return;
     TextFile& text = *lines_;
     // As in the listing: groups of 3 bytes up to 6, of 20 with an empty line
     // before and after above 6.
@@ -196,24 +153,24 @@ void HtmlListing::writeContinuationLines(const CurrentLine& line) {
         const std::size_t count = std::min(groupSize, byteCount - next);
         text.writeLineFormed(5 + 3 * count, [&](char* p) {
             p = put(p, "     ");
-            return putBytes(p, line.objectBytes.data() + next, count);
+            return putBytes(p, line.bytes.data() + next, count);
         });
     }
     if (byteCount > 6) text.writeLineEnd();
 }
 
-void HtmlListing::listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber) {
-    if (line.listingMode == ListingMode::SourceOnly && (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE")) {
-        unnumbered_.push_back(run_.physicalLine);
+void HtmlListing::listStatement(const FinishedLine& line) {
+    if (line.unlisted) {
+        unnumbered_.push_back(line.physicalLine);
         links_.clear();
         return;
     }
-    noteDefinitionOn(line, lineNumber);
-    writeStatementLine(line, locationCounter, lineNumber);
+    noteDefinitionOn(line);
+    writeStatementLine(line);
     writeContinuationLines(line);
     links_.clear();
-    map_.takeLine(line, locationCounter);
-    lastListed_ = lineNumber;
+    map_.takeLine(line);
+    lastListed_ = line.lineNumber;
 }
 
 }  // namespace pellux

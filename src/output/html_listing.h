@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "core/current_line.h"
+#include "core/finished_line.h"
 #include "core/pass_control.h"
 #include "files/byte_stream.h"
 #include "files/spool.h"
 #include "files/text_files.h"
+#include "output/listing_columns.h"
 #include "output/memory_map.h"
 #include "output/named_line.h"
 #include "output/packed_lines.h"
@@ -34,11 +36,11 @@ struct LineMessage {
 class HtmlListing final : public CrossReferenceRecorder {
 public:
     // line and run are the current line and where the pass stands, read
-    // when a label is defined or used and when a line is listed; a
-    // statement line shows textWidth characters of the source text, as in
-    // the listing.
+    // when a label is defined or used (a listed line comes as its record);
+    // a statement line shows textWidth characters of the source text, as
+    // in the listing.
     HtmlListing(const SymbolTable& table, const CurrentLine& line, const PassControl& run, std::size_t textWidth)
-        : table_(table), line_(line), run_(run), lineNumber_(run.lineNumber), textWidth_(textWidth) {}
+        : table_(table), line_(line), lineNumber_(run.lineNumber), textWidth_(textWidth) {}
 
     // Pass 1: a label entered into the table as its newest row.
     void labelDefined(std::string_view label) override;
@@ -51,7 +53,7 @@ public:
     // An error line of pass 2, above the statement it concerns.
     void errorReported(std::string_view message);
     // A line of pass 2 as the listing lists it; its bytes go to the map.
-    [[gnu::noinline]] void listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
+    [[gnu::noinline]] void listStatement(const FinishedLine& line);
 
     struct LabelRow {
         std::int64_t line = 0;  // 0: a register name, no line
@@ -78,14 +80,12 @@ private:
         char kind;  // 'L' a line, 'S' a row of the symbol table
         std::int64_t target;
     };
-    void writeStatementLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
-    void writeContinuationLines(const CurrentLine& line);
-    void noteDefinitionOn(const CurrentLine& line, std::int64_t lineNumber);
-    void formLineNumber(std::int64_t lineNumber);
+    void writeStatementLine(const FinishedLine& line);
+    void writeContinuationLines(const FinishedLine& line);
+    void noteDefinitionOn(const FinishedLine& line);
 
     const SymbolTable& table_;
     const CurrentLine& line_;
-    const PassControl& run_;
     const std::int64_t& lineNumber_;
     const std::size_t textWidth_;
     std::vector<LabelRow> rows_;
@@ -98,10 +98,7 @@ private:
     std::int64_t lastListed_ = 0;
     // The physical lines of pass 2 that take no number, in order.
     std::vector<std::uint64_t> unnumbered_;
-    // The digits of the last line number shown, counted up for the next.
-    std::int64_t shownNumber_ = -1;
-    char numberDigits_[24] = {};
-    std::size_t numberLength_ = 0;
+    LineNumberField number_;
 };
 
 }  // namespace pellux

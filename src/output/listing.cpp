@@ -42,31 +42,6 @@ void writeBytes(TextFile& listing, const std::uint8_t* bytes, std::size_t count)
     listing.writeText(std::string_view(text, static_cast<std::size_t>(p - text)));
 }
 
-// The line number field of lineNumber into out (which has room for
-// kLineNumberFieldSize bytes); returns its end.
-char* putShownLineNumber(ListingPage& page, std::int64_t lineNumber, char* out) {
-    char* const text = page.lineNumberText;
-    // Counted up in place while the field keeps its length: "  99" to " 100"
-    // and "%99999" to "%100000" are formed anew.
-    bool counted = false;
-    if (page.shownLineNumber > 0 && lineNumber == page.shownLineNumber + 1) {
-        char* digit = text + page.lineNumberLength - 1;
-        while (digit > text && *digit == '9') *digit-- = '0';
-        if (*digit >= '0' && *digit <= '8') {
-            ++*digit;
-            counted = true;
-        }
-    }
-    if (!counted) {
-        char field[kLineNumberFieldSize];
-        page.lineNumberLength = static_cast<std::size_t>(putLineNumberField(field, lineNumber) - field);
-        std::memcpy(text, field, page.lineNumberLength);
-    }
-    page.shownLineNumber = lineNumber;
-    std::memcpy(out, text, sizeof page.lineNumberText);
-    return out + page.lineNumberLength;
-}
-
 }  // namespace
 
 void Listing::writePageHeader() {
@@ -114,49 +89,22 @@ void Listing::countListingLine() {
     writePageHeader();
 }
 
-void Listing::listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber) {
+void Listing::listStatement(const FinishedLine& line) {
     TextFile& listing = file_;
-    if (line.ejectsPage) {
-        page_.lineOnPage = settings_.pageLength;
-        countListingLine();
-    }
-    if (line.listingMode == ListingMode::SourceOnly && (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE"))
+    // TITLE and EJECT are not listed; an EJECT fills the page first.
+    if (line.unlisted) {
+        if (line.ejectsPage) {
+            page_.lineOnPage = settings_.pageLength;
+            countListingLine();
+        }
         return;
-    const bool withBytes = line.listingMode == ListingMode::AddressAndBytes;
-    const std::size_t byteCount = withBytes ? line.objectBytes.size() : 0;
+    }
+    const std::size_t byteCount = line.mode == ListingMode::AddressAndBytes ? line.bytes.size() : 0;
     const std::size_t firstBytes = std::min<std::size_t>(3, byteCount);
-    const std::string_view shown =
-        std::string_view(line.sourceLine).substr(0, static_cast<std::size_t>(settings_.lineWidth - 20));
-    // The statement line formed in the listing's buffer: columns 1-14, the
-    // line number, the text.
+    const std::string_view shown = line.text.substr(0, static_cast<std::size_t>(settings_.lineWidth - 20));
+    page_.lineNumber.form(line.lineNumber);
     listing.writeLineFormed(14 + kLineNumberFieldSize + 2 + shown.size(), [&](char* p) {
-        char* const start = p;
-        // Columns 1-14 blank first, in one fixed-size step; the address and
-        // bytes go over them.
-        std::memcpy(p, "                ", 16);
-        switch (line.listingMode) {
-        case ListingMode::SourceOnly:
-            break;
-        case ListingMode::ValueLine:
-            p = putHex4(p, lowWord(line.value1));
-            *p++ = ' ';
-            *p++ = '=';
-            break;
-        case ListingMode::AddressAndBytes:
-        case ListingMode::AddressOnly:
-            p = putHex4(p, lowWord(locationCounter - static_cast<float>(line.objectCount)));
-            break;
-        }
-        if (withBytes) {
-            *p++ = ' ';
-            for (std::size_t i = 0; i < firstBytes; ++i) {
-                p = putHex2(p, line.objectBytes[i]);
-                *p++ = ' ';
-            }
-        }
-        p = putShownLineNumber(page_, lineNumber, start + 14);
-        *p++ = ' ';
-        *p++ = ' ';
+        p = putListingColumns(p, line, page_.lineNumber);
         std::memcpy(p, shown.data(), shown.size());
         return p + shown.size();
     });
@@ -174,7 +122,7 @@ void Listing::listStatement(const CurrentLine& line, float locationCounter, std:
         for (; next < byteCount; next += groupSize) {
             countListingLine();
             listing.tabTo(6);
-            writeBytes(listing, line.objectBytes.data() + next, std::min(groupSize, byteCount - next));
+            writeBytes(listing, line.bytes.data() + next, std::min(groupSize, byteCount - next));
         }
         listing.writeLineEnd();
         countListingLine();

@@ -6,9 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "core/current_line.h"
+#include "core/finished_line.h"
 #include "core/settings.h"
 #include "files/text_files.h"
+#include "output/listing_columns.h"
 #include "output/text_forms.h"
 
 namespace pellux {
@@ -17,12 +18,7 @@ struct ListingPage {
     int lineOnPage = 58;
     bool firstPage = true;
     std::int64_t pageNumber = 1;
-    // The line number field of the last statement line and its number:
-    // the numbers grow one by one, so the next field is mostly this one
-    // counted up. Of a fixed size, so that it is copied in one step.
-    std::int64_t shownLineNumber = -1;
-    char lineNumberText[kLineNumberFieldSize] = {};
-    std::size_t lineNumberLength = 0;
+    LineNumberField lineNumber;
 };
 
 // Where the listing writes and what its headers show.
@@ -36,7 +32,7 @@ public:
     TextFile& file() { return file_; }
     // Lists a line of pass 2 (address or value, bytes, line number, source
     // text, continuation lines). An EJECT line starts a new page instead.
-    void listStatement(const CurrentLine& line, float locationCounter, std::int64_t lineNumber);
+    void listStatement(const FinishedLine& line);
     // Accounts for one listing line; starts a new page when the page is full.
     void countListingLine();
     void writePageHeader();

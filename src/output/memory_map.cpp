@@ -22,20 +22,20 @@ void MemoryMap::takeByte() {
     ++recordCount_;
 }
 
-void MemoryMap::takeLine(const CurrentLine& line, float locationCounter) {
-    switch (line.listingMode) {
+void MemoryMap::takeLine(const FinishedLine& line) {
+    switch (line.mode) {
     case ListingMode::AddressAndBytes:
-        if (!recordOpen_) startRecord(locationCounter - static_cast<float>(line.objectCount));
-        for (std::size_t i = 0; i < line.objectBytes.size(); ++i) takeByte();
+        if (!recordOpen_) startRecord(line.address);
+        for (std::size_t i = 0; i < line.bytes.size(); ++i) takeByte();
         break;
     case ListingMode::AddressOnly:
-        if (line.objectCount > 0) {
+        if (line.count > 0) {
             // DS: the block from the listed address on.
-            const std::uint32_t start = lowWord(locationCounter - static_cast<float>(line.objectCount));
-            const std::uint32_t size = std::min(static_cast<std::uint32_t>(line.objectCount), kSize);
+            const std::uint32_t start = lowWord(line.address);
+            const std::uint32_t size = std::min(static_cast<std::uint32_t>(line.count), kSize);
             for (std::uint32_t i = 0; i < size; ++i) reserved_[(start + i) % kSize] = 1;
         }
-        startRecord(locationCounter);
+        startRecord(line.nextAddress);
         break;
     case ListingMode::SourceOnly:
     case ListingMode::ValueLine:

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/current_line.h"
+#include "core/finished_line.h"
 
 namespace pellux {
 
@@ -24,8 +24,8 @@ public:
     MemoryMap() : written_(kSize, 0), reserved_(kSize, 0) {}
     static constexpr std::uint32_t kSize = 0x10000;
 
-    // A listed line of pass 2; locationCounter stands behind the line.
-    void takeLine(const CurrentLine& line, float locationCounter);
+    // A listed line of pass 2.
+    void takeLine(const FinishedLine& line);
     // The ranges in address order, free ones left out.
     std::vector<MemoryRange> ranges() const;
     MemoryUse useOf(std::uint32_t address) const;

@@ -34,26 +34,26 @@ void finishHexRecord(ObjectFile object) {
     record.recordAddress += static_cast<float>(record.recordCount);
 }
 
-void emitObjectBytes(ObjectFile object, const CurrentLine& line, float locationCounter) {
+void emitObjectBytes(ObjectFile object, const FinishedLine& line) {
     HexRecordState& record = object.record;
-    switch (line.listingMode) {
+    switch (line.mode) {
     case ListingMode::AddressAndBytes:
         if (record.hexLength == 0) {
-            record.recordAddress = locationCounter - static_cast<float>(line.objectCount);
+            record.recordAddress = line.address;
             startHexRecord(record);
         }
-        for (std::size_t next = 0; next < line.objectBytes.size();) {
+        for (std::size_t next = 0; next < line.bytes.size();) {
             if (record.recordCount == 16) {
                 finishHexRecord(object);
                 startHexRecord(record);
             }
             // As many bytes as the record takes, in one append.
             const std::size_t taken =
-                std::min(line.objectBytes.size() - next, static_cast<std::size_t>(16 - record.recordCount));
+                std::min(line.bytes.size() - next, static_cast<std::size_t>(16 - record.recordCount));
             char* end = record.hexRecord + record.hexLength;
             for (std::size_t i = next; i < next + taken; ++i) {
-                end = putHex2(end, line.objectBytes[i]);
-                record.recordSum += line.objectBytes[i];
+                end = putHex2(end, line.bytes[i]);
+                record.recordSum += line.bytes[i];
             }
             record.hexLength = static_cast<std::size_t>(end - record.hexRecord);
             record.recordCount += static_cast<int>(taken);
@@ -62,7 +62,7 @@ void emitObjectBytes(ObjectFile object, const CurrentLine& line, float locationC
         break;
     case ListingMode::AddressOnly:
         finishHexRecord(object);
-        record.recordAddress = locationCounter;
+        record.recordAddress = line.nextAddress;
         startHexRecord(record);
         break;
     case ListingMode::SourceOnly:

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/current_line.h"
+#include "core/finished_line.h"
 #include "files/text_files.h"
 
 namespace pellux {
@@ -26,9 +26,8 @@ struct ObjectFile {
     HexRecordState& record;
 };
 
-// Takes the bytes of a listed line of pass 2; locationCounter stands behind
-// the line's bytes.
-void emitObjectBytes(ObjectFile object, const CurrentLine& line, float locationCounter);
+// Takes the bytes of a listed line of pass 2.
+void emitObjectBytes(ObjectFile object, const FinishedLine& line);
 void startHexRecord(HexRecordState& record);
 void finishHexRecord(ObjectFile object);
 void writeEndRecord(ObjectFile object, std::uint16_t startAddress);

@@ -1,0 +1,54 @@
+#pragma once
+// A line of pass 2 once assembled, as every output takes it: the listing,
+// the HTML page, the memory map and the HEX file. Made once per line, so
+// the statement address is worked out in one place.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/current_line.h"
+
+namespace pellux {
+
+struct FinishedLine {
+    // The listing's number of the line; the lines read in the pass so far.
+    std::int64_t lineNumber = 0;
+    std::uint64_t physicalLine = 0;
+    // The statement's first byte: the location counter behind the line
+    // less what the line counted (a DS block modulo 2^32 included).
+    float address = 0.0f;
+    // The location counter behind the line: where the next byte goes.
+    float nextAddress = 0.0f;
+    // What the location counter counted: the bytes, or the DS block size.
+    std::int32_t count = 0;
+    ListingMode mode = ListingMode::SourceOnly;
+    // What a value line (an EQU) lists.
+    float value = 0.0f;
+    std::span<const std::uint8_t> bytes;
+    // Views of the line's text, which outlives the record.
+    std::string_view text;
+    std::string_view label;
+    // An EJECT: the listing starts a new page here.
+    bool ejectsPage = false;
+    // A TITLE or EJECT line: neither listed nor numbered.
+    bool unlisted = false;
+};
+
+inline FinishedLine finishedLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber,
+                                 std::uint64_t physicalLine) {
+    return {.lineNumber = lineNumber,
+            .physicalLine = physicalLine,
+            .address = locationCounter - static_cast<float>(line.objectCount),
+            .nextAddress = locationCounter,
+            .count = line.objectCount,
+            .mode = line.listingMode,
+            .value = line.value1,
+            .bytes = line.objectBytes,
+            .text = line.sourceLine,
+            .label = line.labelField,
+            .ejectsPage = line.ejectsPage,
+            .unlisted = line.listingMode == ListingMode::SourceOnly &&
+                        (line.mnemonicField == "EJECT" || line.mnemonicField == "TITLE")};
+}
+
+}  // namespace pellux
