@@ -32,7 +32,8 @@ void listLine(benchmark::State& st, const char* source, std::vector<std::uint8_t
     Listing listing = listingOf(b.state);
     for (auto _ : st) {
         prepareStatement(b, source, bytes);
-        listing.listStatement(finishedLine(b.state.line, b.state.run.locationCounter, b.state.run.lineNumber, b.state.run.physicalLine));
+        listing.listStatement(
+            finishedLine(b.state.line, b.state.run.locationCounter, b.state.run.lineNumber, b.state.run.physicalLine));
     }
     st.SetItemsProcessed(st.iterations());
 }
@@ -48,7 +49,8 @@ void hexRecords(benchmark::State& st) {
     const std::vector<std::uint8_t> bytes = {0xCD, 0x34, 0x12};
     for (auto _ : st) {
         prepareStatement(b, "        CALL    1234H", bytes);
-        emitObjectBytes(object, finishedLine(b.state.line, b.state.run.locationCounter, b.state.run.lineNumber, b.state.run.physicalLine));
+        emitObjectBytes(object, finishedLine(b.state.line, b.state.run.locationCounter, b.state.run.lineNumber,
+                                             b.state.run.physicalLine));
     }
     finishHexRecord(object);
     st.SetItemsProcessed(st.iterations());

@@ -42,8 +42,7 @@ std::string labelName(int k) { return "LABEL" + std::to_string(k); }
 
 }  // namespace
 
-Bench::Bench()
-    : platform{console, files, errorLines, [] { return std::tm{}; }} {
+Bench::Bench() : platform{console, files, errorLines, [] { return std::tm{}; }} {
     loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
 }
 
@@ -77,8 +76,7 @@ std::string sampleProgram(int lines) {
     int defined = 0;
     for (int i = 0; i < body; ++i) {
         std::string line = kTemplates[i % kTemplateCount];
-        if (auto at = line.find("%s"); at != std::string::npos)
-            line.replace(at, 2, labelName(1 + (i * 7) % labels));
+        if (auto at = line.find("%s"); at != std::string::npos) line.replace(at, 2, labelName(1 + (i * 7) % labels));
         if (defined < labels && i >= defined * body / labels) {
             ++defined;
             line = labelName(defined) + ":  NOP";

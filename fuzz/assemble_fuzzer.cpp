@@ -21,7 +21,7 @@ void fail(const std::string& what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string source(reinterpret_cast<const char*>(data), size);
     pellux::testing::MemoryRun run;
-    run.options.gnuErrors = true;  // the one path that copies source bytes to standard error
+    run.options.gnuErrors = true;    // the one path that copies source bytes to standard error
     run.options.htmlListing = true;  // the page, made from every byte, beside the other outputs
     run.files.files["prog.asm"] = source;
     run.run({"prog"});
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (warned.outcome.exitStatus != status) fail("the warnings changed the exit status");
     if (std::string fault = check::checkShownText(warned.standardError, "standard error"); !fault.empty()) fail(fault);
     std::string others;
-    for (std::size_t start = 0, end; (end = warned.standardError.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t start = 0, end; (end = warned.standardError.find('\n', start)) != std::string::npos;
+         start = end + 1) {
         const std::string line = warned.standardError.substr(start, end - start + 1);
         if (line.find(": warning: ") == std::string::npos || line.rfind("prog.asm:", 0) != 0) others += line;
     }

@@ -41,7 +41,8 @@ int runHere(const pellux::CommandLine& command, pellux::HeldOutput& standardErro
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
         fixedDate = pellux::parseSourceDateEpoch(epoch);
         if (!fixedDate) {
-            writeToStandardError(std::string("pellux: SOURCE_DATE_EPOCH: invalid value: ") + pellux::displayName(epoch));
+            writeToStandardError(std::string("pellux: SOURCE_DATE_EPOCH: invalid value: ") +
+                                 pellux::displayName(epoch));
             return 2;
         }
     }
@@ -86,14 +87,11 @@ int main(int argc, char** argv) {
         const pellux::CommandLine command = pellux::parseCommandLine(argc, argv);
         switch (command.action) {
         case pellux::CommandAction::ShowHelp:
-        case pellux::CommandAction::ShowVersion:
-            writeToStandardOutput(command.output);
-            return command.exitStatus;
+        case pellux::CommandAction::ShowVersion: writeToStandardOutput(command.output); return command.exitStatus;
         case pellux::CommandAction::UsageError:
             for (const std::string& line : command.errorLines) standardError.writeLine(line);
             return command.exitStatus;
-        case pellux::CommandAction::Run:
-            break;
+        case pellux::CommandAction::Run: break;
         }
         return runHere(command, standardError);
     } catch (const std::bad_alloc&) {

@@ -21,8 +21,8 @@ using pellux::testing::Child;
 using pellux::testing::ChildOptions;
 using pellux::testing::MemoryRun;
 using pellux::testing::OutputFifo;
-using pellux::testing::ScratchDir;
 using pellux::testing::readWholeFile;
+using pellux::testing::ScratchDir;
 using pellux::testing::writeWholeFile;
 namespace fs = std::filesystem;
 
@@ -63,12 +63,12 @@ TEST_P(SourceChangedDuringTheRun, StopsTheRunUnlessTheTextIsTheSame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, SourceChangedDuringTheRun,
-    ::testing::Values(Change{"InPass1", 1, 1, kChanged, true}, Change{"InPass2", 2, 1, kChanged, true},
-                      Change{"AtTheLastLine", 2, 3, kChanged, true},
-                      Change{"ToTheSameText", 1, 1, kProgram, false}),
-    [](const ::testing::TestParamInfo<Change>& change) { return std::string(change.param.when); });
+INSTANTIATE_TEST_SUITE_P(Changes, SourceChangedDuringTheRun,
+                         ::testing::Values(Change{"InPass1", 1, 1, kChanged, true},
+                                           Change{"InPass2", 2, 1, kChanged, true},
+                                           Change{"AtTheLastLine", 2, 3, kChanged, true},
+                                           Change{"ToTheSameText", 1, 1, kProgram, false}),
+                         [](const ::testing::TestParamInfo<Change>& change) { return std::string(change.param.when); });
 
 // The real file, as an editor that writes in place saves it: same length
 // and inode, so that only its times tell. The file's clock ticks coarsely, so

@@ -14,12 +14,36 @@ using pellux::CommandAction;
 using pellux::RunOptions;
 using Arguments = std::vector<std::string>;
 
-RunOptions gnu() { RunOptions o; o.gnuErrors = true; return o; }
-RunOptions html() { RunOptions o; o.htmlListing = true; return o; }
-RunOptions quiet() { RunOptions o; o.quiet = true; return o; }
-RunOptions warnings() { RunOptions o; o.warnings = true; return o; }
-RunOptions fatal() { RunOptions o; o.fatalWarnings = true; return o; }
-RunOptions into(const std::string& folder) { RunOptions o; o.outputDirectory = folder; return o; }
+RunOptions gnu() {
+    RunOptions o;
+    o.gnuErrors = true;
+    return o;
+}
+RunOptions html() {
+    RunOptions o;
+    o.htmlListing = true;
+    return o;
+}
+RunOptions quiet() {
+    RunOptions o;
+    o.quiet = true;
+    return o;
+}
+RunOptions warnings() {
+    RunOptions o;
+    o.warnings = true;
+    return o;
+}
+RunOptions fatal() {
+    RunOptions o;
+    o.fatalWarnings = true;
+    return o;
+}
+RunOptions into(const std::string& folder) {
+    RunOptions o;
+    o.outputDirectory = folder;
+    return o;
+}
 
 struct RunCase {
     Arguments arguments;
@@ -41,19 +65,23 @@ TEST_P(CommandLineRun, GivesTheOptionsAndTheSources) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineRun,
     ::testing::Values(
-        RunCase{{}, {}, {}}, RunCase{{"prog"}, {}, {"prog"}},
-        RunCase{{"--gnu-errors", "prog"}, gnu(), {"prog"}}, RunCase{{"--html", "prog"}, html(), {"prog"}},
-        RunCase{{"-q", "prog"}, quiet(), {"prog"}}, RunCase{{"--quiet", "prog"}, quiet(), {"prog"}},
-        RunCase{{"-W", "prog"}, warnings(), {"prog"}}, RunCase{{"--warnings", "prog"}, warnings(), {"prog"}},
-        RunCase{{"--fatal-warnings", "prog"}, fatal(), {"prog"}}, RunCase{{"-Werror", "prog"}, fatal(), {"prog"}},
-        RunCase{{"-o", "out", "prog"}, into("out"), {"prog"}},
+        RunCase{{}, {}, {}}, RunCase{{"prog"}, {}, {"prog"}}, RunCase{{"--gnu-errors", "prog"}, gnu(), {"prog"}},
+        RunCase{{"--html", "prog"}, html(), {"prog"}}, RunCase{{"-q", "prog"}, quiet(), {"prog"}},
+        RunCase{{"--quiet", "prog"}, quiet(), {"prog"}}, RunCase{{"-W", "prog"}, warnings(), {"prog"}},
+        RunCase{{"--warnings", "prog"}, warnings(), {"prog"}}, RunCase{{"--fatal-warnings", "prog"}, fatal(), {"prog"}},
+        RunCase{{"-Werror", "prog"}, fatal(), {"prog"}}, RunCase{{"-o", "out", "prog"}, into("out"), {"prog"}},
         RunCase{{"--output-dir", "out", "prog"}, into("out"), {"prog"}},
-        RunCase{{"-oout", "prog"}, into("out"), {"prog"}},
-        RunCase{{"--output-dir=out", "prog"}, into("out"), {"prog"}},
+        RunCase{{"-oout", "prog"}, into("out"), {"prog"}}, RunCase{{"--output-dir=out", "prog"}, into("out"), {"prog"}},
         // The argument after -o is the folder, whatever it looks like.
         RunCase{{"-o", "-q", "prog"}, into("-q"), {"prog"}},
         RunCase{{"-o", "--help", "prog"}, into("--help"), {"prog"}},
-        RunCase{{"-o", "--", "-q"}, [] { RunOptions o = into("--"); o.quiet = true; return o; }(), {}},
+        RunCase{{"-o", "--", "-q"},
+                [] {
+                    RunOptions o = into("--");
+                    o.quiet = true;
+                    return o;
+                }(),
+                {}},
         // Options after the source count as well; a repeated one is taken
         // again, the last folder wins.
         RunCase{{"prog", "-q"}, quiet(), {"prog"}}, RunCase{{"-q", "--quiet", "-q", "prog"}, quiet(), {"prog"}},
@@ -100,8 +128,7 @@ TEST_P(CommandLineStop, TheFirstHelpVersionOrMistakeDecides) {
         EXPECT_EQ(line.exitStatus, 2);
         EXPECT_TRUE(line.output.empty());
         break;
-    case CommandAction::Run:
-        FAIL();
+    case CommandAction::Run: FAIL();
     }
 }
 

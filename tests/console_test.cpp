@@ -88,8 +88,8 @@ TEST(BatchConsole, TabToPadsOrStartsANewLine) {
         int columnAfter;
     };
     const Case cases[] = {
-        {"ab", 5, "ab  ", 5},        {"abc", 4, "abc", 4},       {"abcdef", 3, "abcdef\n  ", 3},
-        {"abc", 0, "abc\n", 1},      {"", -3, "", 1},            {"", 90, std::string(89, ' '), 90},
+        {"ab", 5, "ab  ", 5},   {"abc", 4, "abc", 4}, {"abcdef", 3, "abcdef\n  ", 3},
+        {"abc", 0, "abc\n", 1}, {"", -3, "", 1},      {"", 90, std::string(89, ' '), 90},
     };
     for (const Case& c : cases) {
         RecordingSink sink;
@@ -357,9 +357,7 @@ TEST(ScreenConsole, RestoreOnceAndOnDestruction) {
     }
     // The last cell of a wider terminal: the column is the terminal's.
     EXPECT_EQ(sink.fresh(), "\x1b[?25l\x1b[0m\x1b[r\x1b[?25h\x1b[40;132H ");
-    {
-        ScreenConsole untouched(sink, 25, 80, true, nullptr);
-    }
+    { ScreenConsole untouched(sink, 25, 80, true, nullptr); }
     EXPECT_EQ(sink.fresh(), "");
 }
 
@@ -488,7 +486,9 @@ protected:
     void type(std::string_view bytes) {
         const int all = unread() + static_cast<int>(bytes.size());
         press(bytes);
-        struct pollfd readable {slave_, POLLIN, 0};
+        struct pollfd readable {
+            slave_, POLLIN, 0
+        };
         while (unread() < all) ASSERT_GT(poll(&readable, 1, 10000), 0) << "the typed bytes did not arrive";
     }
     int master_ = -1;
@@ -525,13 +525,13 @@ TEST_F(PtyKeyboard, EscAloneAndKeySequencesTakenWhole) {
     const Case cases[] = {
         {"\x1b", {kEscKey}},
         {"\x1b\x1b", {kEscKey, kEscKey}},
-        {"\x1b[Ax", {kNoKey, 'x'}},        // cursor up
-        {"\x1b[1;5Cq", {kNoKey, 'q'}},     // ctrl + cursor right
+        {"\x1b[Ax", {kNoKey, 'x'}},           // cursor up
+        {"\x1b[1;5Cq", {kNoKey, 'q'}},        // ctrl + cursor right
         {"\x1b[15~\x1b", {kNoKey, kEscKey}},  // F5, then Esc
-        {"\x1bOPz", {kNoKey, 'z'}},        // F1
-        {"\x1bx", {kEscKey, 'x'}},         // Esc, then a key before the look
+        {"\x1bOPz", {kNoKey, 'z'}},           // F1
+        {"\x1bx", {kEscKey, 'x'}},            // Esc, then a key before the look
         {"ab", {'a', 'b'}},
-        {"\xc3\xa9!", {0xC3, '!'}},        // one key of two bytes
+        {"\xc3\xa9!", {0xC3, '!'}},  // one key of two bytes
     };
     for (const Case& c : cases) {
         // All of it waits before the first look: nothing is to follow.
@@ -595,10 +595,9 @@ TEST(ConsoleSetup, ChosenFromTheStreamsAndEnvironment) {
         {true, true, "vt100", "1", 25, 80, {true, true, false, 25, 80}},
     };
     for (const Case& c : cases) {
-        const ConsoleSetup s =
-            chooseConsoleSetup(c.outTty, c.inTty, c.term, c.noColor, c.rows, c.columns);
-        const std::string what = std::string(c.term ? c.term : "(unset)") + " out " +
-                                 std::to_string(c.outTty) + " in " + std::to_string(c.inTty);
+        const ConsoleSetup s = chooseConsoleSetup(c.outTty, c.inTty, c.term, c.noColor, c.rows, c.columns);
+        const std::string what = std::string(c.term ? c.term : "(unset)") + " out " + std::to_string(c.outTty) +
+                                 " in " + std::to_string(c.inTty);
         EXPECT_EQ(s.screen, c.expected.screen) << what;
         EXPECT_EQ(s.keyboard, c.expected.keyboard) << what;
         EXPECT_EQ(s.colour, c.expected.colour) << what;

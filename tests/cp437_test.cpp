@@ -36,13 +36,11 @@ TEST(Cp437, BytesShowAsTheirGlyphs) {
         const char* glyph;
     };
     const Case cases[] = {
-        {0x00, " "},       {0x01, "\u263A"}, {0x02, "\u263B"}, {0x07, "\u2022"},
-        {0x09, "\u25CB"},  {0x0A, "\u25D9"}, {0x0D, "\u266A"}, {0x1B, "\u2190"},
-        {0x1F, "\u25BC"},  {' ', " "},       {'A', "A"},       {'~', "~"},
-        {0x7F, "\u2302"},  {0x80, "\u00C7"}, {0x9E, "\u20A7"}, {0xB0, "\u2591"},
-        {0xBA, "\u2551"},  {0xBB, "\u2557"}, {0xBC, "\u255D"}, {0xC8, "\u255A"},
-        {0xC9, "\u2554"},  {0xCD, "\u2550"}, {0xE1, "\u00DF"}, {0xFE, "\u25A0"},
-        {0xFF, "\u00A0"},
+        {0x00, " "},      {0x01, "\u263A"}, {0x02, "\u263B"}, {0x07, "\u2022"}, {0x09, "\u25CB"},
+        {0x0A, "\u25D9"}, {0x0D, "\u266A"}, {0x1B, "\u2190"}, {0x1F, "\u25BC"}, {' ', " "},
+        {'A', "A"},       {'~', "~"},       {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0x9E, "\u20A7"},
+        {0xB0, "\u2591"}, {0xBA, "\u2551"}, {0xBB, "\u2557"}, {0xBC, "\u255D"}, {0xC8, "\u255A"},
+        {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
     };
     for (const Case& c : cases) {
         const std::string byte(1, static_cast<char>(c.byte));

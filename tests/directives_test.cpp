@@ -205,16 +205,13 @@ TEST(Equate, AFailedOperandTakesTheValueTheLastListLeftInPass1) {
     std::string thirtySevenOnes;
     for (int i = 0; i < 37; ++i) thirtySevenOnes += "1,";
     const Case cases[] = {
-        {" DB 5,7", 7.0f},
-        {" DB 5,Q", 5.0f},          // the last fails: the one before set it
-        {" DB 5,'AB'", 5.0f},       // a text sets none
-        {" DB 'A','BC',Q", 65.0f},  // nor does a failed one
-        {" DB 3+Q", 3.0f},          // the left term set it
-        {" DB 'AB'+1", 9.0f},       // unknown at once: the line before set it
-        {" DW 1,2,Q", 2.0f},
-        {" DW Q", 9.0f},
-        {" DW 4,$", 1.0f},
-        {" DB " + thirtySevenOnes + "8", 8.0f},  // 38 operands in 79 columns
+        {" DB 5,7", 7.0f},         {" DB 5,Q", 5.0f},  // the last fails: the one before set it
+        {" DB 5,'AB'", 5.0f},                          // a text sets none
+        {" DB 'A','BC',Q", 65.0f},                     // nor does a failed one
+        {" DB 3+Q", 3.0f},                             // the left term set it
+        {" DB 'AB'+1", 9.0f},                          // unknown at once: the line before set it
+        {" DW 1,2,Q", 2.0f},       {" DW Q", 9.0f},
+        {" DW 4,$", 1.0f},         {" DB " + thirtySevenOnes + "8", 8.0f},  // 38 operands in 79 columns
     };
     for (const Case& c : cases) {
         Engine engine;

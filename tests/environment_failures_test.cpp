@@ -12,8 +12,8 @@ namespace {
 
 using pellux::testing::Child;
 using pellux::testing::ChildOptions;
-using pellux::testing::ScratchDir;
 using pellux::testing::readWholeFile;
+using pellux::testing::ScratchDir;
 using pellux::testing::writeWholeFile;
 namespace fs = std::filesystem;
 
@@ -66,11 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "pellux: prog.lst: cannot create: Is a directory\n"},
         FailureCase{"HexNameIsADirectory", [](const fs::path& d) { fs::create_directory(d / "prog.hex"); },
                     "pellux: prog.hex: cannot create: Is a directory\n"},
-        FailureCase{"CrossReferenceNameIsADirectory",
-                    [](const fs::path& d) { fs::create_directory(d / "prog.crf"); },
+        FailureCase{"CrossReferenceNameIsADirectory", [](const fs::path& d) { fs::create_directory(d / "prog.crf"); },
                     "pellux: prog.crf: cannot create: Is a directory\n", "prog", "prog.asm", kCrefProgram},
-        FailureCase{"ListingOnAFullDisk",
-                    [](const fs::path& d) { fs::create_symlink("/dev/full", d / "prog.lst"); },
+        FailureCase{"ListingOnAFullDisk", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "prog.lst"); },
                     "pellux: prog.lst: cannot write: No space left on device\n"},
         FailureCase{"HexOnAFullDisk", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "prog.hex"); },
                     "pellux: prog.hex: cannot write: No space left on device\n"},
@@ -80,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ListingInAReadOnlyDirectory",
                     [](const fs::path& d) {
                         fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                               fs::perms::group_exec | fs::perms::others_read |
-                                               fs::perms::others_exec);
+                                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
                     },
                     "pellux: prog.lst: cannot create: Permission denied\n", "prog", "prog.asm", kProgram, true},
         FailureCase{"ListingIsASymbolicLinkLoop",
@@ -97,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"SourceIsADirectory", [](const fs::path& d) { fs::create_directory(d / "prog.asm"); },
                     "pellux: prog.asm: cannot open: Is a directory\n", "prog", ""},
-        FailureCase{"SourceIsUnreadable",
-                    [](const fs::path& d) { fs::permissions(d / "prog.asm", fs::perms::none); },
+        FailureCase{"SourceIsUnreadable", [](const fs::path& d) { fs::permissions(d / "prog.asm", fs::perms::none); },
                     "pellux: prog.asm: cannot open: Permission denied\n", "prog", "prog.asm", kProgram, true},
         FailureCase{"SourceIsEmpty", nothing, "pellux: prog.asm: cannot assemble: the file holds no line\n", "prog",
                     "prog.asm", ""},
@@ -123,10 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"ListingByName", nothing, "pellux: prog.lst: cannot create: it is the source file prog.lst\n",
                     "prog.lst", "prog.lst"},
-        FailureCase{"ListingBySymbolicLink",
-                    [](const fs::path& d) { fs::create_symlink("prog.asm", d / "prog.lst"); },
+        FailureCase{"ListingBySymbolicLink", [](const fs::path& d) { fs::create_symlink("prog.asm", d / "prog.lst"); },
                     "pellux: prog.lst: cannot create: it is the source file prog.asm\n"},
-        FailureCase{"ListingByHardLink", [](const fs::path& d) { fs::create_hard_link(d / "prog.asm", d / "prog.lst"); },
+        FailureCase{"ListingByHardLink",
+                    [](const fs::path& d) { fs::create_hard_link(d / "prog.asm", d / "prog.lst"); },
                     "pellux: prog.lst: cannot create: it is the source file prog.asm\n"},
         FailureCase{"HexByHardLink", [](const fs::path& d) { fs::create_hard_link(d / "prog.asm", d / "prog.hex"); },
                     "pellux: prog.hex: cannot create: it is the source file prog.asm\n"},
@@ -142,22 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
 // Two outputs that are one file would write into each other.
 INSTANTIATE_TEST_SUITE_P(
     OutputsAreOneFile, RealFileFailure,
-    ::testing::Values(
-        FailureCase{"HexIsALinkToTheListing",
-                    [](const fs::path& d) {
-                        writeWholeFile(d / "prog.lst", "old listing");
-                        fs::create_symlink("prog.lst", d / "prog.hex");
-                    },
-                    "pellux: prog.hex: cannot create: it is the same file as prog.lst\n"},
-        FailureCase{"HexIsALinkToAListingNotYetMade",
-                    [](const fs::path& d) { fs::create_symlink("./prog.lst", d / "prog.hex"); },
-                    "pellux: prog.hex: cannot create: it is the same file as prog.lst\n"},
-        FailureCase{"CrossReferenceIsAHardLinkToTheHexFile",
-                    [](const fs::path& d) {
-                        writeWholeFile(d / "prog.hex", "old");
-                        fs::create_hard_link(d / "prog.hex", d / "prog.crf");
-                    },
-                    "pellux: prog.crf: cannot create: it is the same file as prog.hex\n"}),
+    ::testing::Values(FailureCase{"HexIsALinkToTheListing",
+                                  [](const fs::path& d) {
+                                      writeWholeFile(d / "prog.lst", "old listing");
+                                      fs::create_symlink("prog.lst", d / "prog.hex");
+                                  },
+                                  "pellux: prog.hex: cannot create: it is the same file as prog.lst\n"},
+                      FailureCase{"HexIsALinkToAListingNotYetMade",
+                                  [](const fs::path& d) { fs::create_symlink("./prog.lst", d / "prog.hex"); },
+                                  "pellux: prog.hex: cannot create: it is the same file as prog.lst\n"},
+                      FailureCase{"CrossReferenceIsAHardLinkToTheHexFile",
+                                  [](const fs::path& d) {
+                                      writeWholeFile(d / "prog.hex", "old");
+                                      fs::create_hard_link(d / "prog.hex", d / "prog.crf");
+                                  },
+                                  "pellux: prog.crf: cannot create: it is the same file as prog.hex\n"}),
     [](const auto& test) { return test.param.name; });
 
 TEST(Refusals, CreateNothing) {

@@ -39,10 +39,11 @@ TEST_P(GnuErrorLines, NameTheFileOpenedAndTheLineInIt) {
 INSTANTIATE_TEST_SUITE_P(
     Sources, GnuErrorLines,
     ::testing::Values(
-        GnuCase{"TitleAndEjectLinesCount", "prog", "prog.asm",
-                "        TITLE   X\r\n        NOP\r\n        MVI     A\r\n        EJECT\r\n        FOO\r\n        END\r\n",
-                "prog.asm:3: error: Operand value too large for 1-byte\n"
-                "prog.asm:5: error: Syntax Error: FOO unknown op-code\n"},
+        GnuCase{
+            "TitleAndEjectLinesCount", "prog", "prog.asm",
+            "        TITLE   X\r\n        NOP\r\n        MVI     A\r\n        EJECT\r\n        FOO\r\n        END\r\n",
+            "prog.asm:3: error: Operand value too large for 1-byte\n"
+            "prog.asm:5: error: Syntax Error: FOO unknown op-code\n"},
         GnuCase{"LoneCarriageReturns", "prog", "prog.asm", "        NOP\r        FOO\r        END\r",
                 "prog.asm:2: error: Syntax Error: FOO unknown op-code\n"},
         GnuCase{"LoneLineFeeds", "prog", "prog.asm", "        TITLE   X\n\n        FOO\n        END\n",
@@ -76,7 +77,8 @@ TEST(GnuErrorLines, LeaveTheListingItsOwnNumbers) {
 // console text of pass 2 (the echo of the faulty line, the summary), once.
 TEST(GnuErrorLines, ComeBeforeTheConsoleTextOfPass2WhereBothStreamsAreOneFile) {
     pellux::testing::ScratchDir dir;
-    pellux::testing::writeWholeFile(dir / "prog.asm", "        NOP\r\n        FOO\r\n        MVI     A,1+2+3\r\n        END\r\n");
+    pellux::testing::writeWholeFile(dir / "prog.asm",
+                                    "        NOP\r\n        FOO\r\n        MVI     A,1+2+3\r\n        END\r\n");
     const std::string command = "cd " + pellux::testing::shellQuoted(dir.path().string()) + " && SOURCE_DATE_EPOCH=0 " +
                                 pellux::testing::shellQuoted(PELLUX_BINARY) +
                                 " --gnu-errors -W prog > both 2>&1 < /dev/null; echo $?";

@@ -135,8 +135,8 @@ TEST_P(GoldenRun, TheProgramWritesTheExpectedFiles) {
         // Nothing is left beside the files but the console's two.
         std::set<std::string> left;
         for (const auto& entry : fs::directory_iterator(dir)) left.insert(entry.path().filename().string());
-        std::set<std::string> expected = {name + ".asm", name + ".lst", name + ".hex", name + ".html", "console.out",
-                                          "stderr.out"};
+        std::set<std::string> expected = {name + ".asm",  name + ".lst", name + ".hex",
+                                          name + ".html", "console.out", "stderr.out"};
         if (fs::exists(kGoldenDir / (name + ".crf"))) expected.insert(name + ".crf");
         EXPECT_EQ(left, expected);
     }
@@ -177,7 +177,8 @@ TEST_P(GoldenRun, WarningsChangeNoOutput) {
     for (const char* extension : {".lst", ".hex", ".crf"}) {
         EXPECT_EQ(fs::exists(dir / (name + extension)), fs::exists(kGoldenDir / (name + extension))) << extension;
         if (fs::exists(kGoldenDir / (name + extension))) {
-            EXPECT_EQ(readFile(dir / (name + extension)), readFile(kGoldenDir / (name + extension))) << name << extension;
+            EXPECT_EQ(readFile(dir / (name + extension)), readFile(kGoldenDir / (name + extension)))
+                << name << extension;
         }
     }
     EXPECT_EQ(readFile(dir / "console.out"), readFile(kGoldenDir / (name + ".console"))) << name;

@@ -97,12 +97,12 @@ inline const std::string& programForOtherUsers() {
 
 struct ChildOptions {
     fs::path directory;
-    std::vector<std::string> arguments;          // after the program name
+    std::vector<std::string> arguments;                                       // after the program name
     std::vector<std::string> environment = {"SOURCE_DATE_EPOCH=1797942896"};  // set over ours
     fs::path standardInput = "/dev/null";
-    fs::path standardOutput = {};  // a file of the child's own when empty
+    fs::path standardOutput = {};       // a file of the child's own when empty
     int standardOutputDescriptor = -1;  // taken in place of standardOutput when >= 0 (a pipe)
-    int userId = -1;  // run as this user (and group) when >= 0
+    int userId = -1;                    // run as this user (and group) when >= 0
     // A process group of its own in the test's session, which a stop
     // signal stops (that of an orphaned group would be dropped).
     bool ownProcessGroup = false;
@@ -193,10 +193,13 @@ public:
                 waited_ = true;
                 break;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             // Readable once the child has ended; without it, a short nap.
-            struct pollfd ended {pidFd_, POLLIN, 0};
+            struct pollfd ended {
+                pidFd_, POLLIN, 0
+            };
             if (pidFd_ < 0 || poll(&ended, 1, static_cast<int>(left.count()) + 1) < 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -283,7 +286,9 @@ private:
     }
     // Reads what came within 200 ms, or the end of the file; false when nothing did.
     bool readMore() {
-        struct pollfd readable {reader_, POLLIN, 0};
+        struct pollfd readable {
+            reader_, POLLIN, 0
+        };
         if (poll(&readable, 1, 200) <= 0) return false;
         char buffer[4096];
         const ssize_t got = read(reader_, buffer, sizeof buffer);

@@ -12,8 +12,8 @@ namespace {
 using pellux::testing::Child;
 using pellux::testing::ChildOptions;
 using pellux::testing::ScratchDir;
-using pellux::testing::TmuxSession;
 using pellux::testing::shellQuoted;
+using pellux::testing::TmuxSession;
 using pellux::testing::writeWholeFile;
 
 TEST(Memory, StaysBoundedByTheLongestLineNotTheFileSize) {

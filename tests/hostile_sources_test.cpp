@@ -1,7 +1,6 @@
-// Hostile and odd sources, in memory: junk, huge lines, odd line ends, every byte value, full tables, extreme operands. Whatever comes in,
-// the run ends normally, the console shows no control byte, and the HEX
-// records agree with the listing (fuzz/output_agreement.h); with --html
-// the same files come out, and a page with no control byte, no script
+// Hostile and odd sources, in memory: junk, huge lines, odd line ends, every byte value, full tables, extreme operands.
+// Whatever comes in, the run ends normally, the console shows no control byte, and the HEX records agree with the
+// listing (fuzz/output_agreement.h); with --html the same files come out, and a page with no control byte, no script
 // and no link without its anchor.
 #include <gtest/gtest.h>
 
@@ -15,9 +14,9 @@
 
 namespace {
 
-using pellux::testing::MemoryRun;
 using pellux::testing::assembleChecked;
 using pellux::testing::hexData;
+using pellux::testing::MemoryRun;
 using pellux::testing::missingEndAt;
 namespace check = pellux::agreement;
 namespace fs = std::filesystem;
@@ -132,8 +131,8 @@ TEST(ByteValues, ControlBytesReachTheConsoleOnlyAsGlyphs) {
     for (int c = 1; c < 0x20; ++c)
         if (c != '\r' && c != '\n' && c != '\t' && c != 0x1A) controls += static_cast<char>(c);
     controls += '\x7F';
-    const std::string source = "X" + controls + ": MVI A,\x1B]2;owned\x07 ; " + controls + "\r\n" +
-                               "        FOO" + controls + "\r\n" + "        JMP     \x1B[2J\r\n        END\r\n";
+    const std::string source = "X" + controls + ": MVI A,\x1B]2;owned\x07 ; " + controls + "\r\n" + "        FOO" +
+                               controls + "\r\n" + "        JMP     \x1B[2J\r\n        END\r\n";
     MemoryRun run = assembleChecked(source);
     EXPECT_EQ(run.outcome.exitStatus, 1);
     // ESC shows as a left arrow, BEL as a bullet.
@@ -170,11 +169,13 @@ TEST(FullSymbolTable, HoldsTwoHundredNinetyLabelsAndRefusesTheRest) {
 // Every operator with every kind of term, and every pair of operators, each
 // in a run of its own so the error limit never cuts the list short.
 TEST(Operands, EveryOperatorWithEveryTermAndEveryOperatorPair) {
+    // clang-format off
     const std::vector<std::string> terms = {
         "0", "1", "255", "256", "65535", "65536", "-65536", "-65537", "99999999999999999999999999999999999999",
         "0FFFFH", "8000H", "7FFFFFFFH", "80000000H", "0FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFH",
         "1111111111111111111111111111111111111111111111111111111111111111111111B", "'A'", "'''", "$", "A", "SP", "L",
         "'AB'", "", "X"};
+    // clang-format on
     const std::string operators = "+-*/@";
     auto assembleOperand = [](const std::string& operand) {
         for (const std::string user : {"DW", "DB", "DS", "ORG", "MVI     A,", "LXI     H,", "RST"}) {
@@ -215,15 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
     Values, FloatEdges,
     ::testing::Values(
         // 4294836225 is not a single: the nearest is 4294836224, FFFE0000H.
-        ValueCase{"65535*65535", "\x00\x00"s, ""}, ValueCase{"65535*65535/65535", "\x00\x00"s, "Unknown operand type [65535/65535]"},
+        ValueCase{"65535*65535", "\x00\x00"s, ""},
+        ValueCase{"65535*65535/65535", "\x00\x00"s, "Unknown operand type [65535/65535]"},
         ValueCase{"1/0", "\x00\x00"s, "Division by zero"}, ValueCase{"0/0", "\x00\x00"s, "Division by zero"},
         ValueCase{"5@0", "\x00\x00"s, "Division by zero"}, ValueCase{"0*-1", "\x00\x00"s, ""},
         // A leading sign is an operator with nothing on its left.
-        ValueCase{"-0", "\x00\x00"s, "Unknown operand type []"},
-        ValueCase{"0--0", "\x00\x00"s, ""}, ValueCase{"7/2", "\x04\x00"s, ""}, ValueCase{"5/2", "\x02\x00"s, ""},
-        ValueCase{"7@2", "\xFF\xFF"s, ""}, ValueCase{"65535+1", "\x00\x00"s, ""}, ValueCase{"0-1", "\xFF\xFF"s, ""},
-        ValueCase{"8000H", "\x00\x80"s, ""}, ValueCase{"1/3", "\x00\x00"s, ""},
-        ValueCase{"-65537", "\x00\x00"s, "Unknown operand type []"},
+        ValueCase{"-0", "\x00\x00"s, "Unknown operand type []"}, ValueCase{"0--0", "\x00\x00"s, ""},
+        ValueCase{"7/2", "\x04\x00"s, ""}, ValueCase{"5/2", "\x02\x00"s, ""}, ValueCase{"7@2", "\xFF\xFF"s, ""},
+        ValueCase{"65535+1", "\x00\x00"s, ""}, ValueCase{"0-1", "\xFF\xFF"s, ""}, ValueCase{"8000H", "\x00\x80"s, ""},
+        ValueCase{"1/3", "\x00\x00"s, ""}, ValueCase{"-65537", "\x00\x00"s, "Unknown operand type []"},
         ValueCase{"0+-65537", "\xFF\xFF"s, "Operand more than 16-bits in length"}),
     [](const auto& test) {
         std::string name;

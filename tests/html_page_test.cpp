@@ -45,11 +45,11 @@ struct MappedRun {
         run.files.files["prog.asm"] = source;
         pellux::BatchConsole console(run.consoleText, nullptr);
         pellux::testing::LinesTo errorLines{[](const std::string&) {}};
-        pellux::Platform platform{console, run.files, errorLines,
-                                  pellux::testing::fixedListingTime};
+        pellux::Platform platform{console, run.files, errorLines, pellux::testing::fixedListingTime};
         pellux::AssemblyState state(platform);
         run.outcome = pellux::runAssembler({"prog"}, state, [this](const pellux::AssemblyState& s) {
-            if (s.run.pass == 2) map.takeLine(pellux::finishedLine(s.line, s.run.locationCounter, s.run.lineNumber, s.run.physicalLine));
+            if (s.run.pass == 2)
+                map.takeLine(pellux::finishedLine(s.line, s.run.locationCounter, s.run.lineNumber, s.run.physicalLine));
         });
     }
 };
@@ -69,7 +69,8 @@ TEST(HtmlMemoryMap, PutsEveryByteWhereTheHexRecordsPutIt) {
         // An ORG back over code: the bytes written twice.
         " ORG 100H\r\n LXI SP,0\r\n MVI A,5\r\n ORG 101H\r\n NOP\r\n NOP\r\n NOP\r\n NOP\r\n END\r\n",
         // Records of 16 bytes, a DS between, a DB of 40 bytes.
-        " ORG 200H\r\n DB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n DS 3\r\n DB 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn'\r\n END\r\n",
+        " ORG 200H\r\n DB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n DS 3\r\n DB "
+        "'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn'\r\n END\r\n",
         // Records that run past FFFFH wrap to 0000.
         " ORG 0FFF8H\r\n DB 1,2,3,4,5,6,7,8,9,10,11,12\r\n END\r\n",
         // A fractional origin: each record's address is rounded, ties to even.
@@ -94,10 +95,10 @@ TEST(HtmlMemoryMap, PutsEveryByteWhereTheHexRecordsPutIt) {
 
 TEST(HtmlMemoryMap, DsReservesTheListedBlockAndBytesOverItWin) {
     MappedRun mapped(
-        " ORG 100H\r\n NOP\r\n DS 10H\r\n NOP\r\n"  // 0100 code, 0101-0110 reserved, 0111 code
+        " ORG 100H\r\n NOP\r\n DS 10H\r\n NOP\r\n"      // 0100 code, 0101-0110 reserved, 0111 code
         " ORG 200H\r\n DS 4\r\n ORG 201H\r\n DB 7\r\n"  // reserved with a byte inside
-        " ORG 0FFF8H\r\n DS 10H\r\n"  // wraps to 0000-0007
-        " DS 0\r\n DS 0-1\r\n END\r\n");  // reserve nothing
+        " ORG 0FFF8H\r\n DS 10H\r\n"                    // wraps to 0000-0007
+        " DS 0\r\n DS 0-1\r\n END\r\n");                // reserve nothing
     const std::vector<MemoryRange> expected = {
         {0x0000, 0x0007, MemoryUse::Reserved}, {0x0100, 0x0100, MemoryUse::Bytes},
         {0x0101, 0x0110, MemoryUse::Reserved}, {0x0111, 0x0111, MemoryUse::Bytes},
@@ -148,9 +149,15 @@ TEST(PackedLines, GivesBackEveryLineInOrderEachRepeatOnceAndSmallStepsInAByte) {
 
 TEST(HtmlText, EveryByteIsItsGlyphAndNeverMarkup) {
     const std::pair<std::string, std::string> cases[] = {
-        {"<script>", "&lt;script&gt;"}, {"a&b", "a&amp;b"}, {"\"'", "&quot;&#39;"},
-        {std::string(1, '\0'), " "},     {"\x01", "\u263A"},  {"\x1B[31m", "\u2190[31m"},
-        {"\x7F", "\u2302"},              {"\xB0", "\u2591"},  {"\xFF", "\u00A0"},
+        {"<script>", "&lt;script&gt;"},
+        {"a&b", "a&amp;b"},
+        {"\"'", "&quot;&#39;"},
+        {std::string(1, '\0'), " "},
+        {"\x01", "\u263A"},
+        {"\x1B[31m", "\u2190[31m"},
+        {"\x7F", "\u2302"},
+        {"\xB0", "\u2591"},
+        {"\xFF", "\u00A0"},
         {"\r\n\t", "\u266A\u25D9\u25CB"},
     };
     for (const auto& [bytes, shown] : cases) EXPECT_EQ(pellux::htmlText(bytes), shown) << bytes;
@@ -183,13 +190,13 @@ std::string brokenLinks(const std::string& page) {
 TEST(HtmlPage, EveryLinkHasItsAnchorHoweverPassTwoEnds) {
     std::string twelveErrors;
     for (int i = 1; i <= 12; ++i) twelveErrors += "        JMP     U" + std::to_string(i) + "\r\n";
-    const std::string limit =
-        "START:  JMP     FAR\r\n" + twelveErrors + "        DW      FAR,START\r\nFAR:    JMP     START\r\n        END\r\n";
+    const std::string limit = "START:  JMP     FAR\r\n" + twelveErrors +
+                              "        DW      FAR,START\r\nFAR:    JMP     START\r\n        END\r\n";
     const std::string sources[] = {
-        limit,                                              // stopped at the error limit before FAR
-        "L1: JMP L2\r\nL2: JMP L1\r\n",                    // no END
-        " TITLE X\r\n EJECT\r\nA1: DW A1\r\n TITLE Y\r\n END\r\n",  // lines that take no number
-        "$CREF JMP $CREF\r\n END\r\n",                     // with the cross-reference file
+        limit,                                                             // stopped at the error limit before FAR
+        "L1: JMP L2\r\nL2: JMP L1\r\n",                                    // no END
+        " TITLE X\r\n EJECT\r\nA1: DW A1\r\n TITLE Y\r\n END\r\n",         // lines that take no number
+        "$CREF JMP $CREF\r\n END\r\n",                                     // with the cross-reference file
         "\"Q\": DB 0\r\n<B>: DB 0\r\n JMP \"Q\"\r\n JMP <B>\r\n END\r\n",  // labels of markup
         // Labels on a TITLE line share the number of the next line, also
         // beyond the line where the pass stopped.
@@ -307,7 +314,8 @@ TEST(HtmlPage, WithTheWarningsOnListsThemAtTheTopUnderTheListingsNumbers) {
     EXPECT_NE(run.standardError.find("prog.asm:5: warning: "), std::string::npos) << run.standardError;
     EXPECT_NE(page.find("<p id=\"warnings\"> 2 Warning(s).</p>"), std::string::npos) << page;
     EXPECT_NE(page.find("<li><a href=\"#L2\">line 2</a>: the subtitle"), std::string::npos) << page;
-    EXPECT_NE(page.find("<li><a href=\"#L4\">line 4</a> (file line 5): the lines after END"), std::string::npos) << page;
+    EXPECT_NE(page.find("<li><a href=\"#L4\">line 4</a> (file line 5): the lines after END"), std::string::npos)
+        << page;
     EXPECT_EQ(brokenLinks(page), "");
     // Without the warnings the page has no such list.
     MemoryRun plain;

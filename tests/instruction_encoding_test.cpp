@@ -21,6 +21,7 @@ namespace {
 // stands for an immediate byte, D16 for a word. The quarter 00H-3FH and the
 // quarter C0H-FFH are written out; the register blocks 40H-BFH between them
 // follow from the register order.
+// clang-format off
 const char* const kOpcodesFrom00[64] = {
     // 0x
     "NOP", "LXI B,D16", "STAX B", "INX B", "INR B", "DCR B", "MVI B,D8", "RLC",
@@ -35,7 +36,9 @@ const char* const kOpcodesFrom00[64] = {
     "SIM", "LXI SP,D16", "STA D16", "INX SP", "INR M", "DCR M", "MVI M,D8", "STC",
     "", "DAD SP", "LDA D16", "DCX SP", "INR A", "DCR A", "MVI A,D8", "CMC",
 };
+// clang-format on
 
+// clang-format off
 const char* const kOpcodesFromC0[64] = {
     // Cx
     "RNZ", "POP B", "JNZ D16", "JMP D16", "CNZ D16", "PUSH B", "ADI D8", "RST 0",
@@ -50,6 +53,7 @@ const char* const kOpcodesFromC0[64] = {
     "RP", "POP PSW", "JP D16", "DI", "CP D16", "PUSH PSW", "ORI D8", "RST 6",
     "RM", "SPHL", "JM D16", "EI", "CM D16", "", "CPI D8", "RST 7",
 };
+// clang-format on
 
 // Every form of the map with concrete operands: 5AH as the byte, 1234H as
 // the word. 40H-BFH: MOV d,s and the ALU group, registers in code order.
@@ -111,7 +115,7 @@ const StatementRow kFaultRows[] = {
     {"MOV A,5", {0x7D}, {kBadRegister}},
     {"MOV A,B,C", {0x78}, {}},
     {"MOV A", {0x7F}, {kBadRegister}},
-    {"MOV 300,A", {0xA7}, {kBadRegister}},  // 64 + 8*300 + 7 = 2471, low 8 bits
+    {"MOV 300,A", {0xA7}, {kBadRegister}},                            // 64 + 8*300 + 7 = 2471, low 8 bits
     {"MOV A,X", {0x7F}, {"Unknown operand type [X]", kBadRegister}},  // X repeats A
     // class 2
     {"MVI M,0FFH", {0x36, 0xFF}, {}},

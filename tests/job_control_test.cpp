@@ -65,7 +65,8 @@ protected:
         TmuxSession::waitUntil([&] {
             for (const std::string& row : session.screen()) {
                 const std::size_t at = row.find(tag);
-                if (at != std::string::npos && at + tag.size() < row.size() && std::isdigit(static_cast<unsigned char>(row[at + tag.size()]))) {
+                if (at != std::string::npos && at + tag.size() < row.size() &&
+                    std::isdigit(static_cast<unsigned char>(row[at + tag.size()]))) {
                     status = std::atoi(row.c_str() + at + tag.size());
                     return true;
                 }
@@ -182,10 +183,12 @@ TEST_F(JobControl, InTheBackgroundItGoesOnQuietlyAndFgDrawsAgain) {
     ASSERT_TRUE(TmuxSession::waitUntil([&] {
         if (!listing.readAtLeast(listing.received().size() + 4096)) return false;
         return setUp(session) && statusLine(session) > before;
-    })) << state(session) << " " << session.screen()[24];
+    })) << state(session)
+        << " " << session.screen()[24];
     EXPECT_TRUE(singleKeys(session));
     session.sendKeys("Escape");
-    ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.unreadInput() > 0 || session.showsText("Press any key"); }));
+    ASSERT_TRUE(
+        TmuxSession::waitUntil([&] { return session.unreadInput() > 0 || session.showsText("Press any key"); }));
     ASSERT_TRUE(listing.readToEnd());
     ASSERT_TRUE(session.waitForText("Press any key to exit!"));
     session.sendKeys("x");
@@ -273,7 +276,8 @@ TEST_F(JobControl, ResizingMovesTheStatusRowToTheLastRow) {
         session.resize(size.columns, size.rows);
         // The terminal itself has the new size, so the run has its SIGWINCH
         // before its held write returns (tmux tells the new size earlier).
-        ASSERT_TRUE(TmuxSession::waitUntil([&] { return session.terminalSize() == std::make_pair(size.columns, size.rows); }));
+        ASSERT_TRUE(
+            TmuxSession::waitUntil([&] { return session.terminalSize() == std::make_pair(size.columns, size.rows); }));
         ASSERT_TRUE(listing.readToEnd());
         EXPECT_EQ(lastStatus(session), 0);
         const auto rows = session.screen();
@@ -284,15 +288,18 @@ TEST_F(JobControl, ResizingMovesTheStatusRowToTheLastRow) {
             if (row.find("<<Esc aborts>>") != std::string::npos) ++statusRows;
         }
         EXPECT_EQ(statusRows, 1) << "fragments or an old copy of the status row are left";
-        const std::string expected = size.columns == 40 ? std::string("Errors: 0      <<Esc aborts>>     Pass")
-                                                        : std::string("Errors: 0      <<Esc aborts>>     Pass TWO in progress.   Line: 20001 of 20001");
+        const std::string expected =
+            size.columns == 40
+                ? std::string("Errors: 0      <<Esc aborts>>     Pass")
+                : std::string("Errors: 0      <<Esc aborts>>     Pass TWO in progress.   Line: 20001 of 20001");
         bool found = false;
         for (int r = 0; r + 1 < size.rows; ++r) {
             if (rows[static_cast<std::size_t>(r)].find("Errors:") != 0) continue;
             found = true;
             EXPECT_EQ(rows[static_cast<std::size_t>(r)], expected);
             // Below it only the shell's lines: the status question and the prompt.
-            EXPECT_NE(rows[static_cast<std::size_t>(r) + 1].find("echo status"), std::string::npos) << rows[static_cast<std::size_t>(r) + 1];
+            EXPECT_NE(rows[static_cast<std::size_t>(r) + 1].find("echo status"), std::string::npos)
+                << rows[static_cast<std::size_t>(r) + 1];
         }
         EXPECT_TRUE(found);
         EXPECT_TRUE(normal(session, size.rows)) << state(session);

@@ -22,8 +22,7 @@ TEST(LineCounts, GoOnPastTwoToTheThirtyOne) {
     pellux::BatchConsole console(consoleText, nullptr);
     std::string standardError;
     pellux::testing::LinesTo errorLines{[&](const std::string& line) { standardError += line + "\n"; }};
-    pellux::Platform platform{console, files, errorLines,
-                              pellux::testing::fixedListingTime};
+    pellux::Platform platform{console, files, errorLines, pellux::testing::fixedListingTime};
     pellux::RunOptions options;
     options.gnuErrors = true;
     pellux::AssemblyState state(platform, options);

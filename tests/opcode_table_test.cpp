@@ -20,13 +20,13 @@ namespace {
 // the order of the rows.
 std::vector<std::string> mnemonicsInRowOrder() {
     std::vector<std::string> names = {
-        "ACI",  "ADC",  "ADD", "ADI", "ANA",  "ANI",  "CALL", "CC",  "CM",   "CMA",  "CMC",  "CMP",  "CNC",
-        "CNZ",  "CP",   "CPE", "CPI", "CPO",  "CZ",   "DAA",  "DAD", "DCR",  "DCX",  "DI",   "EI",   "HLT",
-        "IN",   "INR",  "INX", "JC",  "JM",   "JMP",  "JNC",  "JNZ", "JP",   "JPE",  "JPO",  "JZ",   "LDA",
-        "LDAX", "LHLD", "LXI", "MOV", "MVI",  "NOP",  "ORA",  "ORI", "OUT",  "PCHL", "POP",  "PUSH", "RAL",
-        "RAR",  "RC",   "RET", "RIM", "RLC",  "RM",   "RNC",  "RNZ", "RP",   "RPE",  "RPO",  "RRC",  "RST",
-        "RZ",   "SBB",  "SBI", "SHLD", "SIM", "SPHL", "STA",  "STAX", "STC", "SUB",  "SUI",  "XCHG", "XRA",
-        "XRI",  "XTHL", "DB",  "DW",  "DS",   "ORG",  "END",  "TITLE", "EJECT", "EQU"};
+        "ACI",  "ADC",  "ADD", "ADI",  "ANA", "ANI",  "CALL", "CC",    "CM",    "CMA",  "CMC", "CMP",  "CNC",
+        "CNZ",  "CP",   "CPE", "CPI",  "CPO", "CZ",   "DAA",  "DAD",   "DCR",   "DCX",  "DI",  "EI",   "HLT",
+        "IN",   "INR",  "INX", "JC",   "JM",  "JMP",  "JNC",  "JNZ",   "JP",    "JPE",  "JPO", "JZ",   "LDA",
+        "LDAX", "LHLD", "LXI", "MOV",  "MVI", "NOP",  "ORA",  "ORI",   "OUT",   "PCHL", "POP", "PUSH", "RAL",
+        "RAR",  "RC",   "RET", "RIM",  "RLC", "RM",   "RNC",  "RNZ",   "RP",    "RPE",  "RPO", "RRC",  "RST",
+        "RZ",   "SBB",  "SBI", "SHLD", "SIM", "SPHL", "STA",  "STAX",  "STC",   "SUB",  "SUI", "XCHG", "XRA",
+        "XRI",  "XTHL", "DB",  "DW",   "DS",  "ORG",  "END",  "TITLE", "EJECT", "EQU"};
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -132,8 +132,8 @@ const Case kCases[] = {
     {"80000000H", OperandKind::Word, -2147483648.0f, "=", {kRange}},
     {"123456789H", OperandKind::Word, 4886718464.0f, "=", {kRange}},
     {"0FFFFFFFFFFFFFFFFFFFFH", OperandKind::Word, 1208925819614629174706176.0f, "=", {kRange}},  // 2^80
-    {"10000010000000000H", OperandKind::Word, 18446744073709551616.0f, "=", {kRange}},  // 2^64 + 2^40: a tie
-    {"10000010000000001H", OperandKind::Word, 18446746272732807168.0f, "=", {kRange}},  // just above it
+    {"10000010000000000H", OperandKind::Word, 18446744073709551616.0f, "=", {kRange}},           // 2^64 + 2^40: a tie
+    {"10000010000000001H", OperandKind::Word, 18446746272732807168.0f, "=", {kRange}},           // just above it
     {"1" + std::string(32, '0') + "H", OperandKind::Word, kInfinity, "=", {kRange}},
     // binary: up to 24 digits exact, longer ones rounded once
     {"1010B", OperandKind::Byte, 10, "=", {}},
@@ -174,8 +174,8 @@ const Case kCases[] = {
     {"10@4", OperandKind::Byte, 2, "=", {}},
     {"7@2", OperandKind::Word, -1, "=", {}},
     {"11@4", OperandKind::Word, -1, "=", {}},
-    {"40000@1", OperandKind::Byte, 0, "=", {}},      // quotient beyond 16 bits
-    {"65535@2", OperandKind::Word, -1, "=", {}},     // 32767.5 goes to 32768
+    {"40000@1", OperandKind::Byte, 0, "=", {}},   // quotient beyond 16 bits
+    {"65535@2", OperandKind::Word, -1, "=", {}},  // 32767.5 goes to 32768
     // division by zero
     {"1/0", OperandKind::Byte, 0, "=", {kDivision}},
     {"5@0", OperandKind::Byte, 0, "=", {kDivision}},
@@ -267,10 +267,10 @@ TEST(OperandEvaluation, UsesOfLabelsGoToTheRecorder) {
     Evaluator evaluator;
     RecordingUses uses;
     evaluator.evaluate("LAB+SMALL", 0, &uses);
-    evaluator.evaluate("A", 0, &uses);       // a register: no record
-    evaluator.evaluate("X", 0, &uses);       // unknown: no record
-    evaluator.evaluate("A+LAB", 0, &uses);   // the register is the operand; LAB is not read
-    evaluator.evaluate("X+LAB", 0, &uses);   // a failed left term ends the evaluation
+    evaluator.evaluate("A", 0, &uses);      // a register: no record
+    evaluator.evaluate("X", 0, &uses);      // unknown: no record
+    evaluator.evaluate("A+LAB", 0, &uses);  // the register is the operand; LAB is not read
+    evaluator.evaluate("X+LAB", 0, &uses);  // a failed left term ends the evaluation
     evaluator.evaluate("1+LAB", 0, &uses);
     evaluator.evaluate("SMALL", 0, nullptr);  // no recorder handed over
     EXPECT_EQ(uses.records, (std::vector<std::string>{"O LAB", "O SMALL", "O LAB"}));

@@ -20,8 +20,8 @@ namespace {
 using pellux::testing::Child;
 using pellux::testing::ChildOptions;
 using pellux::testing::OutputFifo;
-using pellux::testing::ScratchDir;
 using pellux::testing::readWholeFile;
+using pellux::testing::ScratchDir;
 using pellux::testing::writeWholeFile;
 namespace fs = std::filesystem;
 
@@ -124,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, IncompleteRun,
     ::testing::Values(
         // In pass 1: line 1 cannot open the cross-reference file.
-        IncompleteCase{"CrossReferenceCannotBeCreated",
-                       [](const fs::path& d) { fs::create_directory(d / "prog.crf"); },
+        IncompleteCase{"CrossReferenceCannotBeCreated", [](const fs::path& d) { fs::create_directory(d / "prog.crf"); },
                        "pellux: prog.crf: cannot create: Is a directory\n"},
         // When the files are closed: the listing does not fit.
         IncompleteCase{"ListingCannotBeWritten",

@@ -56,9 +56,9 @@ struct Pass1Run {
 
 TEST(Pass1QuickLines, MoveTheCountersAsTheWholeWay) {
     std::mt19937 random(5);
-    const std::string pieces[] = {" ", " ", "\t", "\t", ",", ";", "'", "mov", "MOV", "Jmp", "nop", "LXI", "RST",
-                                  "db", "EQU", "XYZ", "a", "LOOP:", "H,", "1", std::string(30, ' '),
-                                  std::string(12, '\t'), "x'y", "ABCDEFGH", "\x80", "CALL", "JNZ",
+    const std::string pieces[] = {" ", " ", "\t", "\t", ",", ";", "'", "mov", "MOV", "Jmp", "nop", "LXI", "RST", "db",
+                                  "EQU", "XYZ", "a", "LOOP:", "H,", "1", std::string(30, ' '), std::string(12, '\t'),
+                                  "x'y", "ABCDEFGH", "\x80", "CALL", "JNZ",
                                   // mnemonics that reach the 80th column, tabs expanded or not
                                   std::string(9, '\t'), std::string(76, ' '), std::string(77, ' ')};
     const std::string ends[] = {"\r\n", "\n", "\r", std::string("\r\0\n", 3), "", std::string("\0", 1)};

@@ -95,8 +95,7 @@ TEST_F(ScreenMode, ShowsBannerNamesStatusAndSummary) {
     EXPECT_EQ(rows[17], "            0 Error(s) detected");
     EXPECT_EQ(rows[18], "            1 (1H) Bytes of object code generated");
     EXPECT_EQ(rows[19], "           Assembly completed!");
-    EXPECT_EQ(rows[24],
-              "Errors: 0      <<Esc aborts>>     Pass TWO in progress.     Line: 3 of 3");
+    EXPECT_EQ(rows[24], "Errors: 0      <<Esc aborts>>     Pass TWO in progress.     Line: 3 of 3");
 
     const auto coloured = session.screen(true);
     EXPECT_NE(coloured[24].find("\x1b[93m"), std::string::npos) << coloured[24];
@@ -168,7 +167,8 @@ TEST_F(ScreenMode, EscAbortsPass1AndLeavesOnlyTheEmptyListing) {
     // Line 1 then waits in the open of the cross-reference file.
     ASSERT_TRUE(session.waitForText("Name of cross-ref file is *PROG.CRF*"));
     session.sendKeys("Escape");
-    const bool keyWaits = TmuxSession::waitUntil([&] { return session.unreadInput() > 0 || session.showsText("Press any key"); });
+    const bool keyWaits =
+        TmuxSession::waitUntil([&] { return session.unreadInput() > 0 || session.showsText("Press any key"); });
     // A reader lets pass 1 go on to the key.
     const int reader = open((dir_ / "prog.crf").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);

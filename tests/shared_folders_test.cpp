@@ -21,8 +21,8 @@ namespace {
 
 using pellux::testing::Child;
 using pellux::testing::ChildOptions;
-using pellux::testing::ScratchDir;
 using pellux::testing::readWholeFile;
+using pellux::testing::ScratchDir;
 using pellux::testing::writeWholeFile;
 namespace fs = std::filesystem;
 
@@ -190,8 +190,7 @@ TEST_P(PlantedLink, IsFollowedOnlyWhenItIsTheUsersOrTheFolderOwners) {
     if (child.exitStatus() == pellux::testing::kCannotBecomeUser) GTEST_SKIP() << "cannot run as another user";
     if (c.refused) {
         EXPECT_EQ(child.exitStatus(), 2);
-        EXPECT_EQ(child.standardError(), "pellux: prog" + c.output + ": cannot create: not following prog" +
-                                             c.output +
+        EXPECT_EQ(child.standardError(), "pellux: prog" + c.output + ": cannot create: not following prog" + c.output +
                                              ", another user's symbolic link in a sticky folder that everyone "
                                              "may write into\n");
         EXPECT_EQ(readWholeFile(home / ("precious" + c.output)), "precious");
@@ -211,17 +210,17 @@ std::vector<PlantedCase> plantedCasesForThisUser(std::vector<PlantedCase> cases)
 }
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlantedLink);
 
-INSTANTIATE_TEST_SUITE_P(
-    AsASecondUser, PlantedLink,
-    ::testing::ValuesIn(plantedCasesForThisUser({PlantedCase{"StrangersListingLink", ".lst", kStranger, true},
-                      PlantedCase{"StrangersHexLink", ".hex", kStranger, true},
-                      PlantedCase{"StrangersCrossReferenceLink", ".crf", kStranger, true},
-                      PlantedCase{"StrangersPageLink", ".html", kStranger, true},
-                      // A failed run removes earlier outputs, never through such a link.
-                      PlantedCase{"StrangersHexLinkWithAnEmptySource", ".hex", kStranger, true, ""},
-                      PlantedCase{"UsersOwnHexLink", ".hex", kNobody, false},
-                      PlantedCase{"UsersOwnListingLink", ".lst", kNobody, false},
-                      PlantedCase{"FolderOwnersHexLink", ".hex", 0, false}})),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(AsASecondUser, PlantedLink,
+                         ::testing::ValuesIn(plantedCasesForThisUser(
+                             {PlantedCase{"StrangersListingLink", ".lst", kStranger, true},
+                              PlantedCase{"StrangersHexLink", ".hex", kStranger, true},
+                              PlantedCase{"StrangersCrossReferenceLink", ".crf", kStranger, true},
+                              PlantedCase{"StrangersPageLink", ".html", kStranger, true},
+                              // A failed run removes earlier outputs, never through such a link.
+                              PlantedCase{"StrangersHexLinkWithAnEmptySource", ".hex", kStranger, true, ""},
+                              PlantedCase{"UsersOwnHexLink", ".hex", kNobody, false},
+                              PlantedCase{"UsersOwnListingLink", ".lst", kNobody, false},
+                              PlantedCase{"FolderOwnersHexLink", ".hex", 0, false}})),
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace

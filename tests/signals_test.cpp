@@ -26,8 +26,8 @@ using pellux::testing::Child;
 using pellux::testing::ChildOptions;
 using pellux::testing::OutputFifo;
 using pellux::testing::processState;
-using pellux::testing::ScratchDir;
 using pellux::testing::readWholeFile;
+using pellux::testing::ScratchDir;
 using pellux::testing::writeWholeFile;
 namespace fs = std::filesystem;
 
@@ -167,15 +167,14 @@ TEST(SecondStopSignal, LeavesNoHexFileBehind) {
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm", "prog.lst"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalDuringRun, ::testing::Values(SIGPIPE, SIGALRM, SIGUSR1),
-                         [](const auto& test) {
-                             return std::string(test.param == SIGPIPE ? "PIPE" : test.param == SIGALRM ? "ALRM" : "USR1");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, FatalSignalDuringRun, ::testing::Values(SIGPIPE, SIGALRM, SIGUSR1), [](const auto& test) {
+        return std::string(test.param == SIGPIPE ? "PIPE" : test.param == SIGALRM ? "ALRM" : "USR1");
+    });
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& test) {
-                             return std::string(test.param == SIGINT ? "INT" : test.param == SIGTERM ? "TERM" : "HUP");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringRun, ::testing::Values(SIGINT, SIGTERM, SIGHUP), [](const auto& test) {
+    return std::string(test.param == SIGINT ? "INT" : test.param == SIGTERM ? "TERM" : "HUP");
+});
 
 }  // namespace
 
@@ -191,7 +190,8 @@ TEST_P(IgnoredAtStart, StaysIgnored) {
     ScratchDir dir;
     writeWholeFile(dir / "prog.asm", longProgram());
     OutputFifo listing(dir / "prog.lst");
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(signal, &ignore, &old);
     Child child(ChildOptions{dir.path(), {"prog"}});
@@ -205,7 +205,9 @@ TEST_P(IgnoredAtStart, StaysIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, IgnoredAtStart, ::testing::Values(SIGINT, SIGHUP, SIGQUIT, SIGTERM),
-                         [](const auto& test) { return std::string(strsignal(test.param)).substr(0, 4) + std::to_string(test.param); });
+                         [](const auto& test) {
+                             return std::string(strsignal(test.param)).substr(0, 4) + std::to_string(test.param);
+                         });
 
 // What the process has read so far (rchar of /proc/PID/io), or -1.
 long long bytesRead(pid_t pid) {
@@ -302,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(StopWhileWaiting, StopWhileSkipping,
 TEST(StopWhileWaiting, FileSizeLimitIsAWriteFailure) {
     ScratchDir dir;
     writeWholeFile(dir / "prog.asm", longProgram());
-    const std::string run = "cd '" + dir.path().string() + "' && ulimit -f 100 && '" + PELLUX_BINARY +
-                            "' prog > /dev/null 2> err; echo $?";
+    const std::string run =
+        "cd '" + dir.path().string() + "' && ulimit -f 100 && '" + PELLUX_BINARY + "' prog > /dev/null 2> err; echo $?";
     std::string status;
     if (FILE* shell = popen(run.c_str(), "r")) {
         char buffer[64] = {};
@@ -352,7 +354,8 @@ TEST_P(ConsoleThatCannotBeWritten, LeavesTheOutputsOfACompletedRunOrNone) {
     } else {
         options.standardOutput = "/dev/full";
     }
-    struct sigaction wanted {}, old {};
+    struct sigaction wanted {
+    }, old{};
     wanted.sa_handler = c.sigpipeIgnored ? SIG_IGN : SIG_DFL;
     sigaction(SIGPIPE, &wanted, &old);
     Child child(options);
@@ -373,14 +376,14 @@ TEST_P(ConsoleThatCannotBeWritten, LeavesTheOutputsOfACompletedRunOrNone) {
         EXPECT_EQ(readWholeFile(dir / name), readWholeFile(complete / name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StandardOutput, ConsoleThatCannotBeWritten,
-    ::testing::Values(UnwritableConsole{"ClosedPipe", true, false, SIGPIPE, ""},
-                      UnwritableConsole{"ClosedPipeWithSigpipeIgnored", true, true, 0,
-                                        "pellux: standard output: cannot write: Broken pipe\n"},
-                      UnwritableConsole{"FullDevice", false, false, 0,
-                                        "pellux: standard output: cannot write: No space left on device\n"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(StandardOutput, ConsoleThatCannotBeWritten,
+                         ::testing::Values(UnwritableConsole{"ClosedPipe", true, false, SIGPIPE, ""},
+                                           UnwritableConsole{"ClosedPipeWithSigpipeIgnored", true, true, 0,
+                                                             "pellux: standard output: cannot write: Broken pipe\n"},
+                                           UnwritableConsole{
+                                               "FullDevice", false, false, 0,
+                                               "pellux: standard output: cannot write: No space left on device\n"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // As pellux --html prog | head -1: the reader takes the banner and goes,
 // while pass 2 is held in a write of the listing (a FIFO). The rest of the
@@ -394,7 +397,8 @@ TEST(ConsoleReaderGoneDuringTheRun, EndsBySigpipeWithNoNewOutputs) {
     ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
     ChildOptions options{dir.path(), {"--html", "prog"}};
     options.standardOutputDescriptor = console[1];
-    struct sigaction byDefault {}, old {};
+    struct sigaction byDefault {
+    }, old{};
     byDefault.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &byDefault, &old);
     Child child(options);
@@ -437,9 +441,10 @@ TEST(StopByCtrlZ, WritesTheWarningsHeldBeforeTheProcessStops) {
     ASSERT_EQ(processState(child.pid()), 'T') << "SIGTSTP did not stop the run";
     std::string expected;
     for (int line = 1; line <= 10; ++line)
-        expected += "prog.asm:" + std::to_string(line) +
-                    ": warning: only one operator counts: in 1+2+3 the right term 2+3 is read as 2, so the value is 3 and "
-                    "+3 is ignored\n";
+        expected +=
+            "prog.asm:" + std::to_string(line) +
+            ": warning: only one operator counts: in 1+2+3 the right term 2+3 is read as 2, so the value is 3 and "
+            "+3 is ignored\n";
     EXPECT_EQ(readWholeFile(errors), expected);
     child.signal(SIGCONT);
     child.signal(SIGTERM);

@@ -37,26 +37,25 @@ TEST_P(OutputNames, FollowTheSourceFoundBesideIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, OutputNames,
-    ::testing::Values(NameCase{"prog", "prog.asm", "prog.lst", "prog.hex", "PROG.LST"},
-                      NameCase{"prog", "PROG.ASM", "PROG.LST", "PROG.HEX", "PROG.LST"},
-                      NameCase{"Prog", "Prog.ASM", "Prog.LST", "Prog.HEX", "PROG.LST"},
-                      NameCase{"prog.src", "prog.src", "prog.lst", "prog.hex", "PROG.LST"},
-                      NameCase{"a.b.c", "a.b.c", "a.lst", "a.hex", "A.LST"},
-                      NameCase{"sub.dir/prog", "sub.dir/prog.asm", "sub.dir/prog.lst", "sub.dir/prog.hex",
-                               "SUB.DIR/PROG.LST"},
-                      NameCase{"../x.asm", "../x.asm", "../x.lst", "../x.hex", "../X.LST"},
-                      NameCase{".hidden", ".hidden.asm", ".hidden.lst", ".hidden.hex", ".HIDDEN.LST"},
-                      NameCase{"  prog", "prog.asm", "prog.lst", "prog.hex", "PROG.LST"},
-                      // The extension in the other case; the outputs take its case.
-                      NameCase{"Hello", "Hello.asm", "Hello.lst", "Hello.hex", "HELLO.LST"},
-                      NameCase{"prog.SRC", "prog.src", "prog.lst", "prog.hex", "PROG.LST"},
-                      // The last component upper cased, the folders as typed.
-                      NameCase{"sub/ge", "sub/GE.ASM", "sub/GE.LST", "sub/GE.HEX", "SUB/GE.LST"},
-                      NameCase{"/work/src/mon", "/work/src/MON.ASM", "/work/src/MON.LST", "/work/src/MON.HEX",
-                               "/WORK/SRC/MON.LST"},
-                      NameCase{"sub/ge.src", "sub/GE.SRC", "sub/GE.LST", "sub/GE.HEX", "SUB/GE.LST"},
-                      // An extension without letters leaves the case to the stem.
-                      NameCase{"Prog.1", "Prog.1", "Prog.LST", "Prog.HEX", "PROG.LST"}),
+    ::testing::Values(
+        NameCase{"prog", "prog.asm", "prog.lst", "prog.hex", "PROG.LST"},
+        NameCase{"prog", "PROG.ASM", "PROG.LST", "PROG.HEX", "PROG.LST"},
+        NameCase{"Prog", "Prog.ASM", "Prog.LST", "Prog.HEX", "PROG.LST"},
+        NameCase{"prog.src", "prog.src", "prog.lst", "prog.hex", "PROG.LST"},
+        NameCase{"a.b.c", "a.b.c", "a.lst", "a.hex", "A.LST"},
+        NameCase{"sub.dir/prog", "sub.dir/prog.asm", "sub.dir/prog.lst", "sub.dir/prog.hex", "SUB.DIR/PROG.LST"},
+        NameCase{"../x.asm", "../x.asm", "../x.lst", "../x.hex", "../X.LST"},
+        NameCase{".hidden", ".hidden.asm", ".hidden.lst", ".hidden.hex", ".HIDDEN.LST"},
+        NameCase{"  prog", "prog.asm", "prog.lst", "prog.hex", "PROG.LST"},
+        // The extension in the other case; the outputs take its case.
+        NameCase{"Hello", "Hello.asm", "Hello.lst", "Hello.hex", "HELLO.LST"},
+        NameCase{"prog.SRC", "prog.src", "prog.lst", "prog.hex", "PROG.LST"},
+        // The last component upper cased, the folders as typed.
+        NameCase{"sub/ge", "sub/GE.ASM", "sub/GE.LST", "sub/GE.HEX", "SUB/GE.LST"},
+        NameCase{"/work/src/mon", "/work/src/MON.ASM", "/work/src/MON.LST", "/work/src/MON.HEX", "/WORK/SRC/MON.LST"},
+        NameCase{"sub/ge.src", "sub/GE.SRC", "sub/GE.LST", "sub/GE.HEX", "SUB/GE.LST"},
+        // An extension without letters leaves the case to the stem.
+        NameCase{"Prog.1", "Prog.1", "Prog.LST", "Prog.HEX", "PROG.LST"}),
     [](const auto& test) { return "case" + std::to_string(test.index); });
 
 struct LookupCase {
@@ -82,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"/Abs/Dir/x", {"/Abs/Dir/x.asm", "/Abs/Dir/x.ASM", "/Abs/Dir/X.ASM"}},
                       LookupCase{"prog.src", {"prog.src", "prog.SRC", "PROG.SRC"}},
                       LookupCase{"Prog.Src", {"Prog.Src", "Prog.SRC", "PROG.SRC"}},
-                      LookupCase{"a.b.c", {"a.b.c", "a.B.C", "A.B.C"}},
-                      LookupCase{"x.1", {"x.1", "X.1"}}),
+                      LookupCase{"a.b.c", {"a.b.c", "a.B.C", "A.B.C"}}, LookupCase{"x.1", {"x.1", "X.1"}}),
     [](const auto& test) { return "case" + std::to_string(test.index); });
 
 TEST(SourceLookup, TakesTheFirstNameThatExists) {
@@ -97,8 +95,7 @@ TEST(SourceLookup, TakesTheFirstNameThatExists) {
 }
 
 TEST(Usage, NoSingleNonBlankArgumentShowsTheUsageLineAndCreatesNothing) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"   "}, {""}, {"a", "b"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"   "}, {""}, {"a", "b"}}) {
         MemoryRun run;
         run.run(arguments);
         EXPECT_EQ(run.outcome.exitStatus, 2);
@@ -180,8 +177,7 @@ TEST(StandardStreams, ThatAreTheSourceAreRefusedBeforeAnythingIsWritten) {
     };
     const std::string refusal = ": cannot write: it is the source file prog.asm\n";
     for (const Case& c : {Case{{1}, "pellux: standard output" + refusal, ""},
-                          Case{{2}, "", "pellux: standard error" + refusal},
-                          Case{{1, 2}, "", ""}}) {
+                          Case{{2}, "", "pellux: standard error" + refusal}, Case{{1, 2}, "", ""}}) {
         MemoryRun run;
         run.files.files["prog.asm"] = kProgram;
         run.files.links["log"] = "prog.asm";
@@ -207,10 +203,10 @@ TEST(StandardStreams, ThatAreAnOutputAreRefusedBeforeAnythingIsWritten) {
     };
     const std::string output = "pellux: standard output: cannot write: it is the output file ";
     const std::string error = "pellux: standard error: cannot write: it is the output file ";
-    for (const Case& c : {Case{1, "prog.lst", output + "prog.lst\n", ""}, Case{1, "prog.hex", output + "prog.hex\n", ""},
-                          Case{1, "prog.crf", output + "prog.crf\n", ""},
-                          Case{1, "prog.html", output + "prog.html\n", ""},
-                          Case{2, "prog.lst", "", error + "prog.lst\n"}, Case{2, "prog.html", "", error + "prog.html\n"}}) {
+    for (const Case& c :
+         {Case{1, "prog.lst", output + "prog.lst\n", ""}, Case{1, "prog.hex", output + "prog.hex\n", ""},
+          Case{1, "prog.crf", output + "prog.crf\n", ""}, Case{1, "prog.html", output + "prog.html\n", ""},
+          Case{2, "prog.lst", "", error + "prog.lst\n"}, Case{2, "prog.html", "", error + "prog.html\n"}}) {
         SCOPED_TRACE(c.output);
         MemoryRun run;
         run.options.htmlListing = true;
@@ -324,8 +320,7 @@ TEST(OutOfMemory, EndsTheRunWithAMessageAndTheTerminalBack) {
     {
         pellux::ScreenConsole console(terminal, 25, 80, true, nullptr);
         pellux::testing::LinesTo errorLines{[&](const std::string& line) { standardError += line + "\n"; }};
-        pellux::Platform platform{console, files, errorLines,
-                                  pellux::testing::fixedListingTime};
+        pellux::Platform platform{console, files, errorLines, pellux::testing::fixedListingTime};
         outcome = pellux::runAssembler({"prog"}, pellux::RunOptions{}, platform);
     }
     EXPECT_EQ(outcome.exitStatus, 2);

@@ -199,8 +199,10 @@ Fields fieldsOf(const pellux::CurrentLine& line) {
 
 TEST(StatementFields, OnePassCutsWhatTheScansCut) {
     std::mt19937 random(1);
+    // clang-format off
     const std::string pieces[] = {" ", " ", "  ", "        ", ",", ",", "'", "'", ";", ":", "a", "b", "Z", "9",
                                   "mov", "DB", "x'y", "\xe9", "lab:", std::string(40, ' '), std::string(30, 'q')};
+    // clang-format on
     for (int round = 0; round < 4000; ++round) {
         std::string text;
         const int count = static_cast<int>(random() % 12);

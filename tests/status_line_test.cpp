@@ -143,19 +143,13 @@ TEST(StatusLine, LongNumbersMoveLeftAndNeverGetCut) {
         const char* expected;
     };
     const Case cases[] = {
-        {1, 9999, 0,
-         "Errors: 0      <<Esc aborts>>     Pass ONE in progress.             Line: 9999"},
-        {1, 100000, 0,
-         "Errors: 0      <<Esc aborts>>     Pass ONE in progress.           Line: 100000"},
-        {2, 1234, 1234,
-         "Errors: 0      <<Esc aborts>>     Pass TWO in progress.     Line: 1234 of 1234"},
-        {2, 12345, 12345,
-         "Errors: 0      <<Esc aborts>>     Pass TWO in progress.   Line: 12345 of 12345"},
-        {2, 300010, 300010,
-         "Errors: 0      <<Esc aborts>>     Pass TWO in progress. Line: 300010 of 300010"},
+        {1, 9999, 0, "Errors: 0      <<Esc aborts>>     Pass ONE in progress.             Line: 9999"},
+        {1, 100000, 0, "Errors: 0      <<Esc aborts>>     Pass ONE in progress.           Line: 100000"},
+        {2, 1234, 1234, "Errors: 0      <<Esc aborts>>     Pass TWO in progress.     Line: 1234 of 1234"},
+        {2, 12345, 12345, "Errors: 0      <<Esc aborts>>     Pass TWO in progress.   Line: 12345 of 12345"},
+        {2, 300010, 300010, "Errors: 0      <<Esc aborts>>     Pass TWO in progress. Line: 300010 of 300010"},
         {2, 1000000, 1000000, "Errors: 0      <<Esc aborts>>     Pass TWO            Line: 1000000 of 1000000"},
-        {2, 2147483647, 2147483647,
-         "Errors: 0      <<Esc aborts>>     Pass TWO      Line: 2147483647 of 2147483647"},
+        {2, 2147483647, 2147483647, "Errors: 0      <<Esc aborts>>     Pass TWO      Line: 2147483647 of 2147483647"},
     };
     for (const Case& c : cases) {
         const std::string row = pellux::statusLineText(0, c.pass, c.line, c.of);

@@ -13,8 +13,19 @@
 namespace {
 
 TEST(TextForms, NumberItemIsSignDigitsBlank) {
-    const std::int64_t values[] = {0, 9, 10, 99, 100, 12345, -1, -100, 4294967295, 4294967296, 10000000000,
-                                   std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
+    const std::int64_t values[] = {0,
+                                   9,
+                                   10,
+                                   99,
+                                   100,
+                                   12345,
+                                   -1,
+                                   -100,
+                                   4294967295,
+                                   4294967296,
+                                   10000000000,
+                                   std::numeric_limits<std::int64_t>::max(),
+                                   std::numeric_limits<std::int64_t>::min()};
     for (std::int64_t v : values) {
         const std::string digits = std::to_string(v);
         EXPECT_EQ(pellux::numberItem(v), (v < 0 ? "" : " ") + digits + " ") << v;
@@ -34,7 +45,8 @@ TEST(TextForms, LineNumberFieldIsFourColumnsOrAPercentSign) {
     EXPECT_EQ(pellux::lineNumberField(100000000), "%100000000");
     for (int n = 0; n < 20000; n += 7) {
         const std::string digits = std::to_string(n);
-        EXPECT_EQ(pellux::lineNumberField(n), digits.size() > 4 ? "%" + digits : std::string(4 - digits.size(), ' ') + digits);
+        EXPECT_EQ(pellux::lineNumberField(n),
+                  digits.size() > 4 ? "%" + digits : std::string(4 - digits.size(), ' ') + digits);
     }
     EXPECT_EQ(pellux::lineNumberField(2147483647), "%2147483647");
     EXPECT_EQ(pellux::lineNumberField(std::numeric_limits<std::int64_t>::min()), "%-9223372036854775808");
@@ -47,7 +59,8 @@ TEST(TextForms, LineNumberFieldIsFourColumnsOrAPercentSign) {
 // change of width and after EJECT and TITLE, which take their number back.
 TEST(TextForms, ListingLineNumbersAcrossEveryWidth) {
     std::string source;
-    for (int i = 1; i <= 10030; ++i) source += i % 997 == 0 ? " EJECT\r\n" : i % 1999 == 0 ? " TITLE T\r\n" : " NOP\r\n";
+    for (int i = 1; i <= 10030; ++i)
+        source += i % 997 == 0 ? " EJECT\r\n" : i % 1999 == 0 ? " TITLE T\r\n" : " NOP\r\n";
     source += " END\r\n";
     auto run = pellux::testing::MemoryRun::assemble(source);
     const std::string& listing = run.listing();
@@ -71,9 +84,11 @@ TEST(TextForms, ListingLineNumbersAcrossEveryWidth) {
 // anchor) must be those of the number, across each change of width, after
 // a gap, back down, and for numbers the count-up cannot take.
 TEST(TextForms, LineNumberFieldCountedUpOrFormedAnew) {
-    const std::int64_t runs[][2] = {{1, 12},        {95, 105},     {9995, 10005}, {99995, 100005}, {3, 5},
-                                    {99999998, 100000002}, {-3, 2}, {std::numeric_limits<std::int64_t>::max() - 2,
-                                                                     std::numeric_limits<std::int64_t>::max()}};
+    const std::int64_t runs[][2] = {
+        {1, 12},       {95, 105},
+        {9995, 10005}, {99995, 100005},
+        {3, 5},        {99999998, 100000002},
+        {-3, 2},       {std::numeric_limits<std::int64_t>::max() - 2, std::numeric_limits<std::int64_t>::max()}};
     pellux::LineNumberField field;
     for (const auto& run : runs) {
         for (std::int64_t n = run[0];; ++n) {

@@ -58,7 +58,8 @@ public:
         std::vector<std::string> rows;
         std::istringstream lines(text);
         for (std::string row; std::getline(lines, row);) rows.push_back(row);
-        rows.resize(std::max<std::size_t>(25, static_cast<std::size_t>(std::max(0, std::atoi(display("#{pane_height}").c_str())))));
+        rows.resize(std::max<std::size_t>(
+            25, static_cast<std::size_t>(std::max(0, std::atoi(display("#{pane_height}").c_str())))));
         return rows;
     }
     // The window as the user would resize it.

@@ -9,6 +9,7 @@ namespace pellux {
 namespace {
 
 // The code point of each byte's glyph.
+// clang-format off
 constexpr std::array<char32_t, 256> kCodePoints = {
     // 00H-1FH: blank, then the PC's pictures for the control bytes.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -48,6 +49,7 @@ constexpr std::array<char32_t, 256> kCodePoints = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 struct Utf8Glyph {
     char bytes[3] = {};
@@ -88,7 +90,9 @@ constexpr bool isPlainAscii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 // addition reaches 80H). A borrow or carry between bytes starts only at a
 // byte that is not plain, so the answer is exact.
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t notPlainBits(std::uint64_t word) { return ((word - 0x20 * kOnes) | word | (word + kOnes)) & (0x80 * kOnes); }
+constexpr std::uint64_t notPlainBits(std::uint64_t word) {
+    return ((word - 0x20 * kOnes) | word | (word + kOnes)) & (0x80 * kOnes);
+}
 constexpr bool allPlainAscii(std::uint64_t word) { return notPlainBits(word) == 0; }
 std::uint64_t wordAt(const char* p) {
     std::uint64_t word = 0;

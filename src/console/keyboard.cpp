@@ -123,8 +123,7 @@ Keyboard::Key Keyboard::takeKey() {
         return pending_.size() >= 3 ? 3 : 0;  // SS3: Esc O and one byte
     };
     std::size_t end = sequenceEnd();
-    while (end == 0 && pending_.size() < kLongestSequence && readMore(sequenceWaitMs_))
-        end = sequenceEnd();
+    while (end == 0 && pending_.size() < kLongestSequence && readMore(sequenceWaitMs_)) end = sequenceEnd();
     if (end == 0) end = pending_.size();
     pending_.erase(0, end);
     return {KeyKind::Sequence, 0};

@@ -23,8 +23,7 @@ int sgrForeground(int pcColour) {
 
 int sgrBackground(int pcColour) { return sgrForeground(pcColour) + 10; }
 
-ScreenConsole::ScreenConsole(ByteSink& out, int terminalRows, int terminalColumns, bool colour,
-                             Keyboard* keyboard)
+ScreenConsole::ScreenConsole(ByteSink& out, int terminalRows, int terminalColumns, bool colour, Keyboard* keyboard)
     : out_(out), keyboard_(keyboard), colour_(colour) {
     setSize(terminalRows, terminalColumns);
     buffer_.reserve(kBufferSize + kBufferSize / 2);

@@ -27,8 +27,7 @@ class ScreenConsole : public Console {
 public:
     // out is the terminal; keyboard may be null and is not owned. With
     // colour false (NO_COLOR) no colour sequence is sent, all else the same.
-    ScreenConsole(ByteSink& out, int terminalRows, int terminalColumns, bool colour,
-                  Keyboard* keyboard);
+    ScreenConsole(ByteSink& out, int terminalRows, int terminalColumns, bool colour, Keyboard* keyboard);
     // Runs restore(); a failure then is dropped.
     ~ScreenConsole() override;
     ScreenConsole(const ScreenConsole&) = delete;

@@ -158,11 +158,10 @@ public:
 
 }  // namespace
 
-ConsoleSetup chooseConsoleSetup(bool stdoutIsTerminal, bool stdinIsTerminal, const char* term,
-                                const char* noColor, int windowRows, int windowColumns) {
+ConsoleSetup chooseConsoleSetup(bool stdoutIsTerminal, bool stdinIsTerminal, const char* term, const char* noColor,
+                                int windowRows, int windowColumns) {
     ConsoleSetup setup;
-    setup.screen = stdoutIsTerminal && term != nullptr && *term != '\0' &&
-                   std::strcmp(term, "dumb") != 0;
+    setup.screen = stdoutIsTerminal && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
     setup.keyboard = stdinIsTerminal && stdoutIsTerminal;
     setup.colour = noColor == nullptr || *noColor == '\0';
     setup.rows = windowRows > 0 ? windowRows : 25;

@@ -30,8 +30,8 @@ struct ConsoleSetup {
 // terminal and standard output is one too (output into a file or a pager
 // leaves the terminal's settings to whoever has it). A window size of 0
 // counts as the PC's 80x25.
-ConsoleSetup chooseConsoleSetup(bool stdoutIsTerminal, bool stdinIsTerminal, const char* term,
-                                const char* noColor, int windowRows, int windowColumns);
+ConsoleSetup chooseConsoleSetup(bool stdoutIsTerminal, bool stdinIsTerminal, const char* term, const char* noColor,
+                                int windowRows, int windowColumns);
 // The setup for the process's standard streams, TERM, NO_COLOR and window.
 ConsoleSetup detectConsoleSetup();
 

@@ -16,9 +16,13 @@ inline std::int64_t roundToInteger(float value) {
     return static_cast<std::int64_t>(std::nearbyint(value));
 }
 
-inline std::uint8_t lowByte(float value) { return static_cast<std::uint8_t>(static_cast<std::uint64_t>(roundToInteger(value)) & 0xFFu); }
+inline std::uint8_t lowByte(float value) {
+    return static_cast<std::uint8_t>(static_cast<std::uint64_t>(roundToInteger(value)) & 0xFFu);
+}
 
-inline std::uint16_t lowWord(float value) { return static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundToInteger(value)) & 0xFFFFu); }
+inline std::uint16_t lowWord(float value) {
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundToInteger(value)) & 0xFFFFu);
+}
 
 // A float32 result that came out as NaN counts as 0.
 inline float zeroIfNaN(float value) { return std::isnan(value) ? 0.0f : value; }

@@ -11,27 +11,27 @@
 namespace pellux {
 
 enum class WarningCause : std::uint8_t {
-    ForwardReference,   // an EQU, ORG or DS operand names a later label
-    BorrowedValue,      // the value used is not the operand's own
-    IgnoredText,        // text behind the right term's number
-    OperatorIgnored,    // a register or text term joined by an operator
-    RegisterAsNumber,   // a register's code taken as a number
-    TextAsNumber,       // a text where a number is wanted
-    FractionRounded,    // a fraction taken to the nearest integer
-    ValueCut,           // a word or start address cut to 16 bits
-    SignedHexadecimal,  // 8000H to 0FFFFH read as negative in * / @
-    OverwrittenBytes,   // bytes over those of an earlier line
-    PastAddressSpace,   // code, data or storage past 0FFFFH
-    IgnoredOperand,     // an operand the statement never reads
-    MnemonicAsLabel,    // a mnemonic in column 1, without a colon
-    LabelBeforeOrigin,  // a label on an ORG line
+    ForwardReference,     // an EQU, ORG or DS operand names a later label
+    BorrowedValue,        // the value used is not the operand's own
+    IgnoredText,          // text behind the right term's number
+    OperatorIgnored,      // a register or text term joined by an operator
+    RegisterAsNumber,     // a register's code taken as a number
+    TextAsNumber,         // a text where a number is wanted
+    FractionRounded,      // a fraction taken to the nearest integer
+    ValueCut,             // a word or start address cut to 16 bits
+    SignedHexadecimal,    // 8000H to 0FFFFH read as negative in * / @
+    OverwrittenBytes,     // bytes over those of an earlier line
+    PastAddressSpace,     // code, data or storage past 0FFFFH
+    IgnoredOperand,       // an operand the statement never reads
+    MnemonicAsLabel,      // a mnemonic in column 1, without a colon
+    LabelBeforeOrigin,    // a label on an ORG line
     NotEightBitRegister,  // SP or PSW as an 8-bit register
     MoveMemoryToMemory,   // MOV M,M, which is HLT
-    StorageBackwards,   // DS with a negative size
-    SubtitleColumn,     // TITLE takes its text from where the operand first occurs
-    DoubledApostrophe,  // '' inside a text is two apostrophes
-    CrossReferenceLate, // $CREF on a line other than the first
-    AfterEnd,           // statements behind END
+    StorageBackwards,     // DS with a negative size
+    SubtitleColumn,       // TITLE takes its text from where the operand first occurs
+    DoubledApostrophe,    // '' inside a text is two apostrophes
+    CrossReferenceLate,   // $CREF on a line other than the first
+    AfterEnd,             // statements behind END
     Count
 };
 static_assert(static_cast<int>(WarningCause::Count) <= 32, "one bit a cause per line");

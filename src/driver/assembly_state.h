@@ -71,6 +71,8 @@ struct ReportPosition {
     const std::string& source;
     std::uint64_t line;
 };
-inline ReportPosition reportPosition(const AssemblyState& state) { return {state.files.sourcePath, state.run.physicalLine}; }
+inline ReportPosition reportPosition(const AssemblyState& state) {
+    return {state.files.sourcePath, state.run.physicalLine};
+}
 
 }  // namespace pellux

@@ -56,11 +56,16 @@ CommandLine usageError(CommandLine line, const std::string& problem) {
 // Sets the flag that a plain switch stands for; false if it is none.
 bool takeSwitch(const std::string& argument, RunOptions& options) {
     bool* flag = nullptr;
-    if (argument == "--gnu-errors") flag = &options.gnuErrors;
-    else if (argument == "--html") flag = &options.htmlListing;
-    else if (argument == "-q" || argument == "--quiet") flag = &options.quiet;
-    else if (argument == "-W" || argument == "--warnings") flag = &options.warnings;
-    else if (argument == "--fatal-warnings" || argument == "-Werror") flag = &options.fatalWarnings;
+    if (argument == "--gnu-errors")
+        flag = &options.gnuErrors;
+    else if (argument == "--html")
+        flag = &options.htmlListing;
+    else if (argument == "-q" || argument == "--quiet")
+        flag = &options.quiet;
+    else if (argument == "-W" || argument == "--warnings")
+        flag = &options.warnings;
+    else if (argument == "--fatal-warnings" || argument == "-Werror")
+        flag = &options.fatalWarnings;
     if (flag == nullptr) return false;
     *flag = true;
     return true;
@@ -89,7 +94,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             options.outputDirectory = arguments[++i];
         } else if (argument.starts_with(kOutputDirEquals) || (argument.starts_with("-o") && argument.size() > 2)) {
             options.outputDirectory = argument.substr(argument[1] == 'o' ? 2 : kOutputDirEquals.size());
-            if (options.outputDirectory.empty()) return usageError(std::move(line), "option --output-dir needs a folder");
+            if (options.outputDirectory.empty())
+                return usageError(std::move(line), "option --output-dir needs a folder");
         } else if (!takeSwitch(argument, options)) {
             return usageError(std::move(line), "unknown option " + displayName(argument));
         }

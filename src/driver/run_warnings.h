@@ -27,8 +27,8 @@ struct RunWarnings {
 // earlier line, and code, data or storage past 0FFFFH. Hot, though only
 // a cold function calls it: it runs for every line, so it is built for
 // speed, not size.
-[[gnu::hot]] [[gnu::noinline]] void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float locationCounter,
-                        const HexRecordState& record);
+[[gnu::hot]] [[gnu::noinline]] void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line,
+                                                       float locationCounter, const HexRecordState& record);
 // After an END of pass 2, for each line behind it read as the passes read
 // them (further: how many lines behind END): true when the line holds a
 // statement, which neither pass reads, and the warning has been given.

@@ -234,8 +234,8 @@ void prepareOutputFiles(AssemblyState& state) {
     }
     console.flush();
     files.crefEnabled = false;
-    files.listingFile = std::make_unique<TextFile>(state.platform.files.createForWriting(files.listingPath),
-                                                   files.listingPath);
+    files.listingFile =
+        std::make_unique<TextFile>(state.platform.files.createForWriting(files.listingPath), files.listingPath);
     loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
 }
 
@@ -316,8 +316,8 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
 
         prepareOutputFiles(state);
         if (options.warnings || options.fatalWarnings)
-            state.warnings = std::make_unique<RunWarnings>(displayName(reportPosition(state).source),
-                                                          platform.standardError);
+            state.warnings =
+                std::make_unique<RunWarnings>(displayName(reportPosition(state).source), platform.standardError);
         runPass1(state, observer);
         runPass2(state, observer);
         Listing listing = listingOf(state);

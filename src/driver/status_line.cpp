@@ -39,9 +39,9 @@ namespace {
 void drawStatusLine(AssemblyState& state, std::int64_t errorCount, int pass, std::int64_t lineNumber,
                     std::int64_t pass1LineCount) {
     const Settings& settings = state.settings;
-    state.statusRow.show(state.console(), statusLineText(errorCount, pass, lineNumber, pass1LineCount),
-                         {settings.statusForeground, settings.statusBackground, settings.normalForeground,
-                          settings.normalBackground});
+    state.statusRow.show(
+        state.console(), statusLineText(errorCount, pass, lineNumber, pass1LineCount),
+        {settings.statusForeground, settings.statusBackground, settings.normalForeground, settings.normalBackground});
 }
 
 }  // namespace

@@ -122,9 +122,7 @@ void defineBytes(StatementContext& context) {
                 line.objectCount = static_cast<std::int32_t>(line.objectBytes.size());
             }
             break;
-        case OperandKind::Byte:
-            appendObjectByte(line, lowByte(operand.operandValue));
-            break;
+        case OperandKind::Byte: appendObjectByte(line, lowByte(operand.operandValue)); break;
         default:
             context.faults.reportErrorWith(
                 [&operand] { return "Invalid operand [ " + std::string(operand.operandText) + " ] for DB"; });
@@ -166,8 +164,8 @@ void defineStorage(StatementContext& context) {
     context.run.locationCounter.reserve(line.operand.operandValue);
     line.listingMode = ListingMode::AddressOnly;
     // The count is kept modulo 2^32; the location counter moves the full amount.
-    line.objectCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(
-        static_cast<std::uint64_t>(roundToInteger(line.operand.operandValue))));
+    line.objectCount = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(roundToInteger(line.operand.operandValue))));
 }
 
 void setOrigin(StatementContext& context) {

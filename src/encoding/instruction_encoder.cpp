@@ -32,7 +32,10 @@ struct Operands {
 class InstructionEncoder {
 public:
     InstructionEncoder(StatementContext& context, int base, int length)
-        : line_(context.line), faults_(context.faults), base_(static_cast<float>(base)), baseCode_(base),
+        : line_(context.line),
+          faults_(context.faults),
+          base_(static_cast<float>(base)),
+          baseCode_(base),
           length_(length) {
         const EvaluationContext evaluation = context.evaluation(length);
         RecordedEvaluations* const recorded = context.recorded;

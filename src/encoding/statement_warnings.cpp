@@ -45,7 +45,8 @@ void warnAboutEightBitRegister(WarningReporter& warnings, const EvaluatedField& 
 void warnAboutMove(WarningReporter& warnings, const EvaluatedField& destination, const EvaluatedField& source) {
     if (destination.kind != OperandKind::Register || source.kind != OperandKind::Register) return;
     if (destination.value != 6.0f || source.value != 6.0f) return;
-    warnings.warnWith(WarningCause::MoveMemoryToMemory, [] { return std::string("MOV M,M is the opcode 76H, which is HLT"); });
+    warnings.warnWith(WarningCause::MoveMemoryToMemory,
+                      [] { return std::string("MOV M,M is the opcode 76H, which is HLT"); });
 }
 
 // Operand fields the statement never reads, from firstIgnored (1, 2 or 3) on.
@@ -70,8 +71,9 @@ void warnAboutIgnoredOperands(WarningReporter& warnings, const CurrentLine& line
 void warnAboutText(WarningReporter& warnings, std::string_view text) {
     if (text.size() < 4 || text.substr(1, text.size() - 2).find("''") == std::string_view::npos) return;
     warnings.warnWith(WarningCause::DoubledApostrophe, [&] {
-        return std::string(text) + " stores two apostrophes for each '' inside it: a text has no escape for the "
-                              "apostrophe (write its code, 27H, as an operand of its own)";
+        return std::string(text) +
+               " stores two apostrophes for each '' inside it: a text has no escape for the "
+               "apostrophe (write its code, 27H, as an operand of its own)";
     });
 }
 
@@ -88,7 +90,8 @@ class Replay {
 public:
     // "$" is the address of the statement: the location counter before it.
     Replay(StatementWarnings& warnings, StatementContext& context, float statementAddress)
-        : reporter(*warnings.reporter), line(context.line),
+        : reporter(*warnings.reporter),
+          line(context.line),
           evaluation_{context.symbols, statementAddress, faults_, nullptr},
           recorded_(warnings.recorded.count != 0 && warnings.recorded.statementAddress == statementAddress
                         ? &warnings.recorded
@@ -196,20 +199,21 @@ void warnAboutEquate(WarningReporter& warnings, const CurrentLine& line, const E
                      const Pass1Value* pass1) {
     if (!pass1) return;  // no label stored in pass 1: no symbol changed
     const std::string label(line.labelField);
-    const std::string listed = pass1->value == operand.value ? "" : " (the listing shows " + valueText(operand.value) + ")";
+    const std::string listed =
+        pass1->value == operand.value ? "" : " (the listing shows " + valueText(operand.value) + ")";
     if (pass1->unknownTerm && operand.kind != OperandKind::None) {
         if (listed.empty()) return;  // the same value by chance
         warnings.warnWith(WarningCause::ForwardReference, [&] {
-            return std::string(operand.field) + " names a label defined further down: in pass 1 it was unknown, so " + label +
-                   " holds " + valueText(pass1->value) + ", the value an earlier operand left, for the whole run" +
-                   listed;
+            return std::string(operand.field) + " names a label defined further down: in pass 1 it was unknown, so " +
+                   label + " holds " + valueText(pass1->value) +
+                   ", the value an earlier operand left, for the whole run" + listed;
         });
         return;
     }
     if (operand.kind == OperandKind::Register) {
         warnings.warnWith(WarningCause::RegisterAsNumber, [&] {
-            return std::string(registerTermOf(operand.field, operand.facts)) + " is a register, not a number: " + label +
-                   " holds its code, " + decimalText(pass1->value);
+            return std::string(registerTermOf(operand.field, operand.facts)) +
+                   " is a register, not a number: " + label + " holds its code, " + decimalText(pass1->value);
         });
         return;
     }
@@ -234,11 +238,10 @@ void warnAboutForwardReference(WarningReporter& warnings, DirectiveCode code, co
                                float value, const Pass1Value* pass1) {
     if (!pass1 || !pass1->unknownTerm || operand.kind == OperandKind::None || pass1->value == value) return;
     warnings.warnWith(WarningCause::ForwardReference, [&] {
-        const std::string did = code == DirectiveCode::ORG
-                                    ? "the location counter became " + valueText(pass1->value) + " there, not " +
-                                          valueText(value)
-                                    : "DS reserved nothing there, not " + decimalText(value) +
-                                          (value == 1.0f ? " byte" : " bytes");
+        const std::string did =
+            code == DirectiveCode::ORG
+                ? "the location counter became " + valueText(pass1->value) + " there, not " + valueText(value)
+                : "DS reserved nothing there, not " + decimalText(value) + (value == 1.0f ? " byte" : " bytes");
         return std::string(operand.field) + " names a label defined further down: in pass 1 it was unknown, so " + did +
                ", and the labels behind this line move (the phase errors)";
     });
@@ -263,8 +266,8 @@ void warnAboutSubtitle(WarningReporter& warnings, const CurrentLine& line) {
     const std::size_t column = text.find(line.operand1Field);
     if (column == operandColumn || column == std::string_view::npos) return;
     warnings.warnWith(WarningCause::SubtitleColumn, [&] {
-        return "the subtitle starts where " + std::string(line.operand1Field) + " first occurs on the line, so it reads " +
-               std::string(text.substr(column));
+        return "the subtitle starts where " + std::string(line.operand1Field) +
+               " first occurs on the line, so it reads " + std::string(text.substr(column));
     });
 }
 
@@ -362,14 +365,16 @@ void warnAboutLabel(const CurrentLine& line, std::int64_t lineNumber, WarningRep
     if (!colon && findOpcode(line.labelField) != nullptr) {
         warnings.warnWith(WarningCause::MnemonicAsLabel, [&] {
             return std::string(line.labelField) + " in column 1 is a label, not a mnemonic: " +
-                   (line.mnemonicField.empty() ? std::string("the line yields no code")
-                                               : "the statement is read from " + std::string(line.mnemonicField) + " on");
+                   (line.mnemonicField.empty()
+                        ? std::string("the line yields no code")
+                        : "the statement is read from " + std::string(line.mnemonicField) + " on");
         });
     }
     if (line.labelField == "$CREF" && lineNumber != 1) {
         warnings.warnWith(WarningCause::CrossReferenceLate, [] {
-            return std::string("$CREF asks for the cross-reference file only as the label of line 1: here it is an "
-                               "ordinary label");
+            return std::string(
+                "$CREF asks for the cross-reference file only as the label of line 1: here it is an "
+                "ordinary label");
         });
     }
 }

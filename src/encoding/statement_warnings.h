@@ -49,7 +49,8 @@ struct StatementWarnings {
 [[gnu::cold]] void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const PassControl& run);
 // Pass 2, after a line was encoded: the warnings of its statement.
 // counterBefore is the location counter before the line.
-[[gnu::hot]] [[gnu::noinline]] void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, float counterBefore);
+[[gnu::hot]] [[gnu::noinline]] void warnAboutStatement(StatementWarnings& warnings, StatementContext& context,
+                                                       float counterBefore);
 // Pass 2, a line with a label: a mnemonic written as a label, "$CREF" on a
 // line other than the first.
 [[gnu::cold]] void warnAboutLabel(const CurrentLine& line, std::int64_t lineNumber, WarningReporter& warnings);

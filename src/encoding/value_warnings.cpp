@@ -103,9 +103,11 @@ void warnAboutByte(WarningReporter& warnings, const EvaluatedField& operand) {
 void warnAboutWord(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what) {
     if (operand.kind == OperandKind::None) return;  // reported as a fault
     if (warnAboutNotANumber(warnings, operand, what)) return;
-    warnAboutFraction(warnings, operand, [&] { return what + " is " + wordText(operand.value) + ", its nearest integer"; });
+    warnAboutFraction(warnings, operand,
+                      [&] { return what + " is " + wordText(operand.value) + ", its nearest integer"; });
     // A number written beyond -65536..65535 is reported as a fault already.
-    const bool number = operand.facts.op == 0 && !operand.field.empty() && operand.field[0] >= '0' && operand.field[0] <= '9';
+    const bool number =
+        operand.facts.op == 0 && !operand.field.empty() && operand.field[0] >= '0' && operand.field[0] <= '9';
     if (!number && !fitsWord(operand.value, operand.facts)) {
         warnings.warnWith(WarningCause::ValueCut, [&] {
             return quoted(operand.field) + " is " + decimalText(operand.value) +
@@ -115,7 +117,7 @@ void warnAboutWord(WarningReporter& warnings, const EvaluatedField& operand, con
 }
 
 void warnAboutRestart(WarningReporter& warnings, const EvaluatedField& operand) {
-    if (!(operand.value >= 0.0f && operand.value < 8.0f)) return;  // reported as a fault
+    if (!(operand.value >= 0.0f && operand.value < 8.0f)) return;             // reported as a fault
     if (operand.kind == OperandKind::None && !operand.field.empty()) return;  // reported as a fault
     if (operand.field.empty()) {
         warnings.warnWith(WarningCause::BorrowedValue, [&] {
@@ -125,7 +127,8 @@ void warnAboutRestart(WarningReporter& warnings, const EvaluatedField& operand) 
     }
     if (warnAboutNotANumber(warnings, operand, "the restart number")) return;
     warnAboutFraction(warnings, operand, [&] {
-        return "the opcode is 0C7H + 8 x " + decimalText(operand.value) + ", " + byteText(199.0f + 8.0f * operand.value);
+        return "the opcode is 0C7H + 8 x " + decimalText(operand.value) + ", " +
+               byteText(199.0f + 8.0f * operand.value);
     });
 }
 
@@ -147,8 +150,8 @@ void warnAboutStorage(WarningReporter& warnings, const EvaluatedField& operand) 
     if (operand.value < 0.0f) {
         warnings.warnWith(WarningCause::StorageBackwards, [&] {
             const std::string_view field = operand.field;
-            const bool hexadecimal = field.size() > 1 && field.back() == 'H' && field[0] >= '0' && field[0] <= '9' &&
-                                     operand.facts.op == 0;
+            const bool hexadecimal =
+                field.size() > 1 && field.back() == 'H' && field[0] >= '0' && field[0] <= '9' && operand.facts.op == 0;
             return (hexadecimal ? quoted(field) + " reads as " + decimalText(operand.value) + ", so DS"
                                 : "DS of a negative size") +
                    " moves the location counter back by " + decimalText(-operand.value) + " bytes";
@@ -158,6 +161,5 @@ void warnAboutStorage(WarningReporter& warnings, const EvaluatedField& operand) 
         return std::string("the location counter moves by it, and the addresses from here on are rounded");
     });
 }
-
 
 }  // namespace pellux

@@ -10,8 +10,7 @@ namespace pellux {
 class EnvironmentError : public std::runtime_error {
 public:
     EnvironmentError(std::string file, const std::string& what, const std::string& reason)
-        : std::runtime_error(file + ": " + what + ": " + reason),
-          file_(std::move(file)) {}
+        : std::runtime_error(file + ": " + what + ": " + reason), file_(std::move(file)) {}
     const std::string& file() const { return file_; }
 
 private:

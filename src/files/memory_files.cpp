@@ -22,7 +22,9 @@ public:
         return count;
     }
     void rewind() override { position_ = 0; }
-    void seek(std::uint64_t offset) override { position_ = std::min<std::size_t>(static_cast<std::size_t>(offset), text_.size()); }
+    void seek(std::uint64_t offset) override {
+        position_ = std::min<std::size_t>(static_cast<std::size_t>(offset), text_.size());
+    }
     bool changedSinceOpened() override {
         auto now = files_.find(name_);
         return now == files_.end() || now->second != text_;

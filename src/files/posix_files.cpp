@@ -84,7 +84,9 @@ void closeOrThrow(int& fd, const std::string& name) {
     if (::close(closing) < 0 && errno != EINTR) throw EnvironmentError(name, "cannot write", systemReason(errno));
 }
 
-bool sameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 // What a change of a file's contents changes: its size, its times, and the
 // file that its name stands for.
@@ -124,7 +126,8 @@ public:
     }
 
     bool changedSinceOpened() override {
-        struct stat now {}, named {};
+        struct stat now {
+        }, named{};
         if (::fstat(fd_, &now) != 0 || !sameState(now, opened_)) return true;
         return ::stat(name_.c_str(), &named) != 0 || named.st_dev != opened_.st_dev || named.st_ino != opened_.st_ino;
     }
@@ -159,8 +162,12 @@ private:
 class ReplacingSink : public ByteSink {
 public:
     ReplacingSink(int fd, std::string name, std::string temporary, std::string target)
-        : fd_(fd), lock_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), name_(std::move(name)), temporary_(std::move(temporary)),
-          target_(std::move(target)), slot_(holdForRemoval(temporary_, false)) {
+        : fd_(fd),
+          lock_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)),
+          name_(std::move(name)),
+          temporary_(std::move(temporary)),
+          target_(std::move(target)),
+          slot_(holdForRemoval(temporary_, false)) {
         if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
     }
     ~ReplacingSink() override {
@@ -311,7 +318,9 @@ std::unique_ptr<ByteSink> PosixFileSystem::createReplacing(const std::string& na
     return sink;
 }
 
-void PosixFileSystem::checkWritable(const std::string& name) { refuseIfNotWritable(name, reachedOrThrow(name, linkFollower_).path); }
+void PosixFileSystem::checkWritable(const std::string& name) {
+    refuseIfNotWritable(name, reachedOrThrow(name, linkFollower_).path);
+}
 
 void PosixFileSystem::removeStaleTemporaries(const std::string& name) {
     const ReachedFile reached = reachForWriting(name, linkFollower_);

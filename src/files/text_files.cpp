@@ -68,10 +68,13 @@ constexpr StopBytes kStopBytes;
 
 // The high bit of the first byte below 20H in word (every stop byte is one)
 // is the lowest set bit in memory order; later bits may be false alarms.
-std::uint64_t bytesBelowBlank(std::uint64_t word) { return (word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull; }
+std::uint64_t bytesBelowBlank(std::uint64_t word) {
+    return (word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull;
+}
 
 std::size_t firstFlaggedByte(std::uint64_t flags) {
-    if constexpr (std::endian::native == std::endian::little) return static_cast<std::size_t>(std::countr_zero(flags) / 8);
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(flags) / 8);
     return static_cast<std::size_t>(std::countl_zero(flags) / 8);
 }
 
@@ -229,10 +232,10 @@ bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) con
     // Sixteen bytes at a time up to the first CR, LF, NUL or 1AH.
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
-                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A')));
+        const __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        const __m128i others =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A')));
         if (const int stops = _mm_movemask_epi8(_mm_or_si128(ends, others)); stops != 0) {
             p += std::countr_zero(static_cast<unsigned>(stops));
             break;

@@ -116,7 +116,8 @@ void HtmlListing::writeStatementLine(const FinishedLine& line) {
     const std::string_view shown(line.text.data(), std::min(line.text.size(), textWidth_));
     // In the order of the text; they mostly come in that order already.
     for (std::size_t i = 1; i < links_.size(); ++i)
-        for (std::size_t j = i; j > 0 && links_[j - 1].offset > links_[j].offset; --j) std::swap(links_[j - 1], links_[j]);
+        for (std::size_t j = i; j > 0 && links_[j - 1].offset > links_[j].offset; --j)
+            std::swap(links_[j - 1], links_[j]);
     // The line number once: in the anchor and in the number field.
     number_.form(line.lineNumber);
     const std::size_t room = 64 + 14 + kLineNumberFieldSize + htmlTextRoom(shown.size()) + kLinkRoom * links_.size();

@@ -76,8 +76,9 @@ std::string addresses(const MemoryRange& range) {
 }  // namespace
 
 const AddressLabel* firstLabelIn(const MemoryRange& range, const std::vector<AddressLabel>& labels) {
-    const auto it = std::lower_bound(labels.begin(), labels.end(), range.first,
-                                     [](const AddressLabel& label, std::uint32_t address) { return label.address < address; });
+    const auto it =
+        std::lower_bound(labels.begin(), labels.end(), range.first,
+                         [](const AddressLabel& label, std::uint32_t address) { return label.address < address; });
     if (it == labels.end() || it->address > range.last) return nullptr;
     return &*it;
 }
@@ -90,7 +91,8 @@ std::string memoryMapSvg(const std::vector<MemoryRange>& ranges, const std::vect
     body += "<g stroke=\"#ffffff\" stroke-width=\"1\">";
     for (int row = 16; row < 256; row += 16) {
         const std::string y = number(kTop + row * kCell);
-        add(body, {"<line x1=\"", number(kLeft), "\" y1=\"", y, "\" x2=\"", number(kLeft + kGrid), "\" y2=\"", y, "\"/>"});
+        add(body,
+            {"<line x1=\"", number(kLeft), "\" y1=\"", y, "\" x2=\"", number(kLeft + kGrid), "\" y2=\"", y, "\"/>"});
     }
     body += "</g>\r\n<g text-anchor=\"end\">";
     for (int row = 0; row < 256; row += 16)
@@ -110,7 +112,8 @@ std::string memoryMapSvg(const std::vector<MemoryRange>& ranges, const std::vect
         const AddressLabel* label = firstLabelIn(range, labels);
         const std::string name = label ? htmlText(label->name) : std::string();
         const std::uint32_t size = range.last - range.first + 1;
-        std::string title = addresses(range) + " (" + std::to_string(size) + (size == 1 ? " byte): " : " bytes): ") + look.title;
+        std::string title =
+            addresses(range) + " (" + std::to_string(size) + (size == 1 ? " byte): " : " bytes): ") + look.title;
         if (label) title += ", first label " + name;
         body += "<g fill=\"" + std::string(look.colour) + "\"><title>" + title + "</title>" + rectsOf(range);
         if (labelled < kMostLabels) {
@@ -120,8 +123,7 @@ std::string memoryMapSvg(const std::vector<MemoryRange>& ranges, const std::vect
             body += "<line x1=\"" + number(kLeft + kGrid + 2) + "\" y1=\"" + number(rowY) + "\" x2=\"" +
                     number(kLabelsLeft - 4) + "\" y2=\"" + number(labelY - 4) + "\" stroke=\"" + look.colour + "\"/>";
             body += "<text x=\"" + number(kLabelsLeft) + "\" y=\"" + number(labelY) + "\" fill=\"#2d3748\">" +
-                    addresses(range) + " " +
-                    look.name + (label ? " " + name : std::string()) + "</text>";
+                    addresses(range) + " " + look.name + (label ? " " + name : std::string()) + "</text>";
         }
         body += "</g>\r\n";
     }
@@ -146,7 +148,8 @@ std::string memoryMapSvg(const std::vector<MemoryRange>& ranges, const std::vect
     const std::string width = number(kWidth), heightText = number(height);
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" aria-labelledby=\"map-title\" width=\"" + width +
            "\" height=\"" + heightText + "\" viewBox=\"0 0 " + width + " " + heightText +
-           "\" font-family=\"monospace\" font-size=\"11\" fill=\"#2d3748\">\r\n<title id=\"map-title\">Memory map: the 64 KB "
+           "\" font-family=\"monospace\" font-size=\"11\" fill=\"#2d3748\">\r\n<title id=\"map-title\">Memory map: the "
+           "64 KB "
            "in rows of 256 bytes</title>\r\n" +
            body + "</svg>";
 }

@@ -115,8 +115,9 @@ void writeHead(TextFile& page, const HtmlPageFacts& facts) {
     putLine(page, "<html lang=\"en\">");
     putLine(page, "<head>");
     putLine(page, "<meta charset=\"utf-8\">");
-    putLine(page, "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                   "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">");
+    putLine(page,
+            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+            "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">");
     putLine(page, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
     putLine(page, "<title>" + name + ": pellux listing</title>");
     page.writeText("<style>\r\n");
@@ -134,11 +135,11 @@ void writeTop(TextFile& page, const HtmlListing& listing, const HtmlPageFacts& f
     writeReports(page, listing.errors(), true, listing);
     if (facts.warnings) {
         putLine(page, "<p id=\"warnings\">" + numberItem(static_cast<std::int64_t>(facts.warnings->size())) +
-                           "Warning(s).</p>");
+                          "Warning(s).</p>");
         writeReports(page, *facts.warnings, false, listing);
     }
     putLine(page, "<p>" + numberItem(facts.totalBytes) + "(" + hexDigitsOf(facts.totalBytes) +
-                       "H) Bytes of object code generated</p>");
+                      "H) Bytes of object code generated</p>");
     putLine(page, "<p><a href=\"#listing\">Listing</a> \u00b7 <a href=\"#symbols\">Symbol table</a></p>");
     putLine(page, "</div>");
     putLine(page, "<figure id=\"map\">");

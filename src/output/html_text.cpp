@@ -41,7 +41,8 @@ const std::array<HtmlGlyph, 256>& glyphs() {
 // The bytes that stand for themselves: printable ASCII but for the five.
 constexpr std::array<bool, 256> makePlain() {
     std::array<bool, 256> plain{};
-    for (int b = 0x20; b < 0x7F; ++b) plain[static_cast<std::size_t>(b)] = b != '&' && b != '<' && b != '>' && b != '"' && b != '\'';
+    for (int b = 0x20; b < 0x7F; ++b)
+        plain[static_cast<std::size_t>(b)] = b != '&' && b != '<' && b != '>' && b != '"' && b != '\'';
     return plain;
 }
 constexpr std::array<bool, 256> kPlain = makePlain();

@@ -72,8 +72,7 @@ inline char* putListingColumns(char* out, const FinishedLine& line, const LineNu
     // Blank first, in one fixed-size step; the address and bytes go over.
     std::memcpy(out, "                ", 16);
     switch (line.mode) {
-    case ListingMode::SourceOnly:
-        break;
+    case ListingMode::SourceOnly: break;
     case ListingMode::ValueLine:
         putHex4(out, lowWord(line.value));
         out[5] = '=';
@@ -87,9 +86,7 @@ inline char* putListingColumns(char* out, const FinishedLine& line, const LineNu
         if (count > 2) putHex2(out + 11, line.bytes[2]);
         break;
     }
-    case ListingMode::AddressOnly:
-        putHex4(out, lowWord(line.address));
-        break;
+    case ListingMode::AddressOnly: putHex4(out, lowWord(line.address)); break;
     }
     char* p = number.put(out + 14);
     *p++ = ' ';

@@ -38,8 +38,7 @@ void MemoryMap::takeLine(const FinishedLine& line) {
         startRecord(line.nextAddress);
         break;
     case ListingMode::SourceOnly:
-    case ListingMode::ValueLine:
-        break;
+    case ListingMode::ValueLine: break;
     }
 }
 

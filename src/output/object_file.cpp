@@ -28,8 +28,9 @@ void finishHexRecord(ObjectFile object) {
     putHex2(record.hexRecord + 1, static_cast<unsigned>(record.recordCount));
     if (record.recordCount > 0 || record.recordSum > 0) {
         char digits[2];
-        object.hexFile.writeLine(std::string_view(record.hexRecord, record.hexLength),
-                                       std::string_view(digits, static_cast<std::size_t>(putHex2(digits, checksum) - digits)));
+        object.hexFile.writeLine(
+            std::string_view(record.hexRecord, record.hexLength),
+            std::string_view(digits, static_cast<std::size_t>(putHex2(digits, checksum) - digits)));
     }
     record.recordAddress += static_cast<float>(record.recordCount);
 }
@@ -66,8 +67,7 @@ void emitObjectBytes(ObjectFile object, const FinishedLine& line) {
         startHexRecord(record);
         break;
     case ListingMode::SourceOnly:
-    case ListingMode::ValueLine:
-        break;
+    case ListingMode::ValueLine: break;
     }
 }
 

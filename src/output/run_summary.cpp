@@ -5,8 +5,8 @@
 
 namespace pellux {
 
-void writeSummary(Listing& listingPages, Console& console, const PassControl& run, const SymbolTable& table, int lineWidth,
-                  bool quiet) {
+void writeSummary(Listing& listingPages, Console& console, const PassControl& run, const SymbolTable& table,
+                  int lineWidth, bool quiet) {
     TextFile& listing = listingPages.file();
     const std::int32_t errors = run.errorCount;
     const std::int32_t bytes = run.totalBytes;

@@ -35,7 +35,7 @@ char* signedDigits(std::int64_t value, char* end) {
     char* p = end;
     // Two digits at a time, in 32 bits once the value fits.
     for (; magnitude > 0xFFFFFFFFu; magnitude /= 100) p = putTwoDigits(p, static_cast<std::uint32_t>(magnitude % 100));
-    for (auto small = static_cast<std::uint32_t>(magnitude); ; small /= 100) {
+    for (auto small = static_cast<std::uint32_t>(magnitude);; small /= 100) {
         if (small < 10) {
             *--p = static_cast<char>('0' + small);
             break;

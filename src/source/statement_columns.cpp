@@ -30,17 +30,17 @@ std::uint64_t foldWord(std::uint64_t word) {
 struct Block {
     unsigned separators;  // blanks and commas
     unsigned quotes;
-    unsigned lowerCase;   // a-z
+    unsigned lowerCase;  // a-z
 };
 
 #if defined(__SSE2__)
 Block readBlock(const char* p, char* folded) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+    const __m128i separators =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
     // Signed compares: bytes from 80H up are negative and never lower case.
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
-                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+    const __m128i lower =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(folded),
                      _mm_sub_epi8(bytes, _mm_and_si128(lower, _mm_set1_epi8(0x20))));
     return {static_cast<unsigned>(_mm_movemask_epi8(separators)),

@@ -16,7 +16,8 @@ public:
 // Hands every record to two recorders, in turn.
 class CrossReferencePair final : public CrossReferenceRecorder {
 public:
-    CrossReferencePair(CrossReferenceRecorder& first, CrossReferenceRecorder& second) : first_(first), second_(second) {}
+    CrossReferencePair(CrossReferenceRecorder& first, CrossReferenceRecorder& second)
+        : first_(first), second_(second) {}
     void labelDefined(std::string_view label) override {
         first_.labelDefined(label);
         second_.labelDefined(label);

@@ -227,7 +227,8 @@ bool evaluate(Operand& operand, const EvaluationContext& context, [[maybe_unused
         }
     }
     if (operatorAt == std::string_view::npos)
-        return evaluateTerm(operand, context, whole) == TermResult::Evaluated && operand.operandKind != OperandKind::String;
+        return evaluateTerm(operand, context, whole) == TermResult::Evaluated &&
+               operand.operandKind != OperandKind::String;
 
     const std::string_view leftTerm(whole.data(), operatorAt);
     const std::string_view rightTerm(whole.data() + operatorAt + 1, whole.size() - operatorAt - 1);
@@ -295,7 +296,7 @@ bool evaluateOperand(Operand& operand, const EvaluationContext& context) {
 // Out of line: with the warnings off it never runs, and it must not change
 // how the evaluation of the passes is inlined.
 [[gnu::noinline]] bool evaluateOperandWithFacts(Operand& operand, const EvaluationContext& context,
-                                                              OperandFacts& facts) {
+                                                OperandFacts& facts) {
     facts = {};
     return evaluate<true>(operand, context, &facts);
 }

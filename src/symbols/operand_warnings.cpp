@@ -88,9 +88,9 @@ void warnAboutSignedHexadecimal(WarningReporter& warnings, std::string_view text
         return;
     }
     warnings.warnWith(WarningCause::SignedHexadecimal, [&] {
-        return std::string(term) + " reads as " + decimalText(value) +
-               " (8000H to 0FFFFH are negative numbers), so " + std::string(text) + " is " +
-               decimalText(operand.operandValue) + ", " + wordText(operand.operandValue) + " as a word";
+        return std::string(term) + " reads as " + decimalText(value) + " (8000H to 0FFFFH are negative numbers), so " +
+               std::string(text) + " is " + decimalText(operand.operandValue) + ", " + wordText(operand.operandValue) +
+               " as a word";
     });
 }
 

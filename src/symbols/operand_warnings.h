@@ -11,7 +11,7 @@ namespace pellux {
 // Pass 2, right after evaluateOperand filled facts; text is the whole
 // operand as written.
 [[gnu::noinline]] void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
-                      const OperandFacts& facts);
+                                        const OperandFacts& facts);
 
 // The register term of an operand of kind Register (the whole text, or the
 // term of it that is the register).

@@ -68,7 +68,8 @@ inline std::string parseHex(std::string_view hex, std::vector<HexRecord>& record
     }
     if (records.empty()) return "HEX file has no end record";
     for (std::size_t i = 0; i + 1 < records.size(); ++i)
-        if (records[i].type != 0 || records[i].data.empty()) return "HEX data record " + std::to_string(i + 1) + " is not type 00 with data";
+        if (records[i].type != 0 || records[i].data.empty())
+            return "HEX data record " + std::to_string(i + 1) + " is not type 00 with data";
     if (records.back().type != 1 || !records.back().data.empty()) return "HEX file does not end with an end record";
     return "";
 }
@@ -243,12 +244,12 @@ inline std::string checkAssembledRun(std::string_view source, int exitStatus, st
     // Without ORG and DS the code is one run: records and listed addresses
     // follow each other, and the total counts exactly the listed bytes.
     if (containsNoCase(source, "ORG") || containsNoCase(source, "DS")) return "";
-    if (listed.summaryBytes != listed.bytes.size())
-        return "summary bytes disagree with the listed bytes";
+    if (listed.summaryBytes != listed.bytes.size()) return "summary bytes disagree with the listed bytes";
     for (std::size_t i = 1; i < listed.statements.size(); ++i) {
         const ListedStatement& before = listed.statements[i - 1];
         if (listed.statements[i].address != (before.address + before.bytes.size()) % 65536)
-            return "listed address " + std::to_string(listed.statements[i].address) + " does not follow the line before";
+            return "listed address " + std::to_string(listed.statements[i].address) +
+                   " does not follow the line before";
     }
     for (std::size_t i = 1; i + 1 < records.size(); ++i)
         if (records[i].address != (records[i - 1].address + records[i - 1].data.size()) % 65536)

@@ -42,8 +42,7 @@ struct MemoryRun {
     RunOutcome run(const std::vector<std::string>& arguments) {
         BatchConsole console(consoleText, nullptr);
         LinesTo errorLines{[this](const std::string& line) { standardError += line + "\n"; }};
-        Platform platform{console, files, errorLines,
-                          fixedListingTime};
+        Platform platform{console, files, errorLines, fixedListingTime};
         AssemblyState state(platform, options);
         outcome = runAssembler(arguments, state, observer);
         console.flush();
