@@ -14,35 +14,21 @@ using pellux::CommandAction;
 using pellux::RunOptions;
 using Arguments = std::vector<std::string>;
 
-RunOptions gnu() {
-    RunOptions o;
-    o.gnuErrors = true;
-    return o;
+// The options with one flag set, or with an output folder.
+RunOptions with(bool RunOptions::*flag) {
+    RunOptions options;
+    options.*flag = true;
+    return options;
 }
-RunOptions html() {
-    RunOptions o;
-    o.htmlListing = true;
-    return o;
-}
-RunOptions quiet() {
-    RunOptions o;
-    o.quiet = true;
-    return o;
-}
-RunOptions warnings() {
-    RunOptions o;
-    o.warnings = true;
-    return o;
-}
-RunOptions fatal() {
-    RunOptions o;
-    o.fatalWarnings = true;
-    return o;
-}
+RunOptions gnu() { return with(&RunOptions::gnuErrors); }
+RunOptions html() { return with(&RunOptions::htmlListing); }
+RunOptions quiet() { return with(&RunOptions::quiet); }
+RunOptions warnings() { return with(&RunOptions::warnings); }
+RunOptions fatal() { return with(&RunOptions::fatalWarnings); }
 RunOptions into(const std::string& folder) {
-    RunOptions o;
-    o.outputDirectory = folder;
-    return o;
+    RunOptions options;
+    options.outputDirectory = folder;
+    return options;
 }
 
 struct RunCase {
