@@ -69,8 +69,8 @@ TEST(HtmlMemoryMap, PutsEveryByteWhereTheHexRecordsPutIt) {
         // An ORG back over code: the bytes written twice.
         " ORG 100H\r\n LXI SP,0\r\n MVI A,5\r\n ORG 101H\r\n NOP\r\n NOP\r\n NOP\r\n NOP\r\n END\r\n",
         // Records of 16 bytes, a DS between, a DB of 40 bytes.
-        " ORG 200H\r\n DB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n DS 3\r\n DB "
-        "'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn'\r\n END\r\n",
+        (" ORG 200H\r\n DB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\r\n DS 3\r\n"
+         " DB 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn'\r\n END\r\n"),
         // Records that run past FFFFH wrap to 0000.
         " ORG 0FFF8H\r\n DB 1,2,3,4,5,6,7,8,9,10,11,12\r\n END\r\n",
         // A fractional origin: each record's address is rounded, ties to even.
