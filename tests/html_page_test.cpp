@@ -376,7 +376,10 @@ TEST(HtmlPage, TakesTheCaseOfTheOtherOutputNames) {
     run.run({"PROG"});
     EXPECT_TRUE(run.files.files.count("PROG.HTML"));
     EXPECT_TRUE(run.files.files.count("PROG.LST"));
-    EXPECT_NE(run.consoleText.text.find("Name of the HTML listing is *PROG.HTML*"), std::string::npos);
+    // In the column of the other names.
+    EXPECT_NE(run.consoleText.text.find("(if selected)\n           Name of the HTML listing is *PROG.HTML*\n"),
+              std::string::npos)
+        << run.consoleText.text;
 }
 
 namespace fs = std::filesystem;

@@ -230,7 +230,10 @@ void prepareOutputFiles(AssemblyState& state) {
         showNameLine(console, "Name of the object file is *", files.hexName, "*");
         console.tabTo(12);
         showNameLine(console, "Name of cross-ref file is *", files.crefName, "* (if selected)");
-        if (state.options.htmlListing) showNameLine(console, "Name of the HTML listing is *", files.htmlName, "*");
+        if (state.options.htmlListing) {
+            console.tabTo(12);  // under the other names
+            showNameLine(console, "Name of the HTML listing is *", files.htmlName, "*");
+        }
     }
     console.flush();
     files.crefEnabled = false;
