@@ -20,6 +20,18 @@ namespace {
     record.value = operand.operandValue;
 }
 
+// The evaluation of an instruction's field; with the warnings on, kept for
+// them as the index-th of the line.
+inline void evaluateField(Operand& operand, const EvaluationContext& evaluation, RecordedEvaluations* recorded,
+                          int index) {
+    if (recorded == nullptr) {
+        evaluateOperand(operand, evaluation);
+        return;
+    }
+    evaluateRecording(operand, evaluation, recorded->at[index]);
+    recorded->count = index + 1;
+}
+
 // Working values of one instruction.
 struct Operands {
     float value1 = 0.0f;
@@ -41,20 +53,11 @@ public:
         RecordedEvaluations* const recorded = context.recorded;
         if (recorded) recorded->statementAddress = evaluation.statementAddress;
         line_.operand.operandText = line_.operand1Field;
-        if (recorded) {
-            evaluateRecording(line_.operand, evaluation, recorded->at[0]);
-        } else {
-            evaluateOperand(line_.operand, evaluation);
-        }
+        evaluateField(line_.operand, evaluation, recorded, 0);
         op_.value1 = line_.value1 = line_.operand.operandValue;
         op_.kind1 = line_.operand.operandKind;
         line_.operand.operandText = line_.operand2Field;
-        if (recorded) {
-            evaluateRecording(line_.operand, evaluation, recorded->at[1]);
-            recorded->count = 2;
-        } else {
-            evaluateOperand(line_.operand, evaluation);
-        }
+        evaluateField(line_.operand, evaluation, recorded, 1);
         op_.value2 = line_.operand.operandValue;
         op_.kind2 = line_.operand.operandKind;
         appendObjectByte(line_, 0);

@@ -126,8 +126,8 @@ public:
     }
 
     bool changedSinceOpened() override {
-        struct stat now {
-        }, named{};
+        struct stat now {};
+        struct stat named {};
         if (::fstat(fd_, &now) != 0 || !sameState(now, opened_)) return true;
         return ::stat(name_.c_str(), &named) != 0 || named.st_dev != opened_.st_dev || named.st_ino != opened_.st_ino;
     }
@@ -246,14 +246,8 @@ private:
 
 PosixFileSystem::PosixFileSystem(int (*stopRequested)(), std::function<void()> beforeWait)
     : stopRequested_(stopRequested), beforeWait_(std::move(beforeWait)) {
-    if (!beforeWait_) {
-        waits_ = [this] {
-            if (waitHook_) waitHook_();
-        };
-        return;
-    }
     waits_ = [this] {
-        beforeWait_();
+        if (beforeWait_) beforeWait_();
         if (waitHook_) waitHook_();
     };
 }
