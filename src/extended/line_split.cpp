@@ -1,0 +1,233 @@
+#include "extended/line_split.h"
+
+#include <string>
+
+#include "extended/words.h"
+
+namespace pellux::extended {
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+Field fieldOf(std::string_view line, std::size_t begin, std::size_t end) {
+    return {line.substr(begin, end - begin), {begin, end}};
+}
+
+std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
+    while (at < end && isBlank(line[at])) ++at;
+    return at;
+}
+
+std::size_t trimEnd(std::string_view line, std::size_t begin, std::size_t end) {
+    while (end > begin && isBlank(line[end - 1])) --end;
+    return end;
+}
+
+std::size_t tokenEnd(std::string_view line, std::size_t at, std::size_t end) {
+    while (at < end && !isBlank(line[at])) ++at;
+    return at;
+}
+
+// Just past the apostrophe that closes the quote opening at `at` ('' inside
+// is one apostrophe), or kNone when it is not closed before end.
+std::size_t quoteEnd(std::string_view line, std::size_t at, std::size_t end) {
+    for (std::size_t i = at + 1; i < end; ++i) {
+        if (line[i] != '\'') continue;
+        if (i + 1 < end && line[i + 1] == '\'') {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return kNone;
+}
+
+// Just past the > that matches the < at `at`, or end.
+std::size_t angleEnd(std::string_view line, std::size_t at, std::size_t end) {
+    int depth = 0;
+    for (std::size_t i = at; i < end; ++i) {
+        if (line[i] == '<') ++depth;
+        if (line[i] == '>' && --depth == 0) return i + 1;
+    }
+    return end;
+}
+
+struct StatementEnd {
+    std::size_t at;                        // of the ; or !, or the end of the line
+    std::optional<ColumnRange> openQuote;  // a quote not closed on the line
+};
+
+StatementEnd findStatementEnd(std::string_view line, std::size_t from, bool stopAtBang) {
+    for (std::size_t i = from; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\'') {
+            const std::size_t closed = quoteEnd(line, i, line.size());
+            if (closed == kNone) return {line.size(), ColumnRange{i, line.size()}};
+            i = closed - 1;
+        } else if (c == ';' || (stopAtBang && c == '!')) {
+            return {i, std::nullopt};
+        }
+    }
+    return {line.size(), std::nullopt};
+}
+
+bool isDefiningWord(std::string_view canonical) {
+    return canonical == "EQU" || canonical == "SET" || canonical == "MACRO";
+}
+
+// Cuts the label, if any, from `at` (the first character of the statement);
+// returns where the keyword may start.
+std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::size_t end) {
+    const bool firstColumn = at == 0;
+    if (!isNameStart(line[at])) {
+        if (!firstColumn) return at;
+        const std::size_t stop = tokenEnd(line, at, end);
+        s.problem = SplitProblem{SplitFault::LabelNotAName, {at, stop}};
+        return skipBlanks(line, stop, end);
+    }
+    const std::size_t wordEnd = nameEnd(line.substr(0, end), at);
+    const std::string word = canonicalName(line.substr(at, wordEnd - at));
+    const bool reserved = isReservedWord(word);
+    if (wordEnd < end && line[wordEnd] == ':') {
+        s.label = fieldOf(line, at, wordEnd);
+        s.labelForm = LabelForm::Colon;
+        if (reserved) s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd + 1}};
+        return skipBlanks(line, wordEnd + 1, end);
+    }
+    if (reserved) return at;
+    const bool endsAtBlank = wordEnd == end || isBlank(line[wordEnd]);
+    if (firstColumn) {
+        if (!endsAtBlank) {
+            const std::size_t stop = tokenEnd(line, at, end);
+            s.problem = SplitProblem{SplitFault::LabelNotAName, {at, stop}};
+            return skipBlanks(line, stop, end);
+        }
+        s.label = fieldOf(line, at, wordEnd);
+        s.labelForm = LabelForm::FirstColumn;
+        return skipBlanks(line, wordEnd, end);
+    }
+    if (!endsAtBlank) return at;
+    const std::size_t next = skipBlanks(line, wordEnd, end);
+    if (next == end || !isNameStart(line[next])) return at;
+    const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
+    if (!isDefiningWord(canonicalName(line.substr(next, nextEnd - next)))) return at;
+    s.label = fieldOf(line, at, wordEnd);
+    s.labelForm = LabelForm::BeforeDefiningWord;
+    return next;
+}
+
+void cutOperandField(std::string_view line, Statement& s, std::size_t at, std::size_t end, bool macroArguments) {
+    at = skipBlanks(line, at, end);
+    if (at == end) return;
+    s.operandField = fieldOf(line, at, end);
+    s.operands = splitOperands(line, s.operandField.columns, macroArguments);
+}
+
+// The fields of a statement whose columns are set.
+void splitFields(std::string_view line, Statement& s) {
+    const std::size_t end = trimEnd(line, s.columns.begin, s.columns.end);
+    if (end - s.columns.begin > kMaxStatementLength) {
+        s.problem = SplitProblem{SplitFault::StatementTooLong, {s.columns.begin, end}};
+        return;
+    }
+    std::size_t at = skipBlanks(line, s.columns.begin, end);
+    if (at == end) return;
+    at = cutLabel(line, s, at, end);
+    if (at == end) return;
+    const std::size_t keywordEnd = isNameStart(line[at]) ? nameEnd(line.substr(0, end), at) : tokenEnd(line, at, end);
+    s.keyword = fieldOf(line, at, keywordEnd);
+    const std::string keyword = canonicalName(s.keyword.text);
+    // A word that is not reserved is a macro call; IRP takes a <list>.
+    cutOperandField(line, s, keywordEnd, end, !isReservedWord(keyword) || keyword == "IRP");
+}
+
+void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std::size_t end) {
+    s.comment = fieldOf(line, semicolon, end);
+    s.commentRepeated = !(semicolon + 1 < end && line[semicolon + 1] == ';');
+}
+
+Statement splitControlLine(std::string_view line) {
+    Statement s;
+    s.controlLine = true;
+    const StatementEnd statementEnd = findStatementEnd(line, 0, false);
+    s.columns = {0, statementEnd.at};
+    const std::size_t end = trimEnd(line, 0, statementEnd.at);
+    if (end > kMaxStatementLength) {
+        s.problem = SplitProblem{SplitFault::StatementTooLong, {0, end}};
+    } else {
+        const std::size_t wordEnd = end > 1 && isNameStart(line[1]) ? nameEnd(line.substr(0, end), 1) : 1;
+        s.keyword = fieldOf(line, 1, wordEnd);
+        const std::size_t at = skipBlanks(line, wordEnd, end);
+        if (at < end) s.operandField = fieldOf(line, at, end);
+        if (statementEnd.openQuote) s.problem = SplitProblem{SplitFault::UnclosedQuote, *statementEnd.openQuote};
+    }
+    if (statementEnd.at < line.size()) cutComment(line, s, statementEnd.at, line.size());
+    return s;
+}
+
+}  // namespace
+
+std::vector<Statement> splitLine(std::string_view line) {
+    if (!line.empty() && line[0] == '$') return {splitControlLine(line)};
+    std::vector<Statement> statements;
+    std::size_t from = 0;
+    for (;;) {
+        Statement s;
+        const StatementEnd statementEnd = findStatementEnd(line, from, true);
+        s.columns = {from, statementEnd.at};
+        splitFields(line, s);
+        if (statementEnd.openQuote && !s.problem)
+            s.problem = SplitProblem{SplitFault::UnclosedQuote, *statementEnd.openQuote};
+        std::size_t next = statementEnd.at;
+        if (next < line.size() && line[next] == ';') {
+            const std::size_t bang = line.find('!', next);
+            cutComment(line, s, next, bang == kNone ? line.size() : bang);
+            next = bang;
+        }
+        statements.push_back(std::move(s));
+        if (next >= line.size()) return statements;
+        from = next + 1;
+    }
+}
+
+std::vector<Field> splitOperands(std::string_view line, ColumnRange field, bool macroArguments) {
+    std::vector<Field> operands;
+    if (field.begin >= field.end) return operands;
+    const auto trimmed = [&](std::size_t begin, std::size_t end) {
+        begin = skipBlanks(line, begin, end);
+        return fieldOf(line, begin, trimEnd(line, begin, end));
+    };
+    std::size_t start = field.begin;
+    int depth = 0;
+    bool argumentStart = true;
+    for (std::size_t i = field.begin; i < field.end; ++i) {
+        const char c = line[i];
+        if (argumentStart && !isBlank(c)) {
+            argumentStart = false;
+            if (macroArguments && c == '<') {
+                i = angleEnd(line, i, field.end) - 1;
+                continue;
+            }
+        }
+        if (c == '\'') {
+            const std::size_t closed = quoteEnd(line, i, field.end);
+            if (closed == kNone) break;
+            i = closed - 1;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth > 0) --depth;
+        } else if (c == ',' && depth == 0) {
+            operands.push_back(trimmed(start, i));
+            start = i + 1;
+            argumentStart = true;
+        }
+    }
+    operands.push_back(trimmed(start, field.end));
+    return operands;
+}
+
+}  // namespace pellux::extended
