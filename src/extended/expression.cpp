@@ -1,0 +1,354 @@
+#include "extended/expression.h"
+
+#include <string>
+#include <vector>
+
+#include "extended/expression_tokens.h"
+#include "extended/words.h"
+
+namespace pellux::extended {
+
+namespace {
+
+// Parentheses deeper than this are a fault, so that no text can exhaust the stack.
+constexpr int kMaxNesting = 100;
+constexpr std::uint16_t kTrue = 0xFFFF;
+
+struct Value {
+    std::uint16_t v = 0;
+    bool provisional = false;
+    ColumnRange columns;
+};
+
+std::uint16_t word(unsigned value) { return static_cast<std::uint16_t>(value & 0xFFFFu); }
+
+struct NumberReading {
+    std::uint16_t value = 0;
+    std::optional<ExpressionFault> fault;
+};
+
+// Digits with an optional base suffix: H, O or Q, B, D; $ ignored.
+NumberReading readNumber(std::string_view text) {
+    std::string digits = canonicalName(text);
+    unsigned base = 10;
+    switch (digits.back()) {
+    case 'H': base = 16; break;
+    case 'O':
+    case 'Q': base = 8; break;
+    case 'B': base = 2; break;
+    case 'D': base = 10; break;
+    default: base = 0; break;
+    }
+    if (base != 0) {
+        digits.pop_back();
+    } else {
+        base = 10;
+    }
+    NumberReading reading;
+    std::uint32_t value = 0;
+    for (char c : digits) {
+        const unsigned digit = c <= '9'               ? static_cast<unsigned>(c - '0')
+                               : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
+                                                      : 99u;
+        if (digit >= base) return {0, ExpressionFault::BadNumber};
+        value = value * base + digit;
+        if (value > 0xFFFF) {
+            reading.fault = ExpressionFault::NumberTooLarge;
+            value = 0x10000;  // keeps the product small for the digits still to check
+        }
+    }
+    if (!reading.fault) reading.value = word(value);
+    return reading;
+}
+
+class Evaluator {
+public:
+    Evaluator(std::string_view line, ColumnRange range, const ExpressionContext& context)
+        : reader_(line, range), context_(context), range_(range) {
+        advance();
+    }
+
+    ExpressionResult run() {
+        const Value value = orLevel();
+        if (!failed() && token_.kind != TokenKind::End) fail(ExpressionFault::Syntax, token_.columns);
+        if (failed()) {
+            result_.value = 0;
+            return result_;
+        }
+        result_.value = value.v;
+        result_.provisional = value.provisional;
+        return result_;
+    }
+
+private:
+    void advance() { token_ = reader_.next(); }
+    bool failed() const { return result_.error.has_value(); }
+    Value fail(ExpressionFault fault, ColumnRange columns) {
+        if (!failed()) result_.error = ExpressionError{fault, columns};
+        return {};
+    }
+    bool atOperator(std::initializer_list<Operator> ops) const {
+        if (token_.kind != TokenKind::Operator) return false;
+        for (Operator op : ops)
+            if (token_.op == op) return true;
+        return false;
+    }
+
+    static Value joined(const Value& a, const Value& b, std::uint16_t v) {
+        return {v, a.provisional || b.provisional, {a.columns.begin, b.columns.end}};
+    }
+
+    // Level 8: OR XOR, then each level down to the primaries.
+    Value orLevel() {
+        Value value = andLevel();
+        while (!failed() && atOperator({Operator::Or, Operator::Xor})) {
+            const Operator op = token_.op;
+            advance();
+            const Value right = andLevel();
+            value = joined(value, right, op == Operator::Or ? value.v | right.v : value.v ^ right.v);
+        }
+        return value;
+    }
+
+    Value andLevel() {
+        Value value = notLevel();
+        while (!failed() && atOperator({Operator::And})) {
+            advance();
+            const Value right = notLevel();
+            value = joined(value, right, value.v & right.v);
+        }
+        return value;
+    }
+
+    Value notLevel() {
+        bool invert = false;
+        const std::size_t begin = token_.columns.begin;
+        for (; atOperator({Operator::Not}); advance()) invert = !invert;
+        Value value = relationLevel();
+        if (invert) value = {word(~value.v & 0xFFFFu), value.provisional, {begin, value.columns.end}};
+        return value;
+    }
+
+    Value relationLevel() {
+        Value value = additiveLevel();
+        using enum Operator;
+        while (!failed() && atOperator({Eq, Ne, Lt, Le, Gt, Ge})) {
+            const Operator op = token_.op;
+            advance();
+            const Value right = additiveLevel();
+            const std::uint16_t a = value.v, b = right.v;
+            const bool holds = op == Eq   ? a == b
+                               : op == Ne ? a != b
+                               : op == Lt ? a < b
+                               : op == Le ? a <= b
+                               : op == Gt ? a > b
+                                          : a >= b;
+            value = joined(value, right, holds ? kTrue : 0);
+        }
+        return value;
+    }
+
+    // A term of level 4 with its unary signs, which bind like the binary ones.
+    Value signedTerm() {
+        bool negate = false;
+        const std::size_t begin = token_.columns.begin;
+        for (; atOperator({Operator::Plus, Operator::Minus}); advance())
+            if (token_.op == Operator::Minus) negate = !negate;
+        Value value = multiplicativeLevel();
+        if (negate) value = {word(0x10000u - value.v), value.provisional, {begin, value.columns.end}};
+        return value;
+    }
+
+    Value additiveLevel() {
+        Value value = signedTerm();
+        while (!failed() && atOperator({Operator::Plus, Operator::Minus})) {
+            const bool plus = token_.op == Operator::Plus;
+            advance();
+            const Value right = signedTerm();
+            value = joined(value, right, word(plus ? value.v + right.v : value.v + 0x10000u - right.v));
+        }
+        return value;
+    }
+
+    Value multiplicativeLevel() {
+        Value value = prefixLevel();
+        using enum Operator;
+        while (!failed() && atOperator({Times, Divide, Mod, Shl, Shr})) {
+            const Operator op = token_.op;
+            advance();
+            const Value right = prefixLevel();
+            if (failed()) break;
+            value = joined(value, right, combine(op, value, right));
+        }
+        return value;
+    }
+
+    std::uint16_t combine(Operator op, const Value& a, const Value& b) {
+        const unsigned x = a.v, y = b.v;
+        switch (op) {
+        case Operator::Times: return word(x * y);
+        case Operator::Shl: return y >= 16 ? 0 : word(x << y);
+        case Operator::Shr: return y >= 16 ? 0 : word(x >> y);
+        default: break;
+        }
+        if (y == 0) {
+            // A divisor no pass has settled yet may still turn out nonzero.
+            if (!b.provisional) fail(ExpressionFault::DivisionByZero, {a.columns.begin, b.columns.end});
+            return 0;
+        }
+        return word(op == Operator::Divide ? x / y : x % y);
+    }
+
+    // Level 2: HIGH, LOW and NUL before a primary.
+    Value prefixLevel() {
+        std::vector<Operator> prefixes;
+        const std::size_t begin = token_.columns.begin;
+        for (; atOperator({Operator::High, Operator::Low}); advance()) prefixes.push_back(token_.op);
+        Value value = atOperator({Operator::Nul}) ? nul() : primary();
+        for (auto op = prefixes.rbegin(); op != prefixes.rend(); ++op)
+            value.v = *op == Operator::High ? word(value.v >> 8) : word(value.v & 0xFFu);
+        value.columns.begin = begin;
+        return value;
+    }
+
+    // NUL takes the raw text to the end of the expression: true when it is blank.
+    Value nul() {
+        const std::size_t begin = token_.columns.begin;
+        const ColumnRange rest{token_.columns.begin, range_.end};
+        bool blank = true;
+        for (std::size_t i = token_.columns.end; i < rest.end; ++i)
+            if (reader_.line()[i] != ' ' && reader_.line()[i] != '\t') blank = false;
+        reader_.skipToEnd();
+        advance();
+        return {blank ? kTrue : std::uint16_t{0}, false, {begin, rest.end}};
+    }
+
+    Value primary() {
+        const Token token = token_;
+        switch (token.kind) {
+        case TokenKind::Number: {
+            advance();
+            const NumberReading reading = readNumber(token.text);
+            if (reading.fault) return fail(*reading.fault, token.columns);
+            return {reading.value, false, token.columns};
+        }
+        case TokenKind::Quoted: advance(); return characterConstant(token);
+        case TokenKind::Dollar: advance(); return {context_.address, false, token.columns};
+        case TokenKind::Name: advance(); return name(token);
+        case TokenKind::LeftParen: return parenthesized();
+        default: return fail(ExpressionFault::Syntax, token.columns);
+        }
+    }
+
+    Value characterConstant(const Token& token) {
+        if (!token.closed) return fail(ExpressionFault::Syntax, token.columns);
+        std::string chars;
+        for (std::size_t i = 1; i + 1 < token.text.size(); ++i) {
+            chars += token.text[i];
+            if (token.text[i] == '\'') ++i;
+        }
+        if (chars.empty() || chars.size() > 2) return fail(ExpressionFault::BadCharacterConstant, token.columns);
+        unsigned value = 0;
+        for (char c : chars) value = (value << 8) | static_cast<unsigned char>(c);
+        return {word(value), false, token.columns};
+    }
+
+    Value name(const Token& token) {
+        const std::string canonical = canonicalName(token.text);
+        if (const std::optional<std::uint16_t> code = registerValue(canonical)) {
+            if (!result_.registerName) result_.registerName = token.columns;
+            return {*code, false, token.columns};
+        }
+        if (isReservedWord(canonical)) return fail(ExpressionFault::Syntax, token.columns);
+        const NameValue found = context_.names.lookup(canonical);
+        switch (found.state) {
+        case NameState::Defined: return {found.value, false, token.columns};
+        case NameState::Forward:
+            result_.usesForwardName = true;
+            if (context_.demandDefined) return fail(ExpressionFault::MustBeDefinedBeforeUse, token.columns);
+            return {found.provisional ? std::uint16_t{0} : found.value, found.provisional, token.columns};
+        case NameState::Undefined: return fail(ExpressionFault::UndefinedName, token.columns);
+        case NameState::SetNotYetSet: return fail(ExpressionFault::SetUsedBeforeSet, token.columns);
+        }
+        return {};
+    }
+
+    Value parenthesized() {
+        const std::size_t open = token_.columns.begin;
+        advance();
+        if (token_.kind == TokenKind::Name && isInstructionMnemonic(canonicalName(token_.text)))
+            return instruction(open);
+        if (++depth_ > kMaxNesting) return fail(ExpressionFault::TooDeeplyNested, {open, open + 1});
+        Value value = orLevel();
+        --depth_;
+        if (failed()) return {};
+        if (token_.kind != TokenKind::RightParen) return fail(ExpressionFault::Syntax, token_.columns);
+        value.columns = {open, token_.columns.end};
+        advance();
+        return value;
+    }
+
+    // The instruction from the mnemonic (token_) to the matching parenthesis.
+    Value instruction(std::size_t open) {
+        const std::size_t begin = token_.columns.begin;
+        int depth = 1;
+        Token t = token_;
+        std::size_t end = begin;
+        for (; t.kind != TokenKind::End; t = reader_.next()) {
+            if (t.kind == TokenKind::LeftParen) ++depth;
+            if (t.kind == TokenKind::RightParen && --depth == 0) break;
+            end = t.columns.end;
+        }
+        if (t.kind == TokenKind::End) return fail(ExpressionFault::Syntax, t.columns);
+        const ColumnRange columns{open, t.columns.end};
+        advance();
+        const std::string_view text = reader_.line().substr(begin, end - begin);
+        const std::optional<std::uint8_t> byte =
+            context_.instructions ? context_.instructions->firstByte(text) : std::nullopt;
+        if (!byte) return fail(ExpressionFault::BadInstruction, columns);
+        return {*byte, false, columns};
+    }
+
+    TokenReader reader_;
+    const ExpressionContext& context_;
+    ColumnRange range_;
+    Token token_;
+    ExpressionResult result_;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+std::string_view faultMessage(ExpressionFault fault) {
+    switch (fault) {
+    case ExpressionFault::Syntax: return "Syntax error in expression";
+    case ExpressionFault::DivisionByZero: return "Division by zero";
+    case ExpressionFault::BadNumber: return "Invalid digit in number";
+    case ExpressionFault::NumberTooLarge: return "Number more than 16-bits in length";
+    case ExpressionFault::BadCharacterConstant: return "Character constant of other than 1 or 2 characters";
+    case ExpressionFault::UndefinedName: return "Undefined symbol";
+    case ExpressionFault::MustBeDefinedBeforeUse: return "Symbol must be defined before use";
+    case ExpressionFault::SetUsedBeforeSet: return "SET symbol used before its first SET";
+    case ExpressionFault::BadInstruction: return "Invalid instruction in parentheses";
+    case ExpressionFault::TooDeeplyNested: return "Expression nested too deeply";
+    case ExpressionFault::ByteDoesNotFit: return "Operand value too large for 1-byte";
+    }
+    return "Invalid expression";
+}
+
+ExpressionResult evaluateExpression(std::string_view line, ColumnRange expression, const ExpressionContext& context) {
+    if (expression.end > line.size()) expression.end = line.size();
+    if (expression.begin > expression.end) expression.begin = expression.end;
+    return Evaluator(line, expression, context).run();
+}
+
+ExpressionResult evaluateByte(std::string_view line, ColumnRange expression, const ExpressionContext& context) {
+    ExpressionResult result = evaluateExpression(line, expression, context);
+    if (result.error) return result;
+    if (!result.provisional && !fitsInByte(result.value))
+        result.error = ExpressionError{ExpressionFault::ByteDoesNotFit, expression};
+    result.value = static_cast<std::uint16_t>(result.value & 0xFFu);
+    return result;
+}
+
+}  // namespace pellux::extended
