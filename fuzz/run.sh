@@ -4,6 +4,8 @@
 # disagreement between the outputs, timeout or excess memory fails the run,
 # and the input is left in the work directory (printed).
 #   fuzz/run.sh [SECONDS] [BUILD_DIR] [extra libFuzzer options...]
+# PELLUX_FUZZ_TARGET=pellux_extended_fuzz fuzzes the extended language's
+# split, evaluator and symbol table instead of the whole assembler.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${1:-120}
@@ -14,7 +16,8 @@ build=${2:-"$here/../build/fuzz"}
 # here but do not stop the fuzzing.
 cmake -S "$here/.." -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLUX_FUZZ=ON -DPELLUX_TESTS=OFF -DPELLUX_WERROR=OFF >/dev/null
-cmake --build "$build" --target pellux_fuzz --parallel
+target=${PELLUX_FUZZ_TARGET:-pellux_fuzz}
+cmake --build "$build" --target "$target" --parallel
 
 work=${PELLUX_FUZZ_WORK:-$(mktemp -d)}
 mkdir -p "$work/corpus" "$work/findings" "$work/seeds"
@@ -24,7 +27,7 @@ echo "fuzzing for ${seconds}s; corpus and findings in $work"
 status=0
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-"$build/fuzz/pellux_fuzz" "$work/corpus" "$here/corpus" "$work/seeds" \
+"$build/fuzz/$target" "$work/corpus" "$here/corpus" "$work/seeds" \
   -dict="$here/pellux.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -malloc_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
   -artifact_prefix="$work/findings/" "$@" >"$work/fuzz.log" 2>&1 || status=$?

@@ -1,5 +1,6 @@
 #include "extended/expression.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,12 @@ private:
     int depth_ = 0;
 };
 
+ColumnRange withinLine(std::string_view line, ColumnRange range) {
+    range.end = std::min(range.end, line.size());
+    range.begin = std::min(range.begin, range.end);
+    return range;
+}
+
 }  // namespace
 
 std::string_view faultMessage(ExpressionFault fault) {
@@ -337,12 +344,11 @@ std::string_view faultMessage(ExpressionFault fault) {
 }
 
 ExpressionResult evaluateExpression(std::string_view line, ColumnRange expression, const ExpressionContext& context) {
-    if (expression.end > line.size()) expression.end = line.size();
-    if (expression.begin > expression.end) expression.begin = expression.end;
-    return Evaluator(line, expression, context).run();
+    return Evaluator(line, withinLine(line, expression), context).run();
 }
 
 ExpressionResult evaluateByte(std::string_view line, ColumnRange expression, const ExpressionContext& context) {
+    expression = withinLine(line, expression);
     ExpressionResult result = evaluateExpression(line, expression, context);
     if (result.error) return result;
     if (!result.provisional && !fitsInByte(result.value))
