@@ -107,7 +107,12 @@ const Case kCases[] = {
 TEST(ExtendedLineSplit, StatementsFieldsAndColumns) {
     for (const Case& c : kCases) {
         std::vector<std::string> got;
-        for (const Statement& s : pellux::extended::splitLine(c.line)) got.push_back(render(s));
+        for (const Statement& s : pellux::extended::splitLine(c.line)) {
+            got.push_back(render(s));
+            if (s.problem) {
+                EXPECT_FALSE(pellux::extended::splitFaultMessage(s.problem->fault).empty());
+            }
+        }
         EXPECT_EQ(got, c.statements) << c.line;
     }
 }

@@ -78,7 +78,8 @@ struct ExpressionResult {
     std::optional<ExpressionError> error;  // the first fault found
 };
 
-// The expression in columns `expression` of line.
+// The expression in columns `expression` of line. NUL takes the rest of the
+// expression as raw text: 0FFFFH when it is blank, else 0.
 ExpressionResult evaluateExpression(std::string_view line, ColumnRange expression, const ExpressionContext& context);
 inline ExpressionResult evaluateExpression(std::string_view text, const ExpressionContext& context) {
     return evaluateExpression(text, {0, text.size()}, context);

@@ -170,6 +170,16 @@ Statement splitControlLine(std::string_view line) {
 
 }  // namespace
 
+std::string_view splitFaultMessage(SplitFault fault) {
+    switch (fault) {
+    case SplitFault::StatementTooLong: return "Statement longer than 255 characters";
+    case SplitFault::UnclosedQuote: return "Missing closing apostrophe";
+    case SplitFault::LabelNotAName: return "Illegal Label";
+    case SplitFault::ReservedWordAsLabel: return "Reserved word used as a label";
+    }
+    return "Invalid statement";
+}
+
 std::vector<Statement> splitLine(std::string_view line) {
     if (!line.empty() && line[0] == '$') return {splitControlLine(line)};
     std::vector<Statement> statements;

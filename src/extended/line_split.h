@@ -14,6 +14,8 @@ namespace pellux::extended {
 // The longest statement (its text without the comment).
 inline constexpr std::size_t kMaxStatementLength = 255;
 
+// A field the statement does not have is empty at columns {0, 0}; an empty
+// operand (`DB 1,,2`) is empty at its place.
 struct Field {
     std::string_view text;
     ColumnRange columns;
@@ -32,6 +34,9 @@ enum class SplitFault {
     LabelNotAName,       // the text in column 1 is not a name
     ReservedWordAsLabel  // NOP: and the like; the label is kept for the message, never defined
 };
+
+// The message of a fault, as the listing shows it.
+std::string_view splitFaultMessage(SplitFault fault);
 
 struct SplitProblem {
     SplitFault fault;
