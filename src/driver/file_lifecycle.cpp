@@ -22,7 +22,8 @@ void closeAllFiles(Files& files) {
 }
 
 void completeOutputs(Files& files) {
-    for (auto* file : {&files.hexFile, &files.crefFile, &files.htmlFile})
+    // The listing is in place already, but in watch mode (see RunOptions::watch).
+    for (auto* file : {&files.hexFile, &files.crefFile, &files.htmlFile, &files.listingFile})
         if (*file) (*file)->commit();
     for (auto& claim : files.claims) claim->release();
     files.claims.clear();
