@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -25,6 +27,7 @@ namespace fs = std::filesystem;
 using pellux::testing::Child;
 using pellux::testing::ChildOptions;
 using pellux::testing::processIn;
+using pellux::testing::processState;
 using pellux::testing::readWholeFile;
 using pellux::testing::ScratchDir;
 using pellux::testing::shellQuoted;
@@ -155,6 +158,38 @@ private:
     std::string buffered_;
 };
 
+// The watch of a pellux process seen from outside, through a copy of its
+// inotify descriptor: idle once it has taken every event it was sent and
+// sleeps, so whatever an event made it do is done.
+class WatchProbe {
+public:
+    explicit WatchProbe(pid_t pid) : pid_(pid) {
+        const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+            std::error_code ignored;
+            if (fs::read_symlink(entry.path(), ignored) != "anon_inode:inotify") continue;
+            const int target = std::stoi(entry.path().filename().string());
+            inotify_ = static_cast<int>(syscall(SYS_pidfd_getfd, process, target, 0));
+        }
+        if (process >= 0) close(process);
+    }
+    ~WatchProbe() {
+        if (inotify_ >= 0) close(inotify_);
+    }
+    bool found() const { return inotify_ >= 0; }
+    // Waits until idle; false after a minute.
+    bool waitUntilIdle() const {
+        return TmuxSession::waitUntil([this] {
+            int queued = -1;
+            return ioctl(inotify_, FIONREAD, &queued) == 0 && queued == 0 && processState(pid_) == 'S';
+        }, 60);
+    }
+
+private:
+    pid_t pid_;
+    int inotify_ = -1;
+};
+
 // The line of a run, its time left out: "prog.asm: 0 errors, 2 bytes".
 std::string withoutTime(const std::string& line) {
     static const std::regex time(", [0-9]+ ms$");
@@ -235,11 +270,15 @@ TEST_F(WatchMode, AssemblesAHalfWrittenSaveOnceItIsComplete) {
     EXPECT_EQ(withoutTime(lines_.next()), "prog.asm: 0 errors, 2 bytes");
     const int fd = open((dir_ / "prog.asm").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     ASSERT_GE(fd, 0);
+    const WatchProbe probe(child_->pid());
+    ASSERT_TRUE(probe.found());
     const std::size_t half = 12;  // inside the LXI line
     ASSERT_EQ(write(fd, kLonger.data(), half), static_cast<ssize_t>(half));
-    EXPECT_FALSE(lines_.waiting());
+    ASSERT_TRUE(probe.waitUntilIdle());
+    EXPECT_FALSE(lines_.waiting()) << "a run began before the file was complete";
     ASSERT_EQ(write(fd, kLonger.data() + half, kLonger.size() - half), static_cast<ssize_t>(kLonger.size() - half));
-    EXPECT_FALSE(lines_.waiting());
+    ASSERT_TRUE(probe.waitUntilIdle());
+    EXPECT_FALSE(lines_.waiting()) << "a run began before the file was complete";
     close(fd);
     EXPECT_EQ(withoutTime(lines_.next()), "prog.asm: 0 errors, 4 bytes");
     EXPECT_EQ(readWholeFile(dir_ / "prog.hex"), plainHex(kLonger));

@@ -59,6 +59,7 @@ public:
         ++runs_;
     }
     bool saved() override {
+        if (saved_ && runs_ == duringRun_) ++asksAfterSave;
         if (duringEdit_ && runs_ == duringRun_ && ++checks_ == duringCheck_) {
             const std::string before = files_["prog.asm"];
             std::exchange(duringEdit_, {})(files_);
@@ -77,6 +78,8 @@ public:
     }
 
     std::vector<std::vector<std::string>> watched;
+    // How often the run of the save during a run asked after it.
+    int asksAfterSave = 0;
     // The outputs as each wait for a save found them.
     std::vector<FileMap> outputsAtWait;
 
@@ -137,11 +140,12 @@ TEST(Watch, EachSaveAssemblesAgainAndCtrlCEndsWithTheLastOutputs) {
 
 TEST(Watch, ASaveDuringARunStartsItAgainWithNoLineForIt) {
     WatchRun run;
-    run.memory.files.files["prog.asm"] = kGood;
+    run.memory.files.files["prog.asm"] = std::string(100, '\n') + kGood;
     ScriptedWatch watch(run.memory.files.files, {});
-    watch.duringRun(1, 3, saveAs(kLonger));  // in pass 2
+    watch.duringRun(1, 110, saveAs(kLonger));  // in pass 2
     run.run(watch);
     EXPECT_EQ(run.console(), "prog.asm: 0 errors, 4 bytes, 0 ms\n");
+    EXPECT_EQ(watch.asksAfterSave, 0) << "the run went on after the save";
     ASSERT_EQ(watch.outputsAtWait.size(), 1u);
     EXPECT_EQ(watch.outputsAtWait[0], plainOutputs(kLonger));
     EXPECT_EQ(run.memory.standardError, "");
