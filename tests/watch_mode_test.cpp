@@ -320,6 +320,35 @@ TEST_F(WatchMode, CtrlCDuringARunKeepsTheOutputsOfTheRunBefore) {
     EXPECT_EQ(readWholeFile(dir_ / "prog.hex"), plainHex(first));
 }
 
+// The temporaries of a watch killed outright (SIGKILL), the listing's as
+// well, are removed by the next watch of those outputs; the earlier
+// outputs stay until a run completes.
+TEST_F(WatchMode, RemovesTheTemporariesOfAKilledWatch) {
+    save(kGood);
+    writeWholeFile(dir_ / ".prog.lst.AbC123", "half a listing");
+    writeWholeFile(dir_ / ".prog.hex.XyZ789", ":10");
+    start();
+    EXPECT_EQ(withoutTime(lines_.next()), "prog.asm: 0 errors, 2 bytes");
+    interrupt();
+    EXPECT_EQ(filesIn(dir_.path()), (std::set<std::string>{"prog.asm", "prog.hex", "prog.lst"}));
+}
+
+// The folder of the source removed: nothing can be saved there any more.
+TEST_F(WatchMode, EndsWhenTheFolderGoesAway) {
+    const fs::path folder = dir_ / "src";
+    fs::create_directory(folder);
+    writeWholeFile(folder / "prog.asm", kGood);
+    ChildOptions options{dir_.path(), {"--watch", "src/prog"}};
+    options.standardOutputDescriptor = lines_.writeEnd();
+    Child child(options);
+    lines_.closeWriteEnd();
+    EXPECT_EQ(withoutTime(lines_.next()), "src/prog.asm: 0 errors, 2 bytes");
+    fs::remove_all(folder);
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.exitStatus(), 2);
+    EXPECT_EQ(child.standardError(), "pellux: src: cannot watch: the folder was removed or moved\n");
+}
+
 // In a terminal, watch mode writes plain lines and leaves the terminal's
 // settings alone; Ctrl-C ends it as an interrupted command (130).
 TEST(WatchModeInATerminal, CtrlCLeavesTheTerminalAsItWas) {

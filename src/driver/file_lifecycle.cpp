@@ -12,6 +12,11 @@ void claimOutputs(Files& files, FileSystem& fileSystem) {
     }
 }
 
+void removeStaleTemporariesOfOutputs(const Files& files, FileSystem& fileSystem) {
+    for (const std::string* path : {&files.listingPath, &files.hexPath, &files.crefPath, &files.htmlPath})
+        if (!path->empty()) fileSystem.removeStaleTemporaries(*path);
+}
+
 void closeAllFiles(Files& files) {
     files.sourceFile.reset();
     files.bothRecorders.reset();

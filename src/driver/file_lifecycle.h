@@ -51,6 +51,10 @@ struct Files {
 // HTML files are removed and their names claimed, so that from here on only
 // a completed run leaves them.
 void claimOutputs(Files& files, FileSystem& fileSystem);
+// In watch mode, in place of claimOutputs: the earlier outputs stay until
+// a run completes, and only the stale temporaries of those names (the
+// listing's too) are removed.
+void removeStaleTemporariesOfOutputs(const Files& files, FileSystem& fileSystem);
 // Closes every open file; each keeps what has been written to it.
 void closeAllFiles(Files& files);
 // After closeAllFiles at the end of a run that completed: the outputs

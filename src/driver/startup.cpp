@@ -323,7 +323,10 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         }
         refuseUnsafeOutputs(state);
         // A watch keeps the outputs of the last run that completed.
-        if (!options.watch) claimOutputs(files, platform.files);
+        if (options.watch)
+            removeStaleTemporariesOfOutputs(files, platform.files);
+        else
+            claimOutputs(files, platform.files);
         if (sourceHoldsNoLine(state))
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 

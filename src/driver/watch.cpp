@@ -50,13 +50,21 @@ RunOutcome runWatching(const std::vector<std::string>& sources, const RunOptions
         watch.watch(inputs);
         for (;;) {
             watch.forget();
-            const std::int64_t start = clockMs();
-            AssemblyState state(platform, each);
-            RunOutcome outcome = runAssembler(sources, state);
+            RunOutcome outcome;
+            std::string line;
+            {
+                // The run's files are all closed before the wait.
+                const std::int64_t start = clockMs();
+                AssemblyState state(platform, each);
+                outcome = runAssembler(sources, state);
+                line = runLine(state, outcome, clockMs() - start);
+            }
             if (outcome.signal != 0) return outcome;
-            if (outcome.inputs != inputs) watch.watch(inputs = outcome.inputs);
+            // Again each time: a symbolic link may lead elsewhere now.
+            inputs = outcome.inputs;
+            watch.watch(inputs);
             if (outcome.superseded) continue;
-            showLine(platform.console, runLine(state, outcome, clockMs() - start));
+            showLine(platform.console, line);
             if (!watch.waitForSave()) {
                 const int signal = platform.pendingStopSignal();
                 return RunOutcome{signal != 0 ? 128 + signal : 0, signal, inputs, false};
