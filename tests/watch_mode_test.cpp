@@ -179,10 +179,12 @@ public:
     bool found() const { return inotify_ >= 0; }
     // Waits until idle; false after a minute.
     bool waitUntilIdle() const {
-        return TmuxSession::waitUntil([this] {
-            int queued = -1;
-            return ioctl(inotify_, FIONREAD, &queued) == 0 && queued == 0 && processState(pid_) == 'S';
-        }, 60);
+        return TmuxSession::waitUntil(
+            [this] {
+                int queued = -1;
+                return ioctl(inotify_, FIONREAD, &queued) == 0 && queued == 0 && processState(pid_) == 'S';
+            },
+            60);
     }
 
 private:
@@ -256,7 +258,8 @@ TEST_F(WatchMode, FollowsANewFileRenamedOverTheOld) {
     for (const std::string& text : {kLonger, kGood, kLonger}) {
         writeWholeFile(dir_ / "prog.asm.new", text);
         fs::rename(dir_ / "prog.asm.new", dir_ / "prog.asm");
-        EXPECT_EQ(withoutTime(lines_.next()), "prog.asm: 0 errors, " + std::string(text == kGood ? "2" : "4") + " bytes");
+        EXPECT_EQ(withoutTime(lines_.next()),
+                  "prog.asm: 0 errors, " + std::string(text == kGood ? "2" : "4") + " bytes");
         EXPECT_EQ(readWholeFile(dir_ / "prog.hex"), plainHex(text));
     }
     interrupt();

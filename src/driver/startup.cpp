@@ -311,7 +311,8 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         if (found) {
             outcome.inputs = {files.sourcePath};
         } else {
-            for (const SourceCandidate& candidate : sourceCandidates(argument)) outcome.inputs.push_back(candidate.path);
+            for (const SourceCandidate& candidate : sourceCandidates(argument))
+                outcome.inputs.push_back(candidate.path);
         }
         if (found) refuseStreamsThatAreFilesOfTheRun(state);
         showBanner(state);

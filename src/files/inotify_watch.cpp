@@ -110,8 +110,7 @@ bool InotifyWatch::waitForSave() {
         ::ppoll(&events, 1, nullptr, &before);
     }
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (!lostFolder_.empty())
-        throw EnvironmentError(lostFolder_, "cannot watch", "the folder was removed or moved");
+    if (!lostFolder_.empty()) throw EnvironmentError(lostFolder_, "cannot watch", "the folder was removed or moved");
     saved_ = found;
     return found;
 }
