@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -45,22 +46,21 @@ std::string longProgram(int n, const std::string& extra = "") {
     return text + extra + "        END\r\n";
 }
 
-// The HEX file a plain run makes of the text.
-std::string plainHex(const std::string& source) {
+// The outputs a plain run with these options makes of the text, by name.
+std::map<std::string, std::string> plainOutputs(const std::string& source,
+                                                const std::vector<std::string>& options = {}) {
     ScratchDir dir;
     writeWholeFile(dir / "prog.asm", source);
-    Child child(ChildOptions{dir.path(), {"prog"}});
-    child.wait();
-    return readWholeFile(dir / "prog.hex");
+    ChildOptions child{dir.path(), options};
+    child.arguments.push_back("prog");
+    Child(child).wait();
+    std::map<std::string, std::string> outputs;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().filename() != "prog.asm") outputs[entry.path().filename()] = readWholeFile(entry.path());
+    return outputs;
 }
 
-std::string plainListing(const std::string& source) {
-    ScratchDir dir;
-    writeWholeFile(dir / "prog.asm", source);
-    Child child(ChildOptions{dir.path(), {"prog"}});
-    child.wait();
-    return readWholeFile(dir / "prog.lst");
-}
+std::string plainHex(const std::string& source) { return plainOutputs(source)["prog.hex"]; }
 
 std::set<std::string> filesIn(const fs::path& dir) {
     std::set<std::string> names;
@@ -223,29 +223,31 @@ protected:
     std::unique_ptr<Child> child_;
 };
 
-// Saves in a row; after each line, the outputs are those of a plain run.
+// Saves in a row; after each line, the outputs (the page and the
+// cross-reference file too) are those of a plain run.
 TEST_F(WatchMode, EachSaveAssemblesAgainAnErrorRunThenAFixedOne) {
     struct Save {
         std::string text;
         std::string line;
     };
-    const std::vector<Save> saves = {{kGood, "prog.asm: 0 errors, 2 bytes"},
+    const std::vector<Save> saves = {{"$CREF" + kGood.substr(5), "prog.asm: 0 errors, 2 bytes"},
                                      {kFaulty, "prog.asm: 1 error, 2 bytes"},
-                                     {kLonger, "prog.asm: 0 errors, 4 bytes"}};
+                                     {"$CREF" + kLonger.substr(5), "prog.asm: 0 errors, 4 bytes"}};
     save(saves[0].text);
-    start();
+    start({"--html"});
     for (std::size_t i = 0; i < saves.size(); ++i) {
         if (i > 0) save(saves[i].text);
         std::string line = lines_.next();
         // A faulty run shows its errors before its line, as -q does.
         while (line.find("prog.asm:") != 0 && !line.empty()) line = lines_.next();
         EXPECT_EQ(withoutTime(line), saves[i].line);
-        EXPECT_EQ(readWholeFile(dir_ / "prog.hex"), plainHex(saves[i].text)) << i;
-        EXPECT_EQ(readWholeFile(dir_ / "prog.lst"), plainListing(saves[i].text)) << i;
+        for (const auto& [name, text] : plainOutputs(saves[i].text, {"--html"}))
+            EXPECT_EQ(readWholeFile(dir_ / name), text) << name << " after save " << i;
     }
     interrupt();
-    EXPECT_EQ(filesIn(dir_.path()), (std::set<std::string>{"prog.asm", "prog.hex", "prog.lst"}));
-    EXPECT_EQ(readWholeFile(dir_ / "prog.hex"), plainHex(kLonger));
+    const std::set<std::string> outputs = {"prog.asm", "prog.crf", "prog.hex", "prog.html", "prog.lst"};
+    EXPECT_EQ(filesIn(dir_.path()), outputs);
+    EXPECT_EQ(readWholeFile(dir_ / "prog.hex"), plainHex(saves.back().text));
     EXPECT_EQ(child_->standardError(), "");
 }
 
