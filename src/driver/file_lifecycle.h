@@ -29,6 +29,10 @@ struct Files {
     std::string crefPath;
     std::string htmlPath;
     FileIdentity sourceIdentity;
+    // The files the run reads, whose saves a watch follows: the source as
+    // opened (a file it includes goes here too), or every name the source
+    // was looked for under when none was found.
+    std::vector<std::string> inputs;
 
     std::unique_ptr<SourceFile> sourceFile;
     std::unique_ptr<TextFile> listingFile;

@@ -309,15 +309,15 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
             openFailure = std::current_exception();
         }
         if (found) {
-            outcome.inputs = {files.sourcePath};
+            files.inputs = {files.sourcePath};
         } else {
-            for (const SourceCandidate& candidate : sourceCandidates(argument))
-                outcome.inputs.push_back(candidate.path);
+            for (const SourceCandidate& candidate : sourceCandidates(argument)) files.inputs.push_back(candidate.path);
         }
         if (found) refuseStreamsThatAreFilesOfTheRun(state);
         showBanner(state);
         if (openFailure) std::rethrow_exception(openFailure);
         if (!found) {
+            outcome.inputs = files.inputs;
             reportMissingSource(state);
             outcome.exitStatus = 2;
             return outcome;
@@ -374,6 +374,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         platform.standardError.writeLine("pellux: out of memory");
         outcome.exitStatus = 2;
     }
+    outcome.inputs = state.files.inputs;
     return outcome;
 }
 
