@@ -1,4 +1,5 @@
 // pellux: a two-pass cross-assembler for the Intel 8080 and 8085.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -6,11 +7,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "files/environment_error.h"
+#include "files/inotify_watch.h"
 #include "files/posix_files.h"
 #include "files/removal_on_death.h"
 #include "driver/listing_date.h"
 #include "driver/run_options.h"
 #include "driver/startup.h"
+#include "driver/watch.h"
 #include "console/descriptor_sink.h"
 #include "console/display_name.h"
 #include "console/held_output.h"
@@ -31,6 +35,19 @@ void writeToStandardOutput(const std::string& text) {
 }
 
 int stopRequested() { return pellux::pendingStopSignal(); }
+
+// Fine enough for the time of a run in watch mode.
+std::int64_t preciseMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Watch mode: plain text, whatever standard output is; the terminal stays as it is.
+pellux::ConsoleSetup consoleSetupFor(const pellux::RunOptions& options) {
+    pellux::ConsoleSetup setup = pellux::detectConsoleSetup();
+    if (options.watch) setup.screen = setup.keyboard = false;
+    return setup;
+}
 
 // The run on this system: its files, its terminal or a batch console, its
 // signals. The status to exit with, or the process ends by the signal that
@@ -53,12 +70,24 @@ int runHere(const pellux::CommandLine& command, pellux::HeldOutput& standardErro
     struct Unregister {
         ~Unregister() { pellux::writeOnSuspend(nullptr); }
     } unregister;
-    auto console = pellux::makeConsole(pellux::detectConsoleSetup(), &standardError);
+    auto console = pellux::makeConsole(consoleSetupFor(command.options), &standardError);
     pellux::PosixFileSystem files(stopRequested, [&standardError] { standardError.flush(); });
     pellux::Platform platform{*console, files, standardError, pellux::listingClock(fixedDate), stopRequested};
     platform.clockMs = pellux::steadyMilliseconds;
     platform.holdSignalsUntilExit = pellux::holdSignalsUntilExit;
-    pellux::RunOutcome outcome = pellux::runAssembler(command.sources, command.options, platform);
+    pellux::RunOutcome outcome;
+    if (command.options.watch) {
+        try {
+            pellux::InotifyWatch watch(stopRequested, pellux::stopSignalSet());
+            platform.watchedFiles = &watch;
+            outcome = pellux::runWatching(command.sources, command.options, platform, preciseMilliseconds);
+        } catch (const pellux::EnvironmentError& failure) {
+            writeToStandardError("pellux: " + pellux::displayName(failure.what()));
+            outcome.exitStatus = 2;
+        }
+    } else {
+        outcome = pellux::runAssembler(command.sources, command.options, platform);
+    }
     console->flush();
     // The console text could not all be written: the files are complete,
     // but the run did not do all it was asked to.

@@ -25,6 +25,7 @@ RunOptions html() { return with(&RunOptions::htmlListing); }
 RunOptions quiet() { return with(&RunOptions::quiet); }
 RunOptions warnings() { return with(&RunOptions::warnings); }
 RunOptions fatal() { return with(&RunOptions::fatalWarnings); }
+RunOptions watching() { return with(&RunOptions::watch); }
 RunOptions into(const std::string& folder) {
     RunOptions options;
     options.outputDirectory = folder;
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"--html", "prog"}, html(), {"prog"}}, RunCase{{"-q", "prog"}, quiet(), {"prog"}},
         RunCase{{"--quiet", "prog"}, quiet(), {"prog"}}, RunCase{{"-W", "prog"}, warnings(), {"prog"}},
         RunCase{{"--warnings", "prog"}, warnings(), {"prog"}}, RunCase{{"--fatal-warnings", "prog"}, fatal(), {"prog"}},
-        RunCase{{"-Werror", "prog"}, fatal(), {"prog"}}, RunCase{{"-o", "out", "prog"}, into("out"), {"prog"}},
+        RunCase{{"-Werror", "prog"}, fatal(), {"prog"}}, RunCase{{"--watch", "prog"}, watching(), {"prog"}},
+        RunCase{{"-o", "out", "prog"}, into("out"), {"prog"}},
         RunCase{{"--output-dir", "out", "prog"}, into("out"), {"prog"}},
         RunCase{{"-oout", "prog"}, into("out"), {"prog"}}, RunCase{{"--output-dir=out", "prog"}, into("out"), {"prog"}},
         // The argument after -o is the folder, whatever it looks like.
@@ -152,7 +154,7 @@ TEST(CommandLineHelp, ListsEveryOptionAfterTheUsageLine) {
     const std::string help = pellux::parseCommandLine(Arguments{"-h"}).output;
     EXPECT_EQ(help.rfind("Usage:  PELLUX  filename[.ASM]\n\n", 0), 0u) << help;
     for (const char* option : {"--gnu-errors", "--html", "-W,", "--warnings", "--fatal-warnings", "-Werror", "-o,",
-                               "--output-dir DIR", "-q,", "--quiet", "-h,", "--help", "--version"})
+                               "--output-dir DIR", "-q,", "--quiet", "--watch", "-h,", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

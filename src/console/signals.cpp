@@ -247,6 +247,13 @@ void holdSignalsUntilExit() {
 
 int pendingStopSignal() { return gStopSignal; }
 
+sigset_t stopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kStopSignals) sigaddset(&set, s);
+    return set;
+}
+
 void reraiseSignal(int signalNumber) {
     raiseWithDefaultAction(signalNumber);
     // Not fatal after all (it cannot be for these four): end as a shell

@@ -8,6 +8,8 @@
 //   ... the engine polls pendingStopSignal() once per source line ...
 //   console.reset();                       // the terminal back to normal
 //   if (int s = pendingStopSignal()) reraiseSignal(s);
+#include <signal.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -63,6 +65,8 @@ void writeOnSuspend(HeldOutput* output);
 void holdSignalsUntilExit();
 // The stop signal that came, or 0.
 int pendingStopSignal();
+// The signals whose handlers pendingStopSignal reports.
+sigset_t stopSignalSet();
 // Ends the process by the signal with its default action, so that the
 // parent sees it.
 [[noreturn]] void reraiseSignal(int signalNumber);

@@ -12,6 +12,11 @@ void claimOutputs(Files& files, FileSystem& fileSystem) {
     }
 }
 
+void removeStaleTemporariesOfOutputs(const Files& files, FileSystem& fileSystem) {
+    for (const std::string* path : {&files.listingPath, &files.hexPath, &files.crefPath, &files.htmlPath})
+        if (!path->empty()) fileSystem.removeStaleTemporaries(*path);
+}
+
 void closeAllFiles(Files& files) {
     files.sourceFile.reset();
     files.bothRecorders.reset();
@@ -22,7 +27,8 @@ void closeAllFiles(Files& files) {
 }
 
 void completeOutputs(Files& files) {
-    for (auto* file : {&files.hexFile, &files.crefFile, &files.htmlFile})
+    // The listing is in place already, but in watch mode (see RunOptions::watch).
+    for (auto* file : {&files.hexFile, &files.crefFile, &files.htmlFile, &files.listingFile})
         if (*file) (*file)->commit();
     for (auto& claim : files.claims) claim->release();
     files.claims.clear();

@@ -29,6 +29,10 @@ struct Files {
     std::string crefPath;
     std::string htmlPath;
     FileIdentity sourceIdentity;
+    // The files the run reads, whose saves a watch follows: the source as
+    // opened (a file it includes goes here too), or every name the source
+    // was looked for under when none was found.
+    std::vector<std::string> inputs;
 
     std::unique_ptr<SourceFile> sourceFile;
     std::unique_ptr<TextFile> listingFile;
@@ -51,6 +55,10 @@ struct Files {
 // HTML files are removed and their names claimed, so that from here on only
 // a completed run leaves them.
 void claimOutputs(Files& files, FileSystem& fileSystem);
+// In watch mode, in place of claimOutputs: the earlier outputs stay until
+// a run completes, and only the stale temporaries of those names (the
+// listing's too) are removed.
+void removeStaleTemporariesOfOutputs(const Files& files, FileSystem& fileSystem);
 // Closes every open file; each keeps what has been written to it.
 void closeAllFiles(Files& files);
 // After closeAllFiles at the end of a run that completed: the outputs

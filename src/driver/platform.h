@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/byte_stream.h"
+#include "files/file_watch.h"
 #include "console/console.h"
 #include "console/line_sink.h"
 
@@ -32,6 +33,9 @@ struct Platform {
     // process, so that a run that ends by a signal never leaves new outputs
     // and one that put them in place ends as completed. Null: nothing to hold.
     void (*holdSignalsUntilExit)() = nullptr;
+    // In watch mode, the saves of the run's input files: one during the run
+    // ends it (SourceSaved), to start again on the new text. Null otherwise.
+    FileWatch* watchedFiles = nullptr;
 };
 
 }  // namespace pellux

@@ -32,11 +32,15 @@ constexpr const char* kOptionsHelp =
     "                        the same, and end with status 1 after a warning\n"
     "  -o, --output-dir DIR  write the files into DIR (which must exist)\n"
     "  -q, --quiet           no banner, file names or totals on the console\n"
+    "  --watch               assemble, then again after each save of the\n"
+    "                        source, one line a run, until Ctrl-C; the outputs\n"
+    "                        of the last complete run stay\n"
     "  -h, --help            show this text and exit\n"
     "  --version             show the version and exit\n"
     "\n"
     "Exit status: 0 no errors, 1 errors reported (or warnings, with\n"
-    "--fatal-warnings), 2 nothing assembled, 130 aborted with Esc.\n";
+    "--fatal-warnings), 2 nothing assembled, 130 aborted with Esc; --watch\n"
+    "ends by the signal that stopped it (130 after Ctrl-C).\n";
 
 constexpr std::string_view kOutputDirEquals = "--output-dir=";
 
@@ -66,6 +70,8 @@ bool takeSwitch(const std::string& argument, RunOptions& options) {
         flag = &options.warnings;
     else if (argument == "--fatal-warnings" || argument == "-Werror")
         flag = &options.fatalWarnings;
+    else if (argument == "--watch")
+        flag = &options.watch;
     if (flag == nullptr) return false;
     *flag = true;
     return true;

@@ -19,6 +19,10 @@ struct RunOptions {
     bool fatalWarnings = false;
     // Extra: an HTML page of the listing, NAME.html, beside the other outputs.
     bool htmlListing = false;
+    // Watch mode (see driver/watch.h): each run's outputs, the listing too,
+    // go in place only when it completes, and one that does not leaves the
+    // earlier ones.
+    bool watch = false;
 
     bool operator==(const RunOptions&) const = default;
 };

@@ -237,8 +237,12 @@ void prepareOutputFiles(AssemblyState& state) {
     }
     console.flush();
     files.crefEnabled = false;
-    files.listingFile =
-        std::make_unique<TextFile>(state.platform.files.createForWriting(files.listingPath), files.listingPath);
+    // In watch mode the listing, like the HEX file, is put in place when the
+    // run completes, so that a stopped run leaves the one before.
+    FileSystem& fileSystem = state.platform.files;
+    files.listingFile = std::make_unique<TextFile>(state.options.watch ? fileSystem.createReplacing(files.listingPath)
+                                                                       : fileSystem.createForWriting(files.listingPath),
+                                                   files.listingPath);
     loadRegisterSymbols(state.symbols, state.settings.maxSymbols);
 }
 
@@ -304,16 +308,26 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         } catch (const EnvironmentError&) {
             openFailure = std::current_exception();
         }
+        if (found) {
+            files.inputs = {files.sourcePath};
+        } else {
+            for (const SourceCandidate& candidate : sourceCandidates(argument)) files.inputs.push_back(candidate.path);
+        }
         if (found) refuseStreamsThatAreFilesOfTheRun(state);
         showBanner(state);
         if (openFailure) std::rethrow_exception(openFailure);
         if (!found) {
+            outcome.inputs = files.inputs;
             reportMissingSource(state);
             outcome.exitStatus = 2;
             return outcome;
         }
         refuseUnsafeOutputs(state);
-        claimOutputs(files, platform.files);
+        // A watch keeps the outputs of the last run that completed.
+        if (options.watch)
+            removeStaleTemporariesOfOutputs(files, platform.files);
+        else
+            claimOutputs(files, platform.files);
         if (sourceHoldsNoLine(state))
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 
@@ -338,7 +352,16 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
     } catch (const EnvironmentError& failure) {
         endEarly(state);
-        platform.standardError.writeLine("pellux: " + displayName(failure.what()));
+        // A save in the middle (the source changed between the passes) makes
+        // the failure moot: the run starts again.
+        if (platform.watchedFiles != nullptr && platform.watchedFiles->saved())
+            outcome.superseded = true;
+        else
+            platform.standardError.writeLine("pellux: " + displayName(failure.what()));
+        outcome.exitStatus = 2;
+    } catch (const SourceSaved&) {
+        endEarly(state);
+        outcome.superseded = true;
         outcome.exitStatus = 2;
     } catch (const RunStopped& stop) {
         endEarly(state);
@@ -351,6 +374,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         platform.standardError.writeLine("pellux: out of memory");
         outcome.exitStatus = 2;
     }
+    outcome.inputs = state.files.inputs;
     return outcome;
 }
 

@@ -14,6 +14,11 @@ struct RunOutcome {
     int exitStatus = 0;
     // The signal that stopped the run, or 0.
     int signal = 0;
+    // The files the run read, whose saves a watch follows (Files::inputs).
+    std::vector<std::string> inputs;
+    // In watch mode: an input was saved during the run, which ended it
+    // without a word; its outputs are those of the run before.
+    bool superseded = false;
 };
 
 inline constexpr const char* kUsageText = "Usage:  PELLUX  filename[.ASM]";

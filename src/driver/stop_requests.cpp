@@ -25,6 +25,7 @@ bool keysDue(AssemblyState& state) {
 
 void checkAbortRequests(AssemblyState& state, bool keys) {
     checkStopSignal(state);
+    if (state.platform.watchedFiles != nullptr && state.platform.watchedFiles->saved()) throw SourceSaved{};
     if (keys && keysDue(state) && state.console().pollKey() == kEscKey) abortFromKeyboard(state);
 }
 

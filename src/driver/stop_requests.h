@@ -5,13 +5,16 @@
 
 namespace pellux {
 
-// Before every line: ends the run on a pending stop signal, then (with a
-// keyboard, at most every kKeyIntervalMs) on a pending Esc key.
+// Before every line: ends the run on a pending stop signal, then in watch
+// mode on a save of an input (SourceSaved), then (with a keyboard, at most
+// every kKeyIntervalMs) on a pending Esc key.
 void checkAbortRequests(AssemblyState& state, bool keys);
 void checkStopSignal(AssemblyState& state);
 // Thrown while a line is being read when Esc was pressed; the pass loop
 // answers it with abortFromKeyboard once the read is left.
 struct EscPressed {};
+// Thrown before a line when an input was saved during the run.
+struct SourceSaved {};
 // The same checks from inside a read of the source: a stop signal throws
 // RunStopped (the files are closed on the way out), Esc throws EscPressed.
 void checkAbortRequestsWhileReading(AssemblyState& state, bool keys);
