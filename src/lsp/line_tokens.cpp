@@ -126,6 +126,7 @@ std::vector<LineToken> lineTokens(std::string_view rawLine) {
             const auto end = static_cast<std::size_t>(line.statementEnd);
             std::string_view rest = std::string_view(line.sourceLine).substr(0, end);
             rest = from < rest.size() ? rest.substr(from) : std::string_view();
+            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
             while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
             cutter.add(TokenKind::Text, rest);
         } else {
