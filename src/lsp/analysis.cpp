@@ -34,7 +34,9 @@ class LabelRecords final : public CrossReferenceRecorder {
 public:
     LabelRecords(const PassControl& run, std::vector<LabelFacts>& labels) : run_(run), labels_(labels) {}
 
-    void labelDefined(std::string_view label) override { labelNamed(label).definitionLines.push_back(run_.physicalLine); }
+    void labelDefined(std::string_view label) override {
+        labelNamed(label).definitionLines.push_back(run_.physicalLine);
+    }
     void labelUsed(std::string_view name) override {
         std::vector<std::uint64_t>& uses = labelNamed(name).useLines;
         if (uses.empty() || uses.back() != run_.physicalLine) uses.push_back(run_.physicalLine);
@@ -55,8 +57,8 @@ private:
 std::tm fixedTime() { return std::tm{}; }
 
 LineFacts factsOf(const AssemblyState& state) {
-    const FinishedLine finished = finishedLine(state.line, state.run.locationCounter, state.run.lineNumber,
-                                               state.run.physicalLine);
+    const FinishedLine finished =
+        finishedLine(state.line, state.run.locationCounter, state.run.lineNumber, state.run.physicalLine);
     LineFacts facts{.assembled = true,
                     .mode = finished.mode,
                     .listingLine = finished.lineNumber,
@@ -65,8 +67,8 @@ LineFacts factsOf(const AssemblyState& state) {
                     .count = finished.count,
                     .bytes = {},
                     .byteCount = finished.bytes.size()};
-    facts.bytes.assign(finished.bytes.begin(),
-                       finished.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(kKeptBytes, finished.bytes.size())));
+    facts.bytes.assign(finished.bytes.begin(), finished.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                            kKeptBytes, finished.bytes.size())));
     return facts;
 }
 

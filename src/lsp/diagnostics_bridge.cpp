@@ -17,7 +17,8 @@ std::vector<Diagnostic> diagnosticsFromReports(std::string_view standardError) {
         if (!line.starts_with(head)) continue;
         line.remove_prefix(head.size());
         Diagnostic diagnostic;
-        const auto [digitsEnd, failure] = std::from_chars(line.data(), line.data() + line.size(), diagnostic.physicalLine);
+        const auto [digitsEnd, failure] =
+            std::from_chars(line.data(), line.data() + line.size(), diagnostic.physicalLine);
         if (failure != std::errc()) continue;
         line.remove_prefix(static_cast<std::size_t>(digitsEnd - line.data()));
         if (line.starts_with(": error: ")) {

@@ -124,7 +124,7 @@ std::size_t DocumentText::charactersBefore(std::size_t line, std::int64_t units,
     for (std::size_t at = 0; at < text.size(); ++characters) {
         const Decoded decoded = decodeAt(text, at);
         counted += static_cast<std::int64_t>(encoding == PositionEncoding::Utf8 ? decoded.length
-                                                                                 : utf16Units(decoded.character));
+                                                                                : utf16Units(decoded.character));
         if (counted > units) break;
         at += decoded.length;
     }
@@ -140,7 +140,7 @@ std::size_t DocumentText::utf8Offset(Position position, PositionEncoding encodin
     for (std::int64_t counted = 0; at < text.size();) {
         const Decoded decoded = decodeAt(text, at);
         counted += static_cast<std::int64_t>(encoding == PositionEncoding::Utf8 ? decoded.length
-                                                                                 : utf16Units(decoded.character));
+                                                                                : utf16Units(decoded.character));
         if (counted > position.character) break;
         at += decoded.length;
     }

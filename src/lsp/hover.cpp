@@ -14,11 +14,13 @@ namespace {
 std::string labelText(const LabelFacts& label) {
     std::string text = glyphsOf(label.name) + " = " + valueText(label.value);
     if (!label.definitionLines.empty()) text += "\ndefined on line " + std::to_string(label.definitionLines.front());
-    if (label.definitionLines.size() > 1) text += " (and " + std::to_string(label.definitionLines.size() - 1) + " more)";
+    if (label.definitionLines.size() > 1)
+        text += " (and " + std::to_string(label.definitionLines.size() - 1) + " more)";
     if (label.useLines.empty()) {
         text += "\nnot used";
     } else {
-        text += "\nused on " + std::to_string(label.useLines.size()) + (label.useLines.size() == 1 ? " line" : " lines");
+        text +=
+            "\nused on " + std::to_string(label.useLines.size()) + (label.useLines.size() == 1 ? " line" : " lines");
     }
     return text;
 }
@@ -56,8 +58,8 @@ std::string instructionText(const Opcode& opcode) {
     text += "\nbytes: " + byteForms(opcode) + " (" + std::to_string(opcode.length) +
             (opcode.length == 1 ? " byte)" : " bytes)");
     if (facts) {
-        text += "\nstates: 8080 " + (facts->states8080.empty() ? std::string("none (8085 only)")
-                                                                : std::string(facts->states8080));
+        text += "\nstates: 8080 " +
+                (facts->states8080.empty() ? std::string("none (8085 only)") : std::string(facts->states8080));
         text += ", 8085 " + std::string(facts->states8085);
         text += "\nflags: " + std::string(facts->flags);
     }
@@ -78,8 +80,8 @@ Json hoverAt(const DocumentView& document, Position position) {
         if (const LabelFacts* label = findLabel(document.analysis, token->text)) text = labelText(*label);
     } else if (token && (token->kind == TokenKind::Instruction || token->kind == TokenKind::Directive)) {
         const Opcode* opcode = findOpcode(token->text);
-        text = token->kind == TokenKind::Directive ? std::string(directiveSummary(token->text))
-                                                    : instructionText(*opcode);
+        text =
+            token->kind == TokenKind::Directive ? std::string(directiveSummary(token->text)) : instructionText(*opcode);
         if (!statement.empty()) text += "\n\nhere: " + statement;
     } else if (token && token->kind == TokenKind::Register) {
         text = "register " + token->text;

@@ -94,8 +94,7 @@ private:
 }  // namespace
 
 bool isRegisterName(std::string_view name) {
-    static constexpr std::array<std::string_view, 10> kNames = {"A", "B", "C", "D", "E",
-                                                                "H", "L", "M", "SP", "PSW"};
+    static constexpr std::array<std::string_view, 10> kNames = {"A", "B", "C", "D", "E", "H", "L", "M", "SP", "PSW"};
     for (std::string_view known : kNames)
         if (name == known) return true;
     return false;
@@ -115,9 +114,9 @@ std::vector<LineToken> lineTokens(std::string_view rawLine) {
     cutter.add(TokenKind::LabelDefinition, line.labelField);
     if (!line.mnemonicField.empty()) {
         const Opcode* opcode = findOpcode(line.mnemonicField);
-        const TokenKind kind = opcode == nullptr ? TokenKind::UnknownMnemonic
+        const TokenKind kind = opcode == nullptr                                         ? TokenKind::UnknownMnemonic
                                : opcode->instructionClass == InstructionClass::Directive ? TokenKind::Directive
-                                                                                          : TokenKind::Instruction;
+                                                                                         : TokenKind::Instruction;
         cutter.add(kind, line.mnemonicField);
         line.scanStart = line.operandListStart;
         if (line.mnemonicField == "TITLE") {

@@ -14,17 +14,17 @@ enum class TokenKind {
     Instruction,      // a mnemonic of the opcode table
     Directive,        // DB DW DS ORG END EQU TITLE EJECT
     UnknownMnemonic,
-    Register,         // A B C D E H L M SP PSW in an operand
-    Number,           // a term that starts with a digit or sign, or '$'
-    Text,             // a quoted character or text
-    Operator,         // + - * / @ between two terms
-    Name,             // a term that can only be a label
+    Register,  // A B C D E H L M SP PSW in an operand
+    Number,    // a term that starts with a digit or sign, or '$'
+    Text,      // a quoted character or text
+    Operator,  // + - * / @ between two terms
+    Name,      // a term that can only be a label
     Comment,
 };
 
 struct LineToken {
     TokenKind kind;
-    std::size_t start = 0;   // characters of the raw line
+    std::size_t start = 0;  // characters of the raw line
     std::size_t length = 0;
     // The token as the assembler reads it (folded to upper case).
     std::string text;

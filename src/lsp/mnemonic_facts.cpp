@@ -22,7 +22,7 @@ const MnemonicFacts* findMnemonicFacts(std::string_view mnemonic) {
 }
 
 std::string operandForms(const Opcode& opcode) {
-    const std::string name(opcode.mnemonic);
+    std::string name(opcode.mnemonic);
     switch (opcode.instructionClass) {
     case InstructionClass::MoveRegisters: return name + " r,r";
     case InstructionClass::DestinationRegister: return name + (opcode.length == 2 ? " r,data8" : " r");
@@ -40,12 +40,11 @@ std::string operandForms(const Opcode& opcode) {
 }
 
 std::string byteForms(const Opcode& opcode) {
-    const std::string base = hexByte(opcode.base);
+    std::string base = hexByte(opcode.base);
     switch (opcode.instructionClass) {
     case InstructionClass::MoveRegisters: return base + " + 8*dst + src";
     case InstructionClass::DestinationRegister: return base + " + 8*r" + (opcode.length == 2 ? ", data" : "");
-    case InstructionClass::RegisterPair:
-        return base + " + 16*rp" + (opcode.length == 3 ? ", data low, data high" : "");
+    case InstructionClass::RegisterPair: return base + " + 16*rp" + (opcode.length == 3 ? ", data low, data high" : "");
     case InstructionClass::IndirectPair:
     case InstructionClass::StackPair: return base + " + 16*rp";
     case InstructionClass::SourceRegister: return base + " + r";
@@ -53,7 +52,8 @@ std::string byteForms(const Opcode& opcode) {
     case InstructionClass::Directive: return {};
     case InstructionClass::NoRegister: break;
     }
-    if (opcode.length == 2) return base + ", " + (opcode.mnemonic == "IN" || opcode.mnemonic == "OUT" ? "port" : "data");
+    if (opcode.length == 2)
+        return base + ", " + (opcode.mnemonic == "IN" || opcode.mnemonic == "OUT" ? "port" : "data");
     if (opcode.length == 3) return base + ", address low, address high";
     return base;
 }

@@ -16,7 +16,7 @@ struct MnemonicFacts {
     std::string_view summary;
     std::string_view states8080;  // empty: not an 8080 instruction
     std::string_view states8085;
-    std::string_view flags;       // "none", or the flags changed
+    std::string_view flags;  // "none", or the flags changed
 };
 
 inline constexpr std::string_view kArithmeticFlags = "Z S P CY AC";

@@ -55,8 +55,8 @@ int symbolKindOf(const DocumentView& document, const LabelFacts& label) {
 }
 
 bool isSeparatorOrOperator(char c) {
-    return c == ' ' || c == ',' || c == ';' || c == '\'' || c == ':' || c == '+' || c == '-' || c == '*' ||
-           c == '/' || c == '@';
+    return c == ' ' || c == ',' || c == ';' || c == '\'' || c == ':' || c == '+' || c == '-' || c == '*' || c == '/' ||
+           c == '@';
 }
 
 // Why a new name cannot stand for the label, or empty when it can.
@@ -69,7 +69,8 @@ std::string refusalOfName(const DocumentView& document, const LabelFacts& label,
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x21 || byte == 0x7F || isSeparatorOrOperator(c))
             return "'" + newName + "' holds a character that ends a label";
-        if (c == '?' && newName.find('?') == std::string::npos) return "'" + newName + "' holds a character the source cannot hold";
+        if (c == '?' && newName.find('?') == std::string::npos)
+            return "'" + newName + "' holds a character the source cannot hold";
         folded.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
     }
     const char first = folded[0];

@@ -34,8 +34,9 @@ Classified classify(TokenKind kind) {
 }  // namespace
 
 Json semanticTokensLegend() {
-    return Json{{"tokenTypes", {"variable", "keyword", "macro", "enumMember", "number", "string", "comment", "operator"}},
-                {"tokenModifiers", {"declaration", "readonly"}}};
+    return Json{
+        {"tokenTypes", {"variable", "keyword", "macro", "enumMember", "number", "string", "comment", "operator"}},
+        {"tokenModifiers", {"declaration", "readonly"}}};
 }
 
 Json semanticTokens(const DocumentView& document) {

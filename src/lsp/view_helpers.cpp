@@ -35,8 +35,7 @@ LabelUnderCursor labelAt(const DocumentView& document, Position position) {
     const std::vector<LineToken> tokens = lineTokens(document.text.lineBytes(place.line));
     const LineToken* token = tokenAt(tokens, place.column);
     LabelUnderCursor found;
-    if (token == nullptr || (token->kind != TokenKind::LabelDefinition && token->kind != TokenKind::Name))
-        return found;
+    if (token == nullptr || (token->kind != TokenKind::LabelDefinition && token->kind != TokenKind::Name)) return found;
     found.label = findLabel(document.analysis, token->text);
     found.line = place.line;
     found.token = *token;

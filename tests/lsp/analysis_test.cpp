@@ -16,18 +16,18 @@ using pellux::lsp::Severity;
 namespace {
 
 const char* const kProgram =
-    "PORT    EQU     10H\n"         // 1
-    "        ORG     100H\n"        // 2
-    "START:  MVI     A,PORT\n"      // 3
-    "LOOP:   DCR     A\n"           // 4
-    "        JNZ     LOOP\n"        // 5
-    "        TITLE   second\n"      // 6
-    "        LXI     H,TEXT+1\n"    // 7
-    "        JMP     LOOP\n"        // 8
-    "TEXT:   DB      'ABCD',0\n"    // 9
-    "BUF:    DS      4\n"           // 10
-    "        END     START\n"       // 11
-    "AFTER:  NOP\n";                // 12, never reached
+    "PORT    EQU     10H\n"       // 1
+    "        ORG     100H\n"      // 2
+    "START:  MVI     A,PORT\n"    // 3
+    "LOOP:   DCR     A\n"         // 4
+    "        JNZ     LOOP\n"      // 5
+    "        TITLE   second\n"    // 6
+    "        LXI     H,TEXT+1\n"  // 7
+    "        JMP     LOOP\n"      // 8
+    "TEXT:   DB      'ABCD',0\n"  // 9
+    "BUF:    DS      4\n"         // 10
+    "        END     START\n"     // 11
+    "AFTER:  NOP\n";              // 12, never reached
 
 TEST(Analysis, LabelsWithValuesDefinitionsAndUses) {
     const Analysis analysis = analyse(kProgram);
@@ -39,8 +39,8 @@ TEST(Analysis, LabelsWithValuesDefinitionsAndUses) {
         std::vector<std::uint64_t> uses;
     };
     const Expected expected[] = {
-        {"PORT", 16, {1}, {3}},    {"START", 256, {3}, {11}}, {"LOOP", 258, {4}, {5, 8}},
-        {"TEXT", 268, {9}, {7}},   {"BUF", 273, {10}, {}},
+        {"PORT", 16, {1}, {3}},  {"START", 256, {3}, {11}}, {"LOOP", 258, {4}, {5, 8}},
+        {"TEXT", 268, {9}, {7}}, {"BUF", 273, {10}, {}},
     };
     for (const Expected& e : expected) {
         const pellux::lsp::LabelFacts* label = pellux::lsp::findLabel(analysis, e.name);
@@ -93,11 +93,11 @@ TEST(Analysis, LongStatementsKeepTheirFirstBytesAndTheirCount) {
 
 TEST(Analysis, ErrorsAndWarningsOnTheLinesOfTheFile) {
     const std::string source =
-        " TITLE x\n"         // 1: counted, though the listing gives it no number
-        " MVI A,1+2+3\n"     // 2: a warning
-        " JMP NOWHERE\n"     // 3: an error
+        " TITLE x\n"      // 1: counted, though the listing gives it no number
+        " MVI A,1+2+3\n"  // 2: a warning
+        " JMP NOWHERE\n"  // 3: an error
         "X: NOP\n"
-        "X: NOP\n"           // 5: defined twice
+        "X: NOP\n"  // 5: defined twice
         " END\n";
     const Analysis analysis = analyse(source);
     EXPECT_EQ(analysis.exitStatus, 1);

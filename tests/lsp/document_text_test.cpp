@@ -19,12 +19,12 @@ TEST(DocumentText, CharactersBecomeOneSourceByteEach) {
     };
     const Case cases[] = {
         {"MVI A,'x' ; ok\t", "MVI A,'x' ; ok\t"},  // ASCII as it is, tabs too
-        {"DB '\xC3\xA9'", "DB '\x82'"},              // é is 82H in code page 437
-        {"\xE2\x96\x91\xE2\x96\x88", "\xB0\xDB"},    // shade and block glyphs
-        {"\xCE\xB1\xC3\x9F", "\xE0\xE1"},            // α and ß
-        {"\xE2\x82\xAC", "?"},                       // the euro sign has no byte
-        {"\xF0\x9F\x98\x80x", "?x"},                 // nor has an emoji
-        {"\xFF", "?"},                               // a byte that is no UTF-8
+        {"DB '\xC3\xA9'", "DB '\x82'"},            // é is 82H in code page 437
+        {"\xE2\x96\x91\xE2\x96\x88", "\xB0\xDB"},  // shade and block glyphs
+        {"\xCE\xB1\xC3\x9F", "\xE0\xE1"},          // α and ß
+        {"\xE2\x82\xAC", "?"},                     // the euro sign has no byte
+        {"\xF0\x9F\x98\x80x", "?x"},               // nor has an emoji
+        {"\xFF", "?"},                             // a byte that is no UTF-8
     };
     for (const Case& c : cases) EXPECT_EQ(DocumentText(c.utf8).bytes(), c.bytes) << c.utf8;
 }
@@ -75,8 +75,6 @@ TEST(DocumentText, PositionsOfEditsAreClamped) {
     EXPECT_EQ(text.utf8Offset(Position{-1, 0}, PositionEncoding::Utf8), 0u);
 }
 
-TEST(DocumentText, GlyphsShowSourceBytes) {
-    EXPECT_EQ(pellux::lsp::glyphsOf("A\x82"), "A\xC3\xA9");
-}
+TEST(DocumentText, GlyphsShowSourceBytes) { EXPECT_EQ(pellux::lsp::glyphsOf("A\x82"), "A\xC3\xA9"); }
 
 }  // namespace

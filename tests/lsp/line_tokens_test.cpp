@@ -14,8 +14,8 @@ namespace {
 
 // A token as "KIND@START+LENGTH:TEXT".
 std::string describe(const LineToken& token) {
-    static const char* const kNames[] = {"label", "instr", "dir",  "unknown", "reg",
-                                         "num",   "text",  "op",   "name",    "comment"};
+    static const char* const kNames[] = {"label", "instr", "dir", "unknown", "reg",
+                                         "num",   "text",  "op",  "name",    "comment"};
     return std::string(kNames[static_cast<int>(token.kind)]) + "@" + std::to_string(token.start) + "+" +
            std::to_string(token.length) + ":" + token.text;
 }
@@ -38,10 +38,9 @@ TEST(LineTokens, FieldsAsTheAssemblerCutsThem) {
         // Tabs count as one character of the raw line.
         {"X\tEQU\t10H", {"label@0+1:X", "dir@2+3:EQU", "num@6+3:10H"}},
         {"\tMVI\tA,'a'+1", {"instr@1+3:MVI", "reg@5+1:A", "text@7+3:'a'", "op@10+1:+", "num@11+1:1"}},
-        {" DB 'Hi, there',0DH",
-         {"dir@1+2:DB", "text@4+11:'Hi, there'", "num@16+3:0DH"}},
-        {" DW $-2,LAB@4", {"dir@1+2:DW", "num@4+1:$", "op@5+1:-", "num@6+1:2", "name@8+3:LAB", "op@11+1:@",
-                           "num@12+1:4"}},
+        {" DB 'Hi, there',0DH", {"dir@1+2:DB", "text@4+11:'Hi, there'", "num@16+3:0DH"}},
+        {" DW $-2,LAB@4",
+         {"dir@1+2:DW", "num@4+1:$", "op@5+1:-", "num@6+1:2", "name@8+3:LAB", "op@11+1:@", "num@12+1:4"}},
         // Only one operator counts: the right term is all the rest.
         {" LXI H,A+B+C", {"instr@1+3:LXI", "reg@5+1:H", "reg@7+1:A", "op@8+1:+", "name@9+3:B+C"}},
         {" TITLE  Part one  ", {"dir@1+5:TITLE", "text@8+8:PART ONE"}},
@@ -58,7 +57,7 @@ TEST(LineTokens, TokenAtAColumnOrEndingThere) {
     ASSERT_NE(pellux::lsp::tokenAt(tokens, 2), nullptr);
     EXPECT_EQ(pellux::lsp::tokenAt(tokens, 2)->kind, TokenKind::LabelDefinition);
     EXPECT_EQ(pellux::lsp::tokenAt(tokens, 14)->kind, TokenKind::Name);  // at the line's end
-    EXPECT_EQ(pellux::lsp::tokenAt(tokens, 5), nullptr);                // the colon is no token
+    EXPECT_EQ(pellux::lsp::tokenAt(tokens, 5), nullptr);                 // the colon is no token
 }
 
 }  // namespace

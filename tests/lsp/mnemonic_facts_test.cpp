@@ -29,8 +29,12 @@ TEST(MnemonicFacts, TheTwoProcessorsApart) {
         const char* states8080;
         const char* states8085;
     };
-    const Case cases[] = {{"MOV", "5 (M: 7)", "4 (M: 7)"}, {"INX", "5", "6"},  {"CALL", "17", "18"},
-                          {"JNZ", "10", "7/10"},           {"XTHL", "18", "16"}, {"RIM", "", "4"},
+    const Case cases[] = {{"MOV", "5 (M: 7)", "4 (M: 7)"},
+                          {"INX", "5", "6"},
+                          {"CALL", "17", "18"},
+                          {"JNZ", "10", "7/10"},
+                          {"XTHL", "18", "16"},
+                          {"RIM", "", "4"},
                           {"SIM", "", "4"}};
     for (const Case& c : cases) {
         const pellux::lsp::MnemonicFacts* facts = pellux::lsp::findMnemonicFacts(c.mnemonic);
@@ -47,11 +51,14 @@ TEST(MnemonicFacts, FormsAndBytesByClass) {
         const char* bytes;
     };
     const Case cases[] = {
-        {"MOV", "MOV r,r", "40H + 8*dst + src"},     {"MVI", "MVI r,data8", "06H + 8*r, data"},
+        {"MOV", "MOV r,r", "40H + 8*dst + src"},
+        {"MVI", "MVI r,data8", "06H + 8*r, data"},
         {"LXI", "LXI rp,data16", "01H + 16*rp, data low, data high"},
-        {"PUSH", "PUSH B|D|H|PSW", "0C5H + 16*rp"}, {"RST", "RST n (0 to 7)", "0C7H + 8*n"},
+        {"PUSH", "PUSH B|D|H|PSW", "0C5H + 16*rp"},
+        {"RST", "RST n (0 to 7)", "0C7H + 8*n"},
         {"JMP", "JMP address", "0C3H, address low, address high"},
-        {"OUT", "OUT port", "0D3H, port"},            {"CMA", "CMA", "2FH"},
+        {"OUT", "OUT port", "0D3H, port"},
+        {"CMA", "CMA", "2FH"},
     };
     for (const Case& c : cases) {
         const pellux::Opcode* opcode = pellux::findOpcode(c.mnemonic);

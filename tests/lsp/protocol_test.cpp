@@ -15,13 +15,13 @@ using pellux::lsp::testing::ScriptedClient;
 namespace {
 
 const char* const kProgram =
-    "COUNT   EQU     3\n"            // 0
-    "        ORG     100H\n"         // 1
-    "START:  MVI     B,COUNT\n"      // 2
-    "LOOP:   DCR     B\n"            // 3
+    "COUNT   EQU     3\n"                        // 0
+    "        ORG     100H\n"                     // 1
+    "START:  MVI     B,COUNT\n"                  // 2
+    "LOOP:   DCR     B\n"                        // 3
     "        JNZ     LOOP            ; again\n"  // 4
-    "        JMP     LOOP+0\n"       // 5
-    "        END     START\n";       // 6
+    "        JMP     LOOP+0\n"                   // 5
+    "        END     START\n";                   // 6
 
 TEST(Protocol, InitializeNegotiatesThePositionEncoding) {
     struct Case {
@@ -108,7 +108,8 @@ TEST(Protocol, BadMessagesGetErrorsAndTheSessionGoesOn) {
         {"parameters of the wrong type",
          frame(R"({"jsonrpc":"2.0","id":10,"method":"textDocument/hover","params":{"textDocument":3}})"), 10, -32602},
         {"a document never opened",
-         frame(R"({"jsonrpc":"2.0","id":11,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///no"},"position":{"line":0,"character":0}}})"),
+         frame(
+             R"({"jsonrpc":"2.0","id":11,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///no"},"position":{"line":0,"character":0}}})"),
          11, -32602},
         {"a second initialize", frame(R"({"jsonrpc":"2.0","id":12,"method":"initialize","params":{}})"), 12, -32600},
         {"an unknown notification", frame(R"({"jsonrpc":"2.0","method":"custom/thing"})"), nullptr, 0},
@@ -174,9 +175,8 @@ Published published(const Json& params) {
     Published out{params.value("version", -1), {}};
     for (const Json& d : params["diagnostics"]) {
         const auto c = corners(d["range"]);
-        out.diagnostics.push_back(std::to_string(c[0]) + ":" + std::to_string(c[1]) + "-" + std::to_string(c[3]) +
-                                  " " + std::to_string(d["severity"].get<int>()) + " " +
-                                  d["message"].get<std::string>());
+        out.diagnostics.push_back(std::to_string(c[0]) + ":" + std::to_string(c[1]) + "-" + std::to_string(c[3]) + " " +
+                                  std::to_string(d["severity"].get<int>()) + " " + d["message"].get<std::string>());
     }
     return out;
 }
@@ -187,9 +187,10 @@ TEST(Protocol, DiagnosticsOnOpenChangeAndClose) {
     client.open("  MVI A,NOWHERE  ; x\n  MVI B,1+2+3\n  END\n");
     client.request(1, "textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
     // Line 0 becomes "NOWHERE: MVI A,NOWHERE ..." by an insertion.
-    client.change(2, Json::array({{{"range", {{"start", {{"line", 0}, {"character", 0}}},
-                                              {"end", {{"line", 0}, {"character", 0}}}}},
-                                   {"text", "NOWHERE:"}}}));
+    client.change(
+        2,
+        Json::array({{{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+                      {"text", "NOWHERE:"}}}));
     client.request(2, "textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
     client.change(3, Json::array({{{"text", "  JMP 5\n"}}}));  // the whole text, no END
     client.request(3, "textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
@@ -200,11 +201,11 @@ TEST(Protocol, DiagnosticsOnOpenChangeAndClose) {
     ASSERT_EQ(all.size(), 4u);
     const Published first = published(all[0]);
     EXPECT_EQ(first.version, 1);
-    EXPECT_EQ(first.diagnostics, (std::vector<std::string>{
-                                     "0:2-15 1 Unknown operand type [NOWHERE]",
-                                     "0:2-15 1 Operand value too large for 1-byte",
-                                     "1:2-13 2 only one operator counts: in 1+2+3 the right term 2+3 is read as 2, "
-                                     "so the value is 3 and +3 is ignored"}));
+    EXPECT_EQ(first.diagnostics,
+              (std::vector<std::string>{"0:2-15 1 Unknown operand type [NOWHERE]",
+                                        "0:2-15 1 Operand value too large for 1-byte",
+                                        "1:2-13 2 only one operator counts: in 1+2+3 the right term 2+3 is read as 2, "
+                                        "so the value is 3 and +3 is ignored"}));
     const Published second = published(all[1]);
     EXPECT_EQ(second.version, 2);
     ASSERT_EQ(second.diagnostics.size(), 1u);
@@ -222,8 +223,9 @@ TEST(Protocol, AStormOfChangesIsAssembledOnce) {
     // Fifty edits, each appending a letter to a label that ends undefined.
     client.change(2, Json::array({{{"text", " JMP X\n END\n"}}}));
     for (int i = 0; i < 50; ++i)
-        client.change(3 + i, Json::array({{{"range", {{"start", {{"line", 0}, {"character", 6 + i}}},
-                                                      {"end", {{"line", 0}, {"character", 6 + i}}}}},
+        client.change(3 + i, Json::array({{{"range",
+                                            {{"start", {{"line", 0}, {"character", 6 + i}}},
+                                             {"end", {{"line", 0}, {"character", 6 + i}}}}},
                                            {"text", "Y"}}}));
     client.at(1, "textDocument/hover", 0, 2);
     client.finish();
@@ -278,11 +280,12 @@ TEST(Protocol, HoverOnLabelsMnemonicsAndStatements) {
     const auto text = [&](int id) { return client.result(id)["contents"]["value"].get<std::string>(); };
     EXPECT_EQ(text(1), "LOOP = 0102H (258)\ndefined on line 4\nused on 2 lines");
     EXPECT_EQ(corners(client.result(1)["range"]), (std::vector<std::int64_t>{4, 16, 4, 20}));
-    EXPECT_EQ(text(2), "MVI r,data8: load register with data\n"
-                       "bytes: 06H + 8*r, data (2 bytes)\n"
-                       "states: 8080 7 (M: 10), 8085 7 (M: 10)\n"
-                       "flags: none\n\n"
-                       "here: address 0100H: 06 03 (2 bytes)");
+    EXPECT_EQ(text(2),
+              "MVI r,data8: load register with data\n"
+              "bytes: 06H + 8*r, data (2 bytes)\n"
+              "states: 8080 7 (M: 10), 8085 7 (M: 10)\n"
+              "flags: none\n\n"
+              "here: address 0100H: 06 03 (2 bytes)");
     EXPECT_EQ(text(3), "COUNT = 0003H (3)\ndefined on line 1\nused on 1 line");
     EXPECT_EQ(text(4), "address 0103H: C2 02 01 (3 bytes)");
     EXPECT_EQ(text(5), "label EQU value: the value is fixed in pass 1\n\nhere: value 0003H (3)");
@@ -312,8 +315,8 @@ TEST(Protocol, DocumentSymbolsAndCompletion) {
     EXPECT_EQ(mnemonics.size(), 88u);
     EXPECT_NE(std::find(mnemonics.begin(), mnemonics.end(), "XTHL"), mnemonics.end());
     EXPECT_NE(std::find(mnemonics.begin(), mnemonics.end(), "EQU"), mnemonics.end());
-    EXPECT_EQ(operands, (std::vector<std::string>{"A", "B", "C", "D", "E", "H", "L", "M", "SP", "PSW", "COUNT",
-                                                  "START", "LOOP"}));
+    EXPECT_EQ(operands, (std::vector<std::string>{"A", "B", "C", "D", "E", "H", "L", "M", "SP", "PSW", "COUNT", "START",
+                                                  "LOOP"}));
 }
 
 TEST(Protocol, RenameEveryUseOrRefuse) {
@@ -323,10 +326,17 @@ TEST(Protocol, RenameEveryUseOrRefuse) {
         std::string why;  // a part of the refusal
     };
     const Case cases[] = {
-        {"AGAIN", true, ""},          {"again", true, ""},       {"loop", true, ""},
-        {"START", false, "already a label"}, {"start", false, "already a label"},
-        {"2ND", false, "digit"},      {"A B", false, "ends a label"}, {"X+1", false, "ends a label"},
-        {"", false, "needs a name"},  {"SP", false, "register"},  {"$", false, "location counter"},
+        {"AGAIN", true, ""},
+        {"again", true, ""},
+        {"loop", true, ""},
+        {"START", false, "already a label"},
+        {"start", false, "already a label"},
+        {"2ND", false, "digit"},
+        {"A B", false, "ends a label"},
+        {"X+1", false, "ends a label"},
+        {"", false, "needs a name"},
+        {"SP", false, "register"},
+        {"$", false, "location counter"},
         {"L\xE2\x82\xAC", false, "cannot hold"},
     };
     for (const Case& c : cases) {
@@ -374,8 +384,9 @@ std::vector<std::string> decoded(const Json& data) {
         const std::int64_t deltaLine = data[i];
         line += deltaLine;
         start = deltaLine == 0 ? start + data[i + 1].get<std::int64_t>() : data[i + 1].get<std::int64_t>();
-        out.push_back(std::to_string(line) + ":" + std::to_string(start) + "+" + std::to_string(data[i + 2].get<int>()) +
-                      " " + std::to_string(data[i + 3].get<int>()) + " " + std::to_string(data[i + 4].get<int>()));
+        out.push_back(std::to_string(line) + ":" + std::to_string(start) + "+" +
+                      std::to_string(data[i + 2].get<int>()) + " " + std::to_string(data[i + 3].get<int>()) + " " +
+                      std::to_string(data[i + 4].get<int>()));
     }
     return out;
 }
@@ -390,12 +401,8 @@ TEST(Protocol, SemanticTokensAndPositionsInEitherEncoding) {
         std::vector<std::int64_t> use;
     };
     const Case cases[] = {
-        {Json::array({"utf-16"}),
-         {"0:0+4 0 1", "0:6+3 1 0", "0:10+4 0 0", "0:15+6 6 0", "1:1+3 2 0"},
-         {0, 10, 0, 14}},
-        {Json::array({"utf-8"}),
-         {"0:0+5 0 1", "0:7+3 1 0", "0:11+5 0 0", "0:17+8 6 0", "1:1+3 2 0"},
-         {0, 11, 0, 16}},
+        {Json::array({"utf-16"}), {"0:0+4 0 1", "0:6+3 1 0", "0:10+4 0 0", "0:15+6 6 0", "1:1+3 2 0"}, {0, 10, 0, 14}},
+        {Json::array({"utf-8"}), {"0:0+5 0 1", "0:7+3 1 0", "0:11+5 0 0", "0:17+8 6 0", "1:1+3 2 0"}, {0, 11, 0, 16}},
     };
     for (const Case& c : cases) {
         ScriptedClient client;

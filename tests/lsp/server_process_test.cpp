@@ -46,7 +46,8 @@ ProcessRun runProgram(const std::string& session) {
     ::unlink(inputName);
     ProcessRun run;
     char chunk[4096];
-    for (ssize_t got; (got = ::read(output[0], chunk, sizeof chunk)) > 0;) run.output.append(chunk, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(output[0], chunk, sizeof chunk)) > 0;)
+        run.output.append(chunk, static_cast<std::size_t>(got));
     ::close(output[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
