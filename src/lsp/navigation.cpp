@@ -64,13 +64,15 @@ std::string refusalOfName(const DocumentView& document, const LabelFacts& label,
     if (newName.empty()) return "a label needs a name";
     const DocumentText asSource(newName);
     if (asSource.lineCount() != 1) return "a label is one line";
+    const std::string& bytes = asSource.bytes();
+    // A character without a byte of its own became a '?'.
+    if (std::count(bytes.begin(), bytes.end(), '?') != std::count(newName.begin(), newName.end(), '?'))
+        return "'" + newName + "' holds a character the source cannot hold";
     std::string folded;
-    for (const char c : asSource.bytes()) {
+    for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x21 || byte == 0x7F || isSeparatorOrOperator(c))
             return "'" + newName + "' holds a character that ends a label";
-        if (c == '?' && newName.find('?') == std::string::npos)
-            return "'" + newName + "' holds a character the source cannot hold";
         folded.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
     }
     const char first = folded[0];

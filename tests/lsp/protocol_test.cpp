@@ -338,6 +338,10 @@ TEST(Protocol, RenameEveryUseOrRefuse) {
         {"SP", false, "register"},
         {"$", false, "location counter"},
         {"L\xE2\x82\xAC", false, "cannot hold"},
+        {"?\xE2\x82\xAC", false, "cannot hold"},
+        {"WHO?", true, ""},
+        {"\xC3\xA9T\xC3\xA9", true, ""},
+        {"A\tB", false, "ends a label"},
     };
     for (const Case& c : cases) {
         ScriptedClient client;
