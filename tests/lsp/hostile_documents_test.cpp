@@ -34,8 +34,8 @@ std::vector<std::string> hostileDocuments() {
 }
 
 TEST(HostileDocuments, EveryRequestOnEveryLineIsAnswered) {
-    const std::vector<std::string> methods = {"textDocument/hover",      "textDocument/definition",
-                                              "textDocument/references", "textDocument/completion",
+    const std::vector<std::string> methods = {"textDocument/hover",         "textDocument/definition",
+                                              "textDocument/references",    "textDocument/completion",
                                               "textDocument/prepareRename", "textDocument/rename"};
     for (const std::string& document : hostileDocuments()) {
         ScriptedClient client;
