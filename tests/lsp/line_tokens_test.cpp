@@ -43,7 +43,7 @@ TEST(LineTokens, FieldsAsTheAssemblerCutsThem) {
          {"dir@1+2:DW", "num@4+1:$", "op@5+1:-", "num@6+1:2", "name@8+3:LAB", "op@11+1:@", "num@12+1:4"}},
         // Only one operator counts: the right term is all the rest.
         {" LXI H,A+B+C", {"instr@1+3:LXI", "reg@5+1:H", "reg@7+1:A", "op@8+1:+", "name@9+3:B+C"}},
-        {" TITLE  Part one  ", {"dir@1+5:TITLE", "text@8+8:PART ONE"}},
+        {" TITLE  Main loop  ", {"dir@1+5:TITLE", "text@8+9:MAIN LOOP"}},
         {" ZAP 1", {"unknown@1+3:ZAP", "num@5+1:1"}},
         {"; only a comment", {"comment@0+16:; only a comment"}},
         {"   ", {}},
