@@ -49,6 +49,9 @@ struct Files {
     // labels too, beside the cross-reference file when both are made.
     std::unique_ptr<HtmlListing> htmlListing;
     std::unique_ptr<CrossReferencePair> bothRecorders;
+    // A recorder of the caller's (the language server's), not owned: when
+    // set it takes every record in place of the file and the page.
+    CrossReferenceRecorder* labelWatcher = nullptr;
 };
 
 // When the run begins: stale temporaries of the HEX, cross-reference and

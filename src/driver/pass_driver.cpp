@@ -82,8 +82,10 @@ StatementContext statementContext(AssemblyState& state, FaultReporter& faults, C
 }
 
 // Where the definitions and uses of labels go: the cross-reference file
-// once "$CREF" opened it, the HTML page when one is made, or both.
+// once "$CREF" opened it, the HTML page when one is made, or both; or
+// the caller's own recorder alone.
 [[gnu::noinline]] CrossReferenceRecorder* labelRecorder(Files& files) {
+    if (files.labelWatcher) return files.labelWatcher;
     if (!files.htmlListing) return files.crossReference.get();
     if (!files.crossReference) return files.htmlListing.get();
     if (!files.bothRecorders)

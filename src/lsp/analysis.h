@@ -1,0 +1,72 @@
+#pragma once
+// What one assembly of a document tells the editor: the labels with their
+// values, definitions and uses, each line's address and bytes, and the
+// errors and warnings. Made by a whole run of the assembler in memory: no
+// file is written and the console text is dropped.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/current_line.h"
+
+namespace pellux::lsp {
+
+struct AnalysisOptions {
+    // The warnings of -W as well as the errors.
+    bool warnings = true;
+};
+
+enum class Severity { Error = 1, Warning = 2 };
+
+// An error or warning on a line of the file (counted from 1, as the editor
+// lands on it: TITLE and EJECT lines count).
+struct Diagnostic {
+    Severity severity = Severity::Error;
+    std::uint64_t physicalLine = 0;
+    // UTF-8: source bytes in it are shown as their glyphs.
+    std::string message;
+};
+
+struct LabelFacts {
+    // As the symbol table holds it: source bytes, folded to upper case.
+    std::string name;
+    float value = 0.0f;
+    // Every line that defines the name (a duplicate adds one); the first
+    // one counts.
+    std::vector<std::uint64_t> definitionLines;
+    // The lines whose operands use the label, in order, each once.
+    std::vector<std::uint64_t> useLines;
+};
+
+// A line as pass 2 left it; lines it did not reach (after END) are not
+// assembled.
+struct LineFacts {
+    bool assembled = false;
+    ListingMode mode = ListingMode::SourceOnly;
+    std::int64_t listingLine = 0;
+    float address = 0.0f;
+    float value = 0.0f;  // what an EQU line lists
+    std::int32_t count = 0;
+    // The first kKeptBytes bytes of the statement.
+    std::vector<std::uint8_t> bytes;
+    std::size_t byteCount = 0;
+};
+inline constexpr std::size_t kKeptBytes = 16;
+
+struct Analysis {
+    // 0, 1 or 2 as the run would exit (2: the document holds no line).
+    int exitStatus = 0;
+    std::vector<LabelFacts> labels;
+    // Index: physical line less 1.
+    std::vector<LineFacts> lines;
+    std::vector<Diagnostic> diagnostics;
+};
+
+// Assembles the source bytes (see DocumentText::bytes).
+Analysis analyse(std::string_view text, const AnalysisOptions& options = {});
+
+const LabelFacts* findLabel(const Analysis& analysis, std::string_view name);
+const LineFacts* lineFacts(const Analysis& analysis, std::uint64_t physicalLine);
+
+}  // namespace pellux::lsp

@@ -1,0 +1,262 @@
+#include "lsp/server.h"
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "core/version.h"
+
+namespace pellux::lsp {
+
+namespace {
+
+// A request for a document the client never opened.
+struct UnknownDocument : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct UnknownMethod {};
+
+Position positionOf(const Json& params) {
+    const Json& at = params.at("position");
+    return {at.at("line").get<std::int64_t>(), at.at("character").get<std::int64_t>()};
+}
+
+bool offersUtf8(const Json& params) {
+    const Json* encodings = nullptr;
+    if (auto capabilities = params.find("capabilities"); capabilities != params.end() && capabilities->is_object())
+        if (auto general = capabilities->find("general"); general != capabilities->end() && general->is_object())
+            if (auto list = general->find("positionEncodings"); list != general->end() && list->is_array())
+                encodings = &*list;
+    if (encodings == nullptr) return false;
+    for (const Json& encoding : *encodings)
+        if (encoding.is_string() && encoding.get<std::string>() == "utf-8") return true;
+    return false;
+}
+
+}  // namespace
+
+LanguageServer::LanguageServer(std::function<void(std::string_view)> send, AnalysisOptions options)
+    : send_(std::move(send)), options_(options) {}
+
+void LanguageServer::send(const Json& message) {
+    // Source bytes reach the JSON only as glyphs; anything else that is not
+    // UTF-8 is replaced rather than allowed to end the session.
+    send_(message.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void LanguageServer::respond(const Json& id, Json result) {
+    send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void LanguageServer::respondError(const Json& id, int code, const std::string& message) {
+    send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+void LanguageServer::handleFrame(const Frame& frame) {
+    if (frame.kind == Frame::Kind::End) return;
+    if (frame.kind == Frame::Kind::Malformed) {
+        respondError(nullptr, errors::kParseError, "malformed message: " + frame.problem);
+        return;
+    }
+    const Json message = Json::parse(frame.body, nullptr, false);
+    if (message.is_discarded()) {
+        respondError(nullptr, errors::kParseError, "the message is not JSON");
+        return;
+    }
+    handleMessage(message);
+}
+
+void LanguageServer::handleMessage(const Json& message) {
+    if (!message.is_object()) {
+        respondError(nullptr, errors::kInvalidRequest, "a message is a JSON object");
+        return;
+    }
+    const auto idField = message.find("id");
+    const bool hasId = idField != message.end();
+    const auto methodField = message.find("method");
+    if (methodField == message.end()) {
+        // A response to a request of ours (there are none) is dropped.
+        if (hasId && (message.contains("result") || message.contains("error"))) return;
+        respondError(hasId ? *idField : Json(nullptr), errors::kInvalidRequest, "the message has no method");
+        return;
+    }
+    if (hasId && !idField->is_number_integer() && !idField->is_string()) {
+        respondError(nullptr, errors::kInvalidRequest, "an id is a number or a string");
+        return;
+    }
+    const Json id = hasId ? *idField : Json(nullptr);
+    const auto version = message.find("jsonrpc");
+    if (!methodField->is_string() || version == message.end() || *version != "2.0") {
+        if (hasId) respondError(id, errors::kInvalidRequest, "not a JSON-RPC 2.0 request");
+        return;
+    }
+    const std::string method = methodField->get<std::string>();
+    const Json params = message.value("params", Json::object());
+    if (!hasId) {
+        try {
+            handleNotification(method, params);
+        } catch (const std::exception&) {
+            // A notification gets no answer, not even an error.
+        }
+        return;
+    }
+    // Before an answer, the client gets the diagnostics of what it changed.
+    publishPending();
+    if (!initialized_ && method != "initialize") {
+        respondError(id, errors::kServerNotInitialized, "the server is not initialized");
+        return;
+    }
+    if (initialized_ && method == "initialize") {
+        respondError(id, errors::kInvalidRequest, "the server is initialized already");
+        return;
+    }
+    if (shutdownReceived_) {
+        respondError(id, errors::kInvalidRequest, "the server is shut down");
+        return;
+    }
+    refused_.reset();
+    try {
+        Json result = handleRequest(method, params);
+        if (refused_) {
+            respondError(id, refused_->code, refused_->message);
+        } else {
+            respond(id, std::move(result));
+        }
+    } catch (const UnknownDocument& unknown) {
+        respondError(id, errors::kInvalidParams, unknown.what());
+    } catch (const Json::exception& wrong) {
+        respondError(id, errors::kInvalidParams, std::string("invalid parameters: ") + wrong.what());
+    } catch (const UnknownMethod&) {
+        respondError(id, errors::kMethodNotFound, "unknown method " + method);
+    } catch (const std::exception& failure) {
+        respondError(id, errors::kInternalError, failure.what());
+    }
+}
+
+Json LanguageServer::initialize(const Json& params) {
+    initialized_ = true;
+    encoding_ = offersUtf8(params) ? PositionEncoding::Utf8 : PositionEncoding::Utf16;
+    const Json capabilities{
+        {"positionEncoding", encoding_ == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
+        {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+        {"hoverProvider", true},
+        {"definitionProvider", true},
+        {"referencesProvider", true},
+        {"documentSymbolProvider", true},
+        {"completionProvider", Json::object()},
+        {"renameProvider", {{"prepareProvider", true}}},
+        {"semanticTokensProvider", {{"legend", semanticTokensLegend()}, {"full", true}}},
+    };
+    return Json{{"capabilities", capabilities}, {"serverInfo", {{"name", "pellux"}, {"version", kVersion}}}};
+}
+
+Json LanguageServer::handleRequest(const std::string& method, const Json& params) {
+    if (method == "initialize") return initialize(params);
+    if (method == "shutdown") {
+        shutdownReceived_ = true;
+        return nullptr;
+    }
+    const auto view = [&]() {
+        const std::string& uri = params.at("textDocument").at("uri").get_ref<const std::string&>();
+        return viewOf(uri, documentOf(params));
+    };
+    if (method == "textDocument/hover") return hoverAt(view(), positionOf(params));
+    if (method == "textDocument/definition") return definitionAt(view(), positionOf(params));
+    if (method == "textDocument/references") {
+        const bool declaration = params.value("context", Json::object()).value("includeDeclaration", true);
+        return referencesAt(view(), positionOf(params), declaration);
+    }
+    if (method == "textDocument/documentSymbol") return documentSymbols(view());
+    if (method == "textDocument/completion") return completionAt(view(), positionOf(params));
+    if (method == "textDocument/prepareRename") return prepareRenameAt(view(), positionOf(params));
+    if (method == "textDocument/rename")
+        return renameAt(view(), positionOf(params), params.at("newName").get<std::string>(), refused_);
+    if (method == "textDocument/semanticTokens/full") return semanticTokens(view());
+    throw UnknownMethod{};
+}
+
+void LanguageServer::handleNotification(const std::string& method, const Json& params) {
+    if (method == "exit") {
+        exitRequested_ = true;
+        return;
+    }
+    if (!initialized_ || shutdownReceived_) return;
+    if (method == "textDocument/didOpen") {
+        const Json& item = params.at("textDocument");
+        Document& document = documents_[item.at("uri").get<std::string>()];
+        document = Document{DocumentText(item.at("text").get<std::string>()), item.value("version", 0), {}, false};
+    } else if (method == "textDocument/didChange") {
+        changeDocument(params);
+    } else if (method == "textDocument/didClose") {
+        const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+        if (documents_.erase(uri) != 0)
+            send(Json{{"jsonrpc", "2.0"},
+                      {"method", "textDocument/publishDiagnostics"},
+                      {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
+    }
+    // initialized, $/cancelRequest, $/setTrace and the rest: nothing to do.
+}
+
+void LanguageServer::changeDocument(const Json& params) {
+    Document& document = documentOf(params);
+    std::string text = document.text.utf8();
+    for (const Json& change : params.at("contentChanges")) {
+        if (!change.contains("range")) {
+            text = change.at("text").get<std::string>();
+        } else {
+            const DocumentText current(text);
+            const Json& range = change.at("range");
+            const auto positionIn = [](const Json& at) {
+                return Position{at.at("line").get<std::int64_t>(), at.at("character").get<std::int64_t>()};
+            };
+            std::size_t start = current.utf8Offset(positionIn(range.at("start")), encoding_);
+            std::size_t end = current.utf8Offset(positionIn(range.at("end")), encoding_);
+            if (end < start) std::swap(start, end);
+            text.replace(start, end - start, change.at("text").get<std::string>());
+        }
+    }
+    document.text = DocumentText(std::move(text));
+    document.version = params.at("textDocument").value("version", document.version);
+    document.analysis.reset();
+    document.published = false;
+}
+
+LanguageServer::Document& LanguageServer::documentOf(const Json& params) {
+    const std::string& uri = params.at("textDocument").at("uri").get_ref<const std::string&>();
+    const auto found = documents_.find(uri);
+    if (found == documents_.end()) throw UnknownDocument("the document " + uri + " is not open");
+    return found->second;
+}
+
+DocumentView LanguageServer::viewOf(const std::string& uri, Document& document) {
+    if (!document.analysis) document.analysis = analyse(document.text.bytes(), options_);
+    return DocumentView{uri, document.text, *document.analysis, encoding_};
+}
+
+void LanguageServer::publish(const std::string& uri, Document& document) {
+    const DocumentView view = viewOf(uri, document);
+    send(Json{{"jsonrpc", "2.0"},
+              {"method", "textDocument/publishDiagnostics"},
+              {"params", {{"uri", uri}, {"version", document.version}, {"diagnostics", diagnosticsOf(view)}}}});
+    document.published = true;
+}
+
+void LanguageServer::publishPending() {
+    for (auto& [uri, document] : documents_)
+        if (!document.published) publish(uri, document);
+}
+
+int serve(ByteInput& input, const std::function<void(std::string_view)>& output, AnalysisOptions options) {
+    LanguageServer server([&output](std::string_view body) { output(framed(body)); }, options);
+    FrameReader reader(input);
+    for (;;) {
+        const Frame frame = reader.next();
+        if (frame.kind == Frame::Kind::End) break;
+        server.handleFrame(frame);
+        if (server.exitRequested()) break;
+        if (!reader.ready()) server.publishPending();
+    }
+    return server.exitStatus();
+}
+
+}  // namespace pellux::lsp

@@ -1,0 +1,78 @@
+#pragma once
+// The language server: JSON-RPC requests and notifications in, responses
+// and published diagnostics out. Documents are assembled lazily: a storm
+// of changes is applied as it comes and the latest text assembled once,
+// when a request needs it or the input has nothing more ready.
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lsp/analysis.h"
+#include "lsp/document_text.h"
+#include "lsp/features.h"
+#include "lsp/framing.h"
+
+namespace pellux::lsp {
+
+// JSON-RPC and LSP error codes.
+namespace errors {
+inline constexpr int kParseError = -32700;
+inline constexpr int kInvalidRequest = -32600;
+inline constexpr int kMethodNotFound = -32601;
+inline constexpr int kInvalidParams = -32602;
+inline constexpr int kInternalError = -32603;
+inline constexpr int kServerNotInitialized = -32002;
+}  // namespace errors
+
+class LanguageServer {
+public:
+    // send takes each outgoing message body (JSON), to be framed.
+    explicit LanguageServer(std::function<void(std::string_view)> send, AnalysisOptions options = {});
+
+    void handleFrame(const Frame& frame);
+    // Nothing more is ready to read: assemble what changed and publish.
+    void publishPending();
+    bool exitRequested() const { return exitRequested_; }
+    // 0 after shutdown, 1 for an exit (or the end of the input) without.
+    int exitStatus() const { return shutdownReceived_ ? 0 : 1; }
+
+private:
+    struct Document {
+        DocumentText text;
+        std::int64_t version = 0;
+        std::optional<Analysis> analysis;  // empty: the text changed since
+        bool published = false;
+    };
+
+    void handleMessage(const Json& message);
+    Json handleRequest(const std::string& method, const Json& params);
+    void handleNotification(const std::string& method, const Json& params);
+    Json initialize(const Json& params);
+    void changeDocument(const Json& params);
+
+    Document& documentOf(const Json& params);
+    DocumentView viewOf(const std::string& uri, Document& document);
+    void publish(const std::string& uri, Document& document);
+
+    void send(const Json& message);
+    void respond(const Json& id, Json result);
+    void respondError(const Json& id, int code, const std::string& message);
+
+    std::function<void(std::string_view)> send_;
+    AnalysisOptions options_;
+    PositionEncoding encoding_ = PositionEncoding::Utf16;
+    std::map<std::string, Document> documents_;
+    bool initialized_ = false;
+    bool shutdownReceived_ = false;
+    bool exitRequested_ = false;
+    // The refusal of the request being handled, if any.
+    std::optional<RequestRefused> refused_;
+};
+
+// Reads frames from input until exit or the end of the input, writing each
+// message framed to output; the status to exit with.
+int serve(ByteInput& input, const std::function<void(std::string_view)>& output, AnalysisOptions options = {});
+
+}  // namespace pellux::lsp

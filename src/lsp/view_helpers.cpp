@@ -1,0 +1,68 @@
+#include "lsp/view_helpers.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "output/text_forms.h"
+
+namespace pellux::lsp {
+
+Json rangeOf(const DocumentView& document, std::size_t line, std::size_t start, std::size_t end) {
+    const auto position = [&](std::size_t column) {
+        return Json{{"line", line}, {"character", document.text.unitsBefore(line, column, document.encoding)}};
+    };
+    return Json{{"start", position(start)}, {"end", position(end)}};
+}
+
+Json rangeOf(const DocumentView& document, std::size_t line, const LineToken& token) {
+    return rangeOf(document, line, token.start, token.end());
+}
+
+Json locationOf(const DocumentView& document, std::size_t line, const LineToken& token) {
+    return Json{{"uri", document.uri}, {"range", rangeOf(document, line, token)}};
+}
+
+Place placeOf(const DocumentView& document, Position position) {
+    const std::size_t last = document.text.lineCount() - 1;
+    Place place;
+    place.line = position.line < 0 ? 0 : std::min(static_cast<std::size_t>(position.line), last);
+    place.column = document.text.charactersBefore(place.line, position.character, document.encoding);
+    return place;
+}
+
+LabelUnderCursor labelAt(const DocumentView& document, Position position) {
+    const Place place = placeOf(document, position);
+    const std::vector<LineToken> tokens = lineTokens(document.text.lineBytes(place.line));
+    const LineToken* token = tokenAt(tokens, place.column);
+    LabelUnderCursor found;
+    if (token == nullptr || (token->kind != TokenKind::LabelDefinition && token->kind != TokenKind::Name)) return found;
+    found.label = findLabel(document.analysis, token->text);
+    found.line = place.line;
+    found.token = *token;
+    return found;
+}
+
+std::vector<LineToken> tokensNaming(const DocumentView& document, std::size_t line, const std::string& name,
+                                    TokenKind kind) {
+    std::vector<LineToken> naming;
+    for (LineToken& token : lineTokens(document.text.lineBytes(line)))
+        if (token.kind == kind && token.text == name) naming.push_back(std::move(token));
+    return naming;
+}
+
+std::string valueText(float value) {
+    std::string text = hex4(value);
+    if (text[0] > '9') text.insert(0, "0");
+    text += "H (";
+    char digits[64];
+    char* end = digits;
+    if (std::isfinite(value) && std::fabs(value) < 1e9f && std::trunc(value) == value) {
+        end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value)).ptr;
+    } else {
+        end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    }
+    text.append(digits, end);
+    return text + ")";
+}
+
+}  // namespace pellux::lsp

@@ -1,0 +1,42 @@
+#pragma once
+// What the answers share: ranges in the client's units, the token and the
+// label under a position.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lsp/features.h"
+#include "lsp/line_tokens.h"
+
+namespace pellux::lsp {
+
+// Characters [start, end) of a line as an LSP range.
+Json rangeOf(const DocumentView& document, std::size_t line, std::size_t start, std::size_t end);
+Json rangeOf(const DocumentView& document, std::size_t line, const LineToken& token);
+Json locationOf(const DocumentView& document, std::size_t line, const LineToken& token);
+
+// The line a position names, clamped to the document, and its column in
+// characters.
+struct Place {
+    std::size_t line = 0;
+    std::size_t column = 0;
+};
+Place placeOf(const DocumentView& document, Position position);
+
+// A label under a position: where the name stands and what is known of it.
+struct LabelUnderCursor {
+    const LabelFacts* label = nullptr;
+    std::size_t line = 0;
+    LineToken token{TokenKind::Name, 0, 0, {}};
+};
+LabelUnderCursor labelAt(const DocumentView& document, Position position);
+
+// The tokens of the line (0-based) that spell the label's name: the
+// definition field, or the terms that use it.
+std::vector<LineToken> tokensNaming(const DocumentView& document, std::size_t line, const std::string& name,
+                                    TokenKind kind);
+
+// "0156H (342)": a value as the listing shows it, and in decimal.
+std::string valueText(float value);
+
+}  // namespace pellux::lsp

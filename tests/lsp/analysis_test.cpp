@@ -1,0 +1,148 @@
+// One assembly of a document in memory: the labels, the lines and the
+// faults, as the run found them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lsp/analysis.h"
+#include "lsp/diagnostics_bridge.h"
+
+using pellux::ListingMode;
+using pellux::lsp::analyse;
+using pellux::lsp::Analysis;
+using pellux::lsp::Severity;
+
+namespace {
+
+const char* const kProgram =
+    "PORT    EQU     10H\n"       // 1
+    "        ORG     100H\n"      // 2
+    "START:  MVI     A,PORT\n"    // 3
+    "LOOP:   DCR     A\n"         // 4
+    "        JNZ     LOOP\n"      // 5
+    "        TITLE   second\n"    // 6
+    "        LXI     H,TEXT+1\n"  // 7
+    "        JMP     LOOP\n"      // 8
+    "TEXT:   DB      'ABCD',0\n"  // 9
+    "BUF:    DS      4\n"         // 10
+    "        END     START\n"     // 11
+    "AFTER:  NOP\n";              // 12, never reached
+
+TEST(Analysis, LabelsWithValuesDefinitionsAndUses) {
+    const Analysis analysis = analyse(kProgram);
+    EXPECT_EQ(analysis.exitStatus, 0);
+    struct Expected {
+        const char* name;
+        float value;
+        std::vector<std::uint64_t> definitions;
+        std::vector<std::uint64_t> uses;
+    };
+    const Expected expected[] = {
+        {"PORT", 16, {1}, {3}},  {"START", 256, {3}, {11}}, {"LOOP", 258, {4}, {5, 8}},
+        {"TEXT", 268, {9}, {7}}, {"BUF", 273, {10}, {}},
+    };
+    for (const Expected& e : expected) {
+        const pellux::lsp::LabelFacts* label = pellux::lsp::findLabel(analysis, e.name);
+        ASSERT_NE(label, nullptr) << e.name;
+        EXPECT_EQ(label->value, e.value) << e.name;
+        EXPECT_EQ(label->definitionLines, e.definitions) << e.name;
+        EXPECT_EQ(label->useLines, e.uses) << e.name;
+    }
+    // Behind END nothing is read, in either pass.
+    EXPECT_EQ(pellux::lsp::findLabel(analysis, "AFTER"), nullptr);
+}
+
+TEST(Analysis, EachLineWithItsAddressAndBytes) {
+    const Analysis analysis = analyse(kProgram);
+    struct Expected {
+        std::uint64_t line;
+        ListingMode mode;
+        float address;
+        std::vector<std::uint8_t> bytes;
+        std::int64_t listingLine;
+    };
+    const Expected expected[] = {
+        {3, ListingMode::AddressAndBytes, 256, {0x3E, 0x10}, 3},
+        {5, ListingMode::AddressAndBytes, 259, {0xC2, 0x02, 0x01}, 5},
+        // The TITLE line takes no listing number; the next one goes on from 5.
+        {7, ListingMode::AddressAndBytes, 262, {0x21, 0x0D, 0x01}, 6},
+        {9, ListingMode::AddressAndBytes, 268, {'A', 'B', 'C', 'D', 0}, 8},
+        {10, ListingMode::AddressOnly, 273, {}, 9},
+    };
+    for (const Expected& e : expected) {
+        const pellux::lsp::LineFacts* facts = pellux::lsp::lineFacts(analysis, e.line);
+        ASSERT_NE(facts, nullptr) << e.line;
+        EXPECT_EQ(facts->mode, e.mode) << e.line;
+        EXPECT_EQ(facts->address, e.address) << e.line;
+        EXPECT_EQ(facts->bytes, e.bytes) << e.line;
+        EXPECT_EQ(facts->listingLine, e.listingLine) << e.line;
+    }
+    EXPECT_EQ(pellux::lsp::lineFacts(analysis, 1)->value, 16.0f);
+    EXPECT_EQ(pellux::lsp::lineFacts(analysis, 12), nullptr);
+    EXPECT_EQ(pellux::lsp::lineFacts(analysis, 0), nullptr);
+}
+
+TEST(Analysis, LongStatementsKeepTheirFirstBytesAndTheirCount) {
+    const Analysis analysis = analyse(" DB '" + std::string(40, 'x') + "'\n END\n");
+    const pellux::lsp::LineFacts* facts = pellux::lsp::lineFacts(analysis, 1);
+    ASSERT_NE(facts, nullptr);
+    EXPECT_EQ(facts->bytes.size(), pellux::lsp::kKeptBytes);
+    EXPECT_EQ(facts->byteCount, 40u);
+}
+
+TEST(Analysis, ErrorsAndWarningsOnTheLinesOfTheFile) {
+    const std::string source =
+        " TITLE x\n"      // 1: counted, though the listing gives it no number
+        " MVI A,1+2+3\n"  // 2: a warning
+        " JMP NOWHERE\n"  // 3: an error
+        "X: NOP\n"
+        "X: NOP\n"  // 5: defined twice
+        " END\n";
+    const Analysis analysis = analyse(source);
+    EXPECT_EQ(analysis.exitStatus, 1);
+    std::vector<std::string> seen;
+    for (const pellux::lsp::Diagnostic& d : analysis.diagnostics)
+        seen.push_back(std::to_string(d.physicalLine) + (d.severity == Severity::Error ? " E " : " W ") + d.message);
+    ASSERT_EQ(seen.size(), 5u) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(seen[0].starts_with("2 W only one operator counts")) << seen[0];
+    EXPECT_EQ(seen[1], "3 E Unknown operand type [NOWHERE]");
+    // Both rows of X are checked against each line that defines it.
+    EXPECT_EQ(seen[2], "4 E Phase error of label in 2nd pass");
+    EXPECT_EQ(seen[3], "5 E Duplicate definition of X ");
+    EXPECT_EQ(seen[4], "5 E Phase error of label in 2nd pass");
+    EXPECT_EQ(pellux::lsp::findLabel(analysis, "X")->definitionLines, (std::vector<std::uint64_t>{4, 5}));
+
+    const Analysis quiet = analyse(source, {.warnings = false});
+    EXPECT_EQ(quiet.diagnostics.size(), 4u);
+}
+
+TEST(Analysis, SourcesWithoutEndOrWithoutLines) {
+    const Analysis noEnd = analyse("A1: NOP");
+    ASSERT_EQ(noEnd.diagnostics.size(), 1u);
+    EXPECT_EQ(noEnd.diagnostics[0].message, "END statement not found at end of source file");
+    EXPECT_EQ(noEnd.diagnostics[0].physicalLine, 1u);
+
+    for (const std::string& empty : {std::string(), std::string("\0\0", 2)}) {
+        const Analysis nothing = analyse(empty);
+        EXPECT_EQ(nothing.exitStatus, 2);
+        EXPECT_TRUE(nothing.diagnostics.empty());
+        EXPECT_TRUE(nothing.labels.empty());
+    }
+}
+
+TEST(DiagnosticsBridge, ReadsOnlyTheReportsOfTheDocument) {
+    const auto diagnostics = pellux::lsp::diagnosticsFromReports(
+        "prog.asm:7: error: Bad thing\n"
+        "pellux: prog.asm: cannot read: gone\n"
+        "prog.asm:x: error: no number\n"
+        "prog.asm:9: note: other kind\n"
+        "prog.asm:12: warning: careful");
+    ASSERT_EQ(diagnostics.size(), 2u);
+    EXPECT_EQ(diagnostics[0].physicalLine, 7u);
+    EXPECT_EQ(diagnostics[0].message, "Bad thing");
+    EXPECT_EQ(diagnostics[1].severity, Severity::Warning);
+    EXPECT_EQ(diagnostics[1].message, "careful");
+}
+
+}  // namespace
