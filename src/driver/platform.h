@@ -10,6 +10,7 @@
 #include "files/byte_stream.h"
 #include "console/console.h"
 #include "console/line_sink.h"
+#include "core/diagnostic.h"
 
 namespace pellux {
 
@@ -32,6 +33,10 @@ struct Platform {
     // process, so that a run that ends by a signal never leaves new outputs
     // and one that put them in place ends as completed. Null: nothing to hold.
     void (*holdSignalsUntilExit)() = nullptr;
+    // Where an editor or a test takes the diagnostics of the run: every
+    // error and warning of pass 2, as it is given, after the outputs of
+    // the run had it. Null: none.
+    DiagnosticSink* diagnostics = nullptr;
 };
 
 }  // namespace pellux

@@ -30,6 +30,7 @@ SourceFile::SourceFile(std::unique_ptr<ByteSource> source, std::string name)
 bool SourceFile::fill() {
     if (ended_) return false;
     if (beforeRead_) beforeRead_();
+    carryLineStart();
     consumed_ += filled_;
     position_ = 0;
     filled_ = source_->read(buffer_.data(), buffer_.size());
@@ -132,6 +133,7 @@ bool SourceFile::readLine(std::string& line) {
         line.clear();
         return false;
     }
+    lineStart_ = consumed_ + position_;
     // The line is formed in expanded_, then copied once.
     std::size_t length = 0;
     for (;;) {
@@ -266,7 +268,54 @@ bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) con
     return false;
 }
 
+void SourceFile::carryLineStart() {
+    const std::uint64_t bufferEnd = consumed_ + filled_;
+    if (lineStart_ >= consumed_ && lineStart_ <= bufferEnd) {
+        const auto from = static_cast<std::size_t>(lineStart_ - consumed_);
+        carried_.assign(buffer_.data() + from, std::min(filled_ - from, kKeptOfLine));
+        carriedStart_ = lineStart_;
+    } else if (carriedStart_ == lineStart_ && carriedStart_ + carried_.size() == consumed_ &&
+               carried_.size() < kKeptOfLine) {
+        carried_.append(buffer_.data(), std::min(filled_, kKeptOfLine - carried_.size()));
+    }
+}
+
+bool SourceFile::rawColumns(std::size_t first, std::size_t end, std::size_t& rawFirst, std::size_t& rawEnd) const {
+    if (first >= end) return false;
+    std::string joined;
+    std::string_view raw;
+    if (lineStart_ >= consumed_ && lineStart_ <= consumed_ + filled_) {
+        const auto from = static_cast<std::size_t>(lineStart_ - consumed_);
+        raw = std::string_view(buffer_.data() + from, filled_ - from);
+    } else if (carriedStart_ == lineStart_) {
+        joined = carried_;
+        if (carriedStart_ + carried_.size() == consumed_)
+            joined.append(buffer_.data(), std::min(filled_, kKeptOfLine));
+        raw = joined;
+    }
+    // The line is expanded again as readLine expanded it, up to end.
+    std::size_t expanded = 0;
+    bool firstFound = false;
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        const char c = raw[at];
+        if (c == '\r' || c == '\n' || c == '\x1A') return false;
+        const std::size_t width = c == '\t' ? 8 - expanded % 8 : c == '\0' ? 0 : 1;
+        if (width == 0) continue;
+        if (!firstFound && first < expanded + width) {
+            rawFirst = at;
+            firstFound = true;
+        }
+        if (end <= expanded + width) {
+            rawEnd = at + 1;
+            return true;
+        }
+        expanded += width;
+    }
+    return false;
+}
+
 void SourceFile::rewind() {
+    carriedStart_ = std::numeric_limits<std::uint64_t>::max();
     source_->rewind();
     position_ = filled_ = 0;
     consumed_ = 0;
