@@ -49,6 +49,8 @@ int SourceFile::peekByteSlowly() {
         if (c == 0x1A) {
             // Nothing from here on is source text.
             ended_ = true;
+            carryLineStart();
+            carriedWhole_ = false;
             position_ = filled_ = 0;
             return kEndOfText;
         }
@@ -133,7 +135,7 @@ bool SourceFile::readLine(std::string& line) {
         line.clear();
         return false;
     }
-    lineStart_ = consumed_ + position_;
+    lineAt_ = position_;
     // The line is formed in expanded_, then copied once.
     std::size_t length = 0;
     for (;;) {
@@ -165,6 +167,9 @@ bool SourceFile::readLine(std::string& line) {
 void SourceFile::readLongLine(std::string& line, std::size_t length) {
     const std::uint64_t resume = consumed_ + position_;
     const std::size_t total = measureLine(length);
+    // The buffer is read again from resume: carried_ keeps the line's start.
+    carryLineStart();
+    carriedWhole_ = false;
     source_->seek(resume);
     consumed_ = resume;
     position_ = filled_ = 0;
@@ -269,29 +274,29 @@ bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) con
 }
 
 void SourceFile::carryLineStart() {
-    const std::uint64_t bufferEnd = consumed_ + filled_;
-    if (lineStart_ >= consumed_ && lineStart_ <= bufferEnd) {
-        const auto from = static_cast<std::size_t>(lineStart_ - consumed_);
-        carried_.assign(buffer_.data() + from, std::min(filled_ - from, kKeptOfLine));
-        carriedStart_ = lineStart_;
-    } else if (carriedStart_ == lineStart_ && carriedStart_ + carried_.size() == consumed_ &&
-               carried_.size() < kKeptOfLine) {
-        carried_.append(buffer_.data(), std::min(filled_, kKeptOfLine - carried_.size()));
+    if (lineAt_ == kLost) return;
+    if (lineAt_ != kCarried) {
+        carried_.clear();
+        carriedWhole_ = true;
+        if (lineAt_ > filled_) lineAt_ = filled_;
     }
+    const std::size_t from = lineAt_ == kCarried ? 0 : lineAt_;
+    const std::size_t kept = std::min(filled_ - from, kKeptOfLine - std::min(carried_.size(), kKeptOfLine));
+    carried_.append(buffer_.data() + from, kept);
+    carriedWhole_ = carriedWhole_ && kept == filled_ - from;
+    lineAt_ = kCarried;
 }
 
 bool SourceFile::rawColumns(std::size_t first, std::size_t end, std::size_t& rawFirst, std::size_t& rawEnd) const {
     if (first >= end) return false;
     std::string joined;
     std::string_view raw;
-    if (lineStart_ >= consumed_ && lineStart_ <= consumed_ + filled_) {
-        const auto from = static_cast<std::size_t>(lineStart_ - consumed_);
-        raw = std::string_view(buffer_.data() + from, filled_ - from);
-    } else if (carriedStart_ == lineStart_) {
+    if (lineAt_ == kCarried) {
         joined = carried_;
-        if (carriedStart_ + carried_.size() == consumed_)
-            joined.append(buffer_.data(), std::min(filled_, kKeptOfLine));
+        if (carriedWhole_) joined.append(buffer_.data(), std::min(filled_, kKeptOfLine));
         raw = joined;
+    } else if (lineAt_ != kLost && lineAt_ <= filled_) {
+        raw = std::string_view(buffer_.data() + lineAt_, filled_ - lineAt_);
     }
     // The line is expanded again as readLine expanded it, up to end.
     std::size_t expanded = 0;
@@ -315,7 +320,7 @@ bool SourceFile::rawColumns(std::size_t first, std::size_t end, std::size_t& raw
 }
 
 void SourceFile::rewind() {
-    carriedStart_ = std::numeric_limits<std::uint64_t>::max();
+    lineAt_ = kLost;
     source_->rewind();
     position_ = filled_ = 0;
     consumed_ = 0;

@@ -93,11 +93,14 @@ private:
     std::uint64_t consumed_ = 0;
     bool ended_ = false;
     std::function<void()> beforeRead_;
-    // The offset in the file of the first byte of the line read last, and
-    // the first bytes of that line where a read replaced them in buffer_.
-    std::uint64_t lineStart_ = 0;
-    std::uint64_t carriedStart_ = std::numeric_limits<std::uint64_t>::max();
+    // Where the line read last starts in buffer_; kCarried when a read
+    // replaced its first bytes, which carried_ keeps (the file goes on at
+    // buffer_[0] while carriedWhole_), kLost when they are gone.
+    static constexpr std::size_t kCarried = std::numeric_limits<std::size_t>::max() - 1;
+    static constexpr std::size_t kLost = std::numeric_limits<std::size_t>::max();
+    std::size_t lineAt_ = kLost;
     std::string carried_;
+    bool carriedWhole_ = false;
 };
 
 // A text file being written, with its own current column (1-based).
