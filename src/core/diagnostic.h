@@ -59,6 +59,9 @@ class DiagnosticSink {
 public:
     virtual ~DiagnosticSink() = default;
     virtual void report(const Diagnostic& diagnostic) = 0;
+    // False for a sink that never reads the columns: where no sink of a
+    // run reads them, they are not worked out.
+    virtual bool readsColumns() const { return true; }
 };
 
 // Where a field of the current line lies in the line as read: field is a

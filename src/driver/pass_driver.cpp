@@ -261,10 +261,10 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     run.startAddress = 0;
 
     PassDiagnostics diagnostics(state, listing);
-    ListingFaults faults(state.line, run, state.console(), diagnostics.sink(), diagnostics.columns(),
+    ListingFaults faults(state.line, run, state.console(), diagnostics.errors(), diagnostics.columns(),
                          diagnostics.file());
     if (state.warnings) {
-        state.warnings->lines.attach(diagnostics.sink(), diagnostics.columns(), diagnostics.file());
+        state.warnings->lines.attach(diagnostics.warnings(), diagnostics.columns(), diagnostics.file());
         state.warnings->statements.reporter = &state.warnings->lines;
         state.warnings->statements.valueBefore = state.line.operand.operandValue;
     }

@@ -24,11 +24,19 @@ PassDiagnostics::PassDiagnostics(AssemblyState& state, Listing& listing)
     const bool warnings = state.warnings != nullptr;
     if (state.options.gnuErrors || warnings)
         standardError_.emplace(file_, state.platform.standardError, state.options.gnuErrors, warnings);
-    all_.add(&listing_);
-    all_.add(&console_);
-    if (standardError_) all_.add(&*standardError_);
-    all_.add(state.files.htmlListing.get());
-    all_.add(state.platform.diagnostics);
+    DiagnosticSink* const page = state.files.htmlListing.get();
+    errors_.add(&listing_);
+    errors_.add(&console_);
+    if (state.options.gnuErrors) errors_.add(&*standardError_);
+    errors_.add(page);
+    errors_.add(state.platform.diagnostics);
+    for (DiagnosticSink* sink : {standardError_ ? static_cast<DiagnosticSink*>(&*standardError_) : nullptr, page,
+                                 state.platform.diagnostics}) {
+        if (!sink) continue;
+        warnings_.add(sink);
+        onlyWarningSink_ = sink;
+        ++warningSinks_;
+    }
 }
 
 }  // namespace pellux

@@ -1,7 +1,8 @@
 #pragma once
-// The diagnostics of pass 2 as the run's options ask for them: one sink
-// that hands each to the listing, the console, standard error, the HTML
-// page and the platform's own sink, and where a field lies on the line.
+// The diagnostics of pass 2 as the run's options ask for them: the errors
+// to the listing, the console, standard error (--gnu-errors), the HTML
+// page and the platform's own sink; the warnings to standard error, the
+// page and the platform's sink; and where a field lies on the line.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,10 @@ public:
     PassDiagnostics(const PassDiagnostics&) = delete;
     PassDiagnostics& operator=(const PassDiagnostics&) = delete;
 
-    DiagnosticSink& sink() { return all_; }
+    DiagnosticSink& errors() { return errors_; }
+    // The fan-out, or the one sink that takes warnings (a warning on every
+    // line then takes one call less).
+    DiagnosticSink& warnings() { return warningSinks_ == 1 ? *onlyWarningSink_ : warnings_; }
     const FieldColumns& columns() const { return columns_; }
     // The source as opened, shown safely.
     std::string_view file() const { return file_; }
@@ -40,7 +44,10 @@ private:
     ListingErrors listing_;
     ConsoleErrors console_;
     std::optional<GnuErrorLines> standardError_;
-    DiagnosticFanOut all_;
+    DiagnosticFanOut errors_;
+    DiagnosticFanOut warnings_;
+    int warningSinks_ = 0;
+    DiagnosticSink* onlyWarningSink_ = nullptr;
 };
 
 }  // namespace pellux

@@ -15,8 +15,12 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
     if (!(error ? errors_ : warnings_)) return;
     // "LINE: KIND: " is formed apart and appended at once.
     out_->append(head_);
+    if (diagnostic.physicalLine != lastLine_) {
+        lastLine_ = diagnostic.physicalLine;
+        digitCount_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, lastLine_).ptr - digits_);
+    }
     char middle[64];
-    char* at = std::to_chars(middle, middle + 24, diagnostic.physicalLine).ptr;
+    char* at = std::copy_n(digits_, digitCount_, middle);
     at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
     out_->append(std::string_view(middle, static_cast<std::size_t>(at - middle)));
     appendCp437AsUtf8(*out_, diagnostic.message);
@@ -67,7 +71,7 @@ void ListingFaults::reportErrorIn(std::string_view field, std::string_view messa
                  .file = file_,
                  .physicalLine = run_.physicalLine,
                  .listingLine = run_.lineNumber,
-                 .columns = columns_.columnsOf(field),
+                 .columns = out_.readsColumns() ? columns_.columnsOf(field) : std::nullopt,
                  .message = message,
                  .related = {}});
 }

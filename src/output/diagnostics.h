@@ -29,6 +29,7 @@ public:
 
     // The message may hold source bytes: they are shown as glyphs.
     void report(const Diagnostic& diagnostic) override;
+    bool readsColumns() const override { return false; }
 
 private:
     LineSink* out_;
@@ -36,6 +37,11 @@ private:
     std::string head_;
     bool errors_;
     bool warnings_;
+    // The digits of the line reported last: a line that gives several
+    // warnings has its number formed once.
+    std::uint64_t lastLine_ = 0;
+    char digits_[24] = {'0'};
+    std::size_t digitCount_ = 1;
 };
 
 // An error in the listing, "****MESSAGE in N below." above its statement.
@@ -43,6 +49,7 @@ class ListingErrors final : public DiagnosticSink {
 public:
     explicit ListingErrors(Listing& listing) : listing_(listing) {}
     void report(const Diagnostic& diagnostic) override;
+    bool readsColumns() const override { return false; }
 
 private:
     Listing& listing_;
@@ -53,6 +60,7 @@ class ConsoleErrors final : public DiagnosticSink {
 public:
     explicit ConsoleErrors(Console& console) : console_(console) {}
     void report(const Diagnostic& diagnostic) override;
+    bool readsColumns() const override { return false; }
 
 private:
     Console& console_;
@@ -62,14 +70,18 @@ private:
 class DiagnosticFanOut final : public DiagnosticSink {
 public:
     void add(DiagnosticSink* sink) {
-        if (sink) sinks_.push_back(sink);
+        if (!sink) return;
+        sinks_.push_back(sink);
+        readsColumns_ = readsColumns_ || sink->readsColumns();
     }
     void report(const Diagnostic& diagnostic) override {
         for (DiagnosticSink* sink : sinks_) sink->report(diagnostic);
     }
+    bool readsColumns() const override { return readsColumns_; }
 
 private:
     std::vector<DiagnosticSink*> sinks_;
+    bool readsColumns_ = false;
 };
 
 // A diagnostic with copies of its texts, for whoever keeps them after the

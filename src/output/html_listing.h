@@ -56,6 +56,7 @@ public:
     // the page (a source can give one on every line; the memory of a run
     // must not grow with its length).
     void report(const Diagnostic& diagnostic) override;
+    bool readsColumns() const override { return false; }
     static constexpr std::size_t kKeptWarnings = 10000;
     // A line of pass 2 as the listing lists it; its bytes go to the map.
     [[gnu::noinline]] void listStatement(const FinishedLine& line);

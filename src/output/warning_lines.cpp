@@ -13,7 +13,7 @@ void WarningLines::warnAbout(WarningCause cause, std::string_view field, std::st
                   .file = file_,
                   .physicalLine = line_,
                   .listingLine = listingLine_,
-                  .columns = field.empty() ? std::nullopt : columns_->columnsOf(field),
+                  .columns = field.empty() || !columns_ ? std::nullopt : columns_->columnsOf(field),
                   .message = message,
                   .related = related});
 }

@@ -16,7 +16,7 @@ public:
     // safely); out, columns and file outlive the pass.
     void attach(DiagnosticSink& out, const FieldColumns& columns, std::string_view file) {
         out_ = &out;
-        columns_ = &columns;
+        columns_ = out.readsColumns() ? &columns : nullptr;
         file_ = file;
     }
 
@@ -54,6 +54,7 @@ private:
     static std::uint32_t bitOf(WarningCause cause) { return std::uint32_t{1} << static_cast<unsigned>(cause); }
 
     DiagnosticSink* out_ = nullptr;
+    // Null where no sink reads the columns.
     const FieldColumns* columns_ = nullptr;
     std::string_view file_;
     std::uint64_t line_ = 0;
