@@ -13,16 +13,17 @@ using namespace std::string_view_literals;
 void GnuErrorLines::report(const Diagnostic& diagnostic) {
     const bool error = diagnostic.severity == Severity::Error;
     if (!(error ? errors_ : warnings_)) return;
-    // "LINE: KIND: " is formed apart and appended at once.
-    out_->append(head_);
-    if (diagnostic.physicalLine != lastLine_) {
+    if (head_.size() == sourceLength_ || diagnostic.physicalLine != lastLine_ ||
+        diagnostic.severity != lastSeverity_) {
         lastLine_ = diagnostic.physicalLine;
-        digitCount_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, lastLine_).ptr - digits_);
+        lastSeverity_ = diagnostic.severity;
+        char middle[64];
+        char* at = std::to_chars(middle, middle + 24, lastLine_).ptr;
+        at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
+        head_.resize(sourceLength_);
+        head_.append(middle, static_cast<std::size_t>(at - middle));
     }
-    char middle[64];
-    char* at = std::copy_n(digits_, digitCount_, middle);
-    at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
-    out_->append(std::string_view(middle, static_cast<std::size_t>(at - middle)));
+    out_->append(head_);
     appendCp437AsUtf8(*out_, diagnostic.message);
     out_->endLine();
 }

@@ -25,7 +25,9 @@ namespace pellux {
 class GnuErrorLines final : public DiagnosticSink {
 public:
     GnuErrorLines(const std::string& sourceName, LineSink& out, bool errors, bool warnings)
-        : out_(&out), head_(sourceName + ':'), errors_(errors), warnings_(warnings) {}
+        : out_(&out), head_(sourceName + ':'), errors_(errors), warnings_(warnings) {
+        head_.reserve(head_.size() + 40);
+    }
 
     // The message may hold source bytes: they are shown as glyphs.
     void report(const Diagnostic& diagnostic) override;
@@ -33,15 +35,14 @@ public:
 
 private:
     LineSink* out_;
-    // "SOURCE:", formed once.
+    // "SOURCE:", then "LINE: KIND: " of the report made last: a line that
+    // gives several warnings has its head formed once.
     std::string head_;
+    std::size_t sourceLength_ = head_.size();
+    std::uint64_t lastLine_ = 0;
+    Severity lastSeverity_ = Severity::Error;
     bool errors_;
     bool warnings_;
-    // The digits of the line reported last: a line that gives several
-    // warnings has its number formed once.
-    std::uint64_t lastLine_ = 0;
-    char digits_[24] = {'0'};
-    std::size_t digitCount_ = 1;
 };
 
 // An error in the listing, "****MESSAGE in N below." above its statement.
