@@ -69,6 +69,9 @@ TEST(GnuErrorLines, LeaveTheListingItsOwnNumbers) {
     EXPECT_EQ(run.standardError, "prog.asm:3: error: Syntax Error: FOO unknown op-code\n");
     EXPECT_NE(run.listing().find("****Syntax Error: FOO unknown op-code in 1  below."), std::string::npos)
         << run.listing();
+    ASSERT_EQ(run.diagnostics.all.size(), 1u);
+    EXPECT_EQ(run.diagnostics.all[0].physicalLine, 3u);
+    EXPECT_EQ(run.diagnostics.all[0].listingLine, 1);
 }
 
 // Standard error is held and sent before each flush of the console text:

@@ -205,11 +205,14 @@ TEST_P(FloatEdges, GiveAWordAndAtMostOneReport) {
     const ValueCase& c = GetParam();
     MemoryRun run = assembleChecked("        DW      " + c.operand + "\r\n        END\r\n");
     EXPECT_EQ(hexData(run), c.bytes);
-    if (c.error.empty()) {
-        EXPECT_EQ(run.outcome.exitStatus, 0) << run.listing();
-    } else {
-        EXPECT_NE(run.listing().find("****" + c.error + " in 1  below."), std::string::npos) << run.listing();
+    std::vector<std::string> errors;
+    for (const pellux::CollectedDiagnostic& given : run.diagnostics.all) {
+        EXPECT_EQ(given.physicalLine, 1u) << given.message;
+        errors.push_back(given.message);
     }
+    // The first error is the one of the value; a failed one brings those of DW.
+    EXPECT_EQ(errors.empty() ? std::string() : errors.front(), c.error);
+    EXPECT_EQ(run.outcome.exitStatus, c.error.empty() ? 0 : 1) << run.listing();
 }
 
 INSTANTIATE_TEST_SUITE_P(

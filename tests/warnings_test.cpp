@@ -17,18 +17,14 @@ namespace {
 
 using Warnings = std::vector<std::string>;
 
-// The warnings of a run as "LINE: MESSAGE", in the order written.
-Warnings warningsOf(const std::string& standardError) {
+// The warnings of a run as "LINE: MESSAGE" (LINE the line of the file),
+// in the order given.
+Warnings warningsOf(const MemoryRun& run) {
     Warnings warnings;
-    const std::string prefix = "prog.asm:";
-    std::size_t start = 0;
-    for (std::size_t end; (end = standardError.find('\n', start)) != std::string::npos; start = end + 1) {
-        std::string line = standardError.substr(start, end - start);
-        EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
-        const std::size_t tag = line.find(": warning: ");
-        EXPECT_NE(tag, std::string::npos) << line;
-        if (tag == std::string::npos) continue;
-        warnings.push_back(line.substr(prefix.size(), tag - prefix.size()) + ": " + line.substr(tag + 11));
+    for (const pellux::CollectedDiagnostic& given : run.diagnostics.all) {
+        if (given.severity != pellux::Severity::Warning) continue;
+        EXPECT_EQ(given.file, "prog.asm") << given.message;
+        warnings.push_back(std::to_string(given.physicalLine) + ": " + given.message);
     }
     return warnings;
 }
@@ -241,7 +237,7 @@ TEST(Warnings, EachTrapGivesItsWarning) {
         const std::string source = ownEnd ? c.source : c.source + " END\n";
         MemoryRun with = assemble(source, true);
         MemoryRun without = assemble(source, false);
-        EXPECT_EQ(warningsOf(with.standardError), c.warnings) << c.name;
+        EXPECT_EQ(warningsOf(with), c.warnings) << c.name;
         expectSameOutputs(with, without, c.name);
     }
 }
@@ -280,7 +276,7 @@ TEST(Warnings, IdiomsGiveNone) {
         "; notes after the end\n";
     MemoryRun with = assemble(source, true);
     MemoryRun without = assemble(source, false);
-    EXPECT_EQ(warningsOf(with.standardError), Warnings{});
+    EXPECT_EQ(warningsOf(with), Warnings{});
     EXPECT_EQ(with.outcome.exitStatus, 0);
     expectSameOutputs(with, without, "idioms");
 }
@@ -307,41 +303,38 @@ TEST(Warnings, FatalWarningsFailTheRun) {
         run.files.files["prog.asm"] = c.source;
         run.run({"prog"});
         EXPECT_EQ(run.outcome.exitStatus, c.status) << c.source;
-        EXPECT_EQ(warningsOf(run.standardError).size(), c.warnings) << c.source;
+        EXPECT_EQ(warningsOf(run).size(), c.warnings) << c.source;
         EXPECT_TRUE(run.files.files.count("prog.hex") && run.files.files.count("prog.lst")) << c.source;
     }
 }
 
-// The warnings stay with the run as data, line and message, after it.
-TEST(Warnings, TheRunKeepsThemAsData) {
-    pellux::MemoryFileSystem files;
-    pellux::testing::StringSink consoleText;
-    pellux::BatchConsole console(consoleText, nullptr);
-    std::string standardError;
-    pellux::testing::LinesTo errorLines{[&](const std::string& line) { standardError += line + "\n"; }};
-    pellux::Platform platform{console, files, errorLines, pellux::testing::fixedListingTime};
-    pellux::RunOptions options;
-    options.warnings = true;
-    files.files["prog.asm"] = " NOP\n DB 7/2\n MOV A,B,C\n END\n";
-    pellux::AssemblyState state(platform, options);
-    pellux::runAssembler({"prog"}, state);
-    ASSERT_TRUE(state.warnings);
-    const auto& given = state.warnings->lines.given();
+// The warnings reach the platform's sink as values, with the cause, the
+// line of the file and the listing's number of it, and standard error as
+// the lines of --gnu-errors.
+TEST(Warnings, TheRunHandsThemOnAsValues) {
+    MemoryRun run;
+    run.options.warnings = true;
+    run.files.files["prog.asm"] = " EJECT\n NOP\n DB 7/2\n MOV A,B,C\n END\n";
+    run.run({"prog"});
+    const auto& given = run.diagnostics.all;
     ASSERT_EQ(given.size(), 2u);
-    EXPECT_EQ(given[0].line, 2);
+    EXPECT_EQ(given[0].physicalLine, 3u);
+    EXPECT_EQ(given[0].listingLine, 2);
     EXPECT_EQ(given[0].cause, pellux::WarningCause::FractionRounded);
     EXPECT_EQ(given[0].message, "7/2 is 3.5, not a whole number: the byte stored is 04H, its nearest integer");
-    EXPECT_EQ(given[1].line, 3);
+    EXPECT_EQ(given[1].physicalLine, 4u);
+    EXPECT_EQ(given[1].listingLine, 3);
     EXPECT_EQ(given[1].cause, pellux::WarningCause::IgnoredOperand);
-    EXPECT_EQ(standardError,
-              "prog.asm:2: warning: " + given[0].message + "\nprog.asm:3: warning: " + given[1].message + "\n");
+    EXPECT_EQ(run.standardError,
+              "prog.asm:3: warning: " + given[0].message + "\nprog.asm:4: warning: " + given[1].message + "\n");
 }
 
-// A run keeps the first warnings as data, and counts and writes them all:
-// its memory does not grow with the source.
+// The page keeps the first warnings, and a run counts and writes them
+// all: its memory does not grow with the source.
 TEST(Warnings, TheDataKeptIsBounded) {
     std::string source;
-    const std::size_t lines = pellux::WarningLines::kKept + 5;
+    constexpr std::size_t kKept = pellux::HtmlListing::kKeptWarnings;
+    const std::size_t lines = kKept + 5;
     for (std::size_t i = 0; i < lines; ++i) source += " DB 7/2\n";
     source += " END\n";
     pellux::MemoryFileSystem files;
@@ -352,13 +345,18 @@ TEST(Warnings, TheDataKeptIsBounded) {
     pellux::Platform platform{console, files, errorLines, pellux::testing::fixedListingTime};
     pellux::RunOptions options;
     options.fatalWarnings = true;
+    options.htmlListing = true;
     files.files["prog.asm"] = source;
     pellux::AssemblyState state(platform, options);
     EXPECT_EQ(pellux::runAssembler({"prog"}, state).exitStatus, 1);
     EXPECT_EQ(state.warnings->lines.count(), lines);
     EXPECT_EQ(written, lines);
-    ASSERT_EQ(state.warnings->lines.given().size(), pellux::WarningLines::kKept);
-    EXPECT_EQ(state.warnings->lines.given().back().line, pellux::WarningLines::kKept);
+    const std::string& page = files.files["prog.html"];
+    std::size_t shown = 0;
+    for (std::size_t at = 0; (at = page.find("not a whole number", at)) != std::string::npos; ++at) ++shown;
+    EXPECT_EQ(shown, kKept);
+    EXPECT_NE(page.find("<a href=\"#L" + std::to_string(kKept) + "\">"), std::string::npos);
+    EXPECT_EQ(page.find("<a href=\"#L" + std::to_string(kKept + 1) + "\">line"), std::string::npos);
 }
 
 // Source bytes in a message reach standard error as glyphs only.

@@ -48,6 +48,9 @@ struct CurrentLine {
     // capacity, so a long DB or DW keeps every byte.
     std::vector<std::uint8_t> objectBytes;
     float value1 = 0.0f;
+    // What a DS line reserves (its operand's value); 0 on an ORG line.
+    // Read only on the lines that list an address alone.
+    float reservedSize = 0.0f;
     Operand operand;
 
     // Empties what belongs to the last line; the operand's value stays.

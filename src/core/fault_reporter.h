@@ -14,15 +14,18 @@ public:
     virtual ~FaultReporter() = default;
     // True where a reported fault is shown, not only marked.
     virtual bool showsFaults() const = 0;
-    // Marks the current line and, where faults are shown, reports message.
-    virtual void reportError(std::string_view message) = 0;
-    // reportError with the message made only where it is shown.
+    // Marks the current line and, where faults are shown, reports message
+    // about field (a view of the line's text, or empty when no one field
+    // is at fault).
+    virtual void reportErrorIn(std::string_view field, std::string_view message) = 0;
+    void reportError(std::string_view message) { reportErrorIn({}, message); }
+    // reportErrorIn with the message made only where it is shown.
     template <typename MakeMessage>
-    void reportErrorWith(MakeMessage makeMessage) {
+    void reportErrorWith(std::string_view field, MakeMessage makeMessage) {
         if (showsFaults()) {
-            reportError(makeMessage());
+            reportErrorIn(field, makeMessage());
         } else {
-            reportError({});
+            reportErrorIn(field, {});
         }
     }
 };
@@ -32,7 +35,7 @@ class LineMarker final : public FaultReporter {
 public:
     explicit LineMarker(CurrentLine& line) : line_(line) {}
     bool showsFaults() const override { return false; }
-    void reportError(std::string_view) override { line_.lineHasError = true; }
+    void reportErrorIn(std::string_view, std::string_view) override { line_.lineHasError = true; }
 
 private:
     CurrentLine& line_;

@@ -24,6 +24,9 @@ struct FinishedLine {
     ListingMode mode = ListingMode::SourceOnly;
     // What a value line (an EQU) lists.
     float value = 0.0f;
+    // What a DS reserves, as its operand gave it; 0 on an ORG line, and
+    // left from an earlier line on one that lists no address alone.
+    float reserved = 0.0f;
     std::span<const std::uint8_t> bytes;
     // Views of the line's text, which outlives the record.
     std::string_view text;
@@ -43,6 +46,7 @@ inline FinishedLine finishedLine(const CurrentLine& line, float locationCounter,
             .count = line.objectCount,
             .mode = line.listingMode,
             .value = line.value1,
+            .reserved = line.reservedSize,
             .bytes = line.objectBytes,
             .text = line.sourceLine,
             .label = line.labelField,

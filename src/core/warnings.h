@@ -41,21 +41,31 @@ public:
     virtual ~WarningReporter() = default;
     // False when the cause was given on this line already.
     virtual bool wants(WarningCause cause) const = 0;
-    virtual void warn(WarningCause cause, std::string_view message) = 0;
+    // A warning about field, a view of the line's text (empty: the line).
+    virtual void warnIn(WarningCause cause, std::string_view field, std::string_view message) = 0;
+    void warn(WarningCause cause, std::string_view message) { warnIn(cause, {}, message); }
     // warn with the message made only when it is given.
     template <typename MakeMessage>
     void warnWith(WarningCause cause, MakeMessage makeMessage) {
-        if (wants(cause)) warn(cause, makeMessage());
+        if (wants(cause)) warnIn(cause, {}, makeMessage());
+    }
+    template <typename MakeMessage>
+    void warnWith(WarningCause cause, std::string_view field, MakeMessage makeMessage) {
+        if (wants(cause)) warnIn(cause, field, makeMessage());
     }
     // warnWith, the message written by writeMessage(MessageText&) into one
     // buffer that every warning reuses: a warning on every line then makes
     // no allocation.
     template <typename WriteMessage>
     void warnWritten(WarningCause cause, WriteMessage writeMessage) {
+        warnWritten(cause, {}, writeMessage);
+    }
+    template <typename WriteMessage>
+    void warnWritten(WarningCause cause, std::string_view field, WriteMessage writeMessage) {
         if (!wants(cause)) return;
         message_.clear();
         writeMessage(message_);
-        warn(cause, message_.view());
+        warnIn(cause, field, message_.view());
     }
 
 protected:

@@ -65,14 +65,4 @@ struct AssemblyState {
     Console& console() { return platform.console; }
 };
 
-// SOURCE and LINE of a warning on standard error, as --gnu-errors writes
-// them for an error: the file as opened and the line's number in it.
-struct ReportPosition {
-    const std::string& source;
-    std::uint64_t line;
-};
-inline ReportPosition reportPosition(const AssemblyState& state) {
-    return {state.files.sourcePath, state.run.physicalLine};
-}
-
 }  // namespace pellux

@@ -11,6 +11,7 @@
 #include "encoding/statement_warnings.h"
 #include "files/environment_error.h"
 #include "output/cross_reference.h"
+#include "driver/run_diagnostics.h"
 #include "output/diagnostics.h"
 #include "output/listing.h"
 #include "output/object_file.h"
@@ -128,13 +129,15 @@ void assembleLineOfPass1(AssemblyState& state, StatementContext& context) {
 
 // With the warnings on, after a line of pass 2 was listed and went to the
 // HEX file: its label, its statement and its bytes.
-[[gnu::cold]] void warnAboutLineOfPass2(AssemblyState& state, StatementContext& context, float counterBefore) {
+[[gnu::cold]] void warnAboutLineOfPass2(AssemblyState& state, StatementContext& context, float counterBefore,
+                                       const FinishedLine& finished) {
     RunWarnings& warnings = *state.warnings;
     const CurrentLine& line = state.line;
-    warnings.lines.startLine(reportPosition(state).line);
+    if (finished.unlisted) warnings.unnumbered.push_back(finished.physicalLine);
+    warnings.lines.startLine(state.run.physicalLine, state.run.lineNumber);
     if (!line.labelField.empty()) warnAboutLabel(line, state.run.lineNumber, warnings.lines);
     warnAboutStatement(warnings.statements, context, counterBefore);
-    warnAboutLineBytes(warnings, line, state.run.locationCounter, state.record);
+    warnAboutLineBytes(warnings, finished, state.record);
 }
 
 // One line of pass 2: assembled, then listed, then its bytes to the HEX file.
@@ -158,7 +161,7 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
     listing.listStatement(finished);
     if (state.files.htmlListing) state.files.htmlListing->listStatement(finished);
     emitObjectBytes({*state.files.hexFile, state.record}, finished);
-    if (state.warnings) warnAboutLineOfPass2(state, context, counterBefore);
+    if (state.warnings) warnAboutLineOfPass2(state, context, counterBefore, finished);
 }
 
 // With the warnings on, after the END of pass 2: the lines behind it, read
@@ -259,11 +262,11 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     run.totalBytes = 0;
     run.startAddress = 0;
 
-    std::optional<GnuErrorLines> gnuErrors;
-    if (state.options.gnuErrors) gnuErrors = GnuErrorLines{displayName(files.sourcePath), state.platform.standardError};
-    ListingFaults faults(state.line, run, listing, state.console(), gnuErrors ? &*gnuErrors : nullptr,
-                         files.htmlListing.get());
+    PassDiagnostics diagnostics(state, listing);
+    ListingFaults faults(state.line, run, state.console(), diagnostics.errors(), diagnostics.columns(),
+                         diagnostics.file());
     if (state.warnings) {
+        state.warnings->lines.attach(diagnostics.warnings(), diagnostics.columns(), diagnostics.file());
         state.warnings->statements.reporter = &state.warnings->lines;
         state.warnings->statements.valueBefore = state.line.operand.operandValue;
     }

@@ -11,6 +11,7 @@
 #include "files/file_watch.h"
 #include "console/console.h"
 #include "console/line_sink.h"
+#include "core/diagnostic.h"
 
 namespace pellux {
 
@@ -36,6 +37,10 @@ struct Platform {
     // In watch mode, the saves of the run's input files: one during the run
     // ends it (SourceSaved), to start again on the new text. Null otherwise.
     FileWatch* watchedFiles = nullptr;
+    // Where an editor or a test takes the diagnostics of the run: every
+    // error and warning of pass 2, as it is given, after the outputs of
+    // the run had it. Null: none.
+    DiagnosticSink* diagnostics = nullptr;
 };
 
 }  // namespace pellux

@@ -1,5 +1,6 @@
 #include "driver/run_warnings.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/numeric.h"
@@ -19,13 +20,13 @@ bool insideAddressSpace(double first, double last) {
     return (first >= 0.0 && last <= 65535.0) || (first >= -32768.0 && last <= -1.0);
 }
 
-void warnAboutOverwrite(RunWarnings& warnings, const CurrentLine& line, const HexRecordState& record) {
+void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const HexRecordState& record) {
     static_assert((kAddresses & (kAddresses - 1)) == 0, "addresses wrap by a mask");
     constexpr std::size_t kMask = kAddresses - 1;
     if (warnings.byteOwners.size() != kAddresses) warnings.byteOwners.assign(kAddresses, 0);
     // The line's last byte is the last one of the open record; the bytes
     // before it follow each other in the HEX file's addresses.
-    const std::size_t count = line.objectBytes.size();
+    const std::size_t count = line.bytes.size();
     const std::size_t last = lowWord(record.recordAddress) + static_cast<std::size_t>(record.recordCount) - 1;
     const std::uint64_t owner = warnings.lines.line();
     std::uint64_t* const owners = warnings.byteOwners.data();
@@ -40,7 +41,8 @@ void warnAboutOverwrite(RunWarnings& warnings, const CurrentLine& line, const He
         held = owner;
     }
     if (earlier == 0) return;
-    warnings.lines.warnWrittenNaming(WarningCause::OverwrittenBytes, [&](MessageText& message) {
+    warnings.lines.warnWrittenNaming(WarningCause::OverwrittenBytes, [&](MessageText& message,
+                                                                         RelatedLocation& related) {
         message += "bytes at "sv;
         appendHexadecimal(message, static_cast<std::uint32_t>(at), 4);
         message += " go over bytes that "sv;
@@ -51,7 +53,11 @@ void warnAboutOverwrite(RunWarnings& warnings, const CurrentLine& line, const He
         message.append(number, static_cast<std::size_t>(digits - number));
         const std::size_t namedLength = message.size() - named;
         message += " produced there: the HEX file holds records of both for the same addresses"sv;
-        return NamedLine{earlier, named, namedLength};
+        related.role = RelatedRole::OverwrittenBytes;
+        related.physicalLine = earlier;
+        related.listingLine = static_cast<std::uint64_t>(warnings.listingLineOf(earlier));
+        related.namedAt = named;
+        related.namedLength = namedLength;
     });
 }
 
@@ -67,30 +73,33 @@ bool holdsStatement(const std::string& text) {
 
 }  // namespace
 
-void warnAboutLineBytes(RunWarnings& warnings, const CurrentLine& line, float locationCounter,
-                        const HexRecordState& record) {
+std::int64_t RunWarnings::listingLineOf(std::uint64_t physicalLine) const {
+    const auto before = std::lower_bound(unnumbered.begin(), unnumbered.end(), physicalLine) - unnumbered.begin();
+    return static_cast<std::int64_t>(physicalLine) - before;
+}
+
+void warnAboutLineBytes(RunWarnings& warnings, const FinishedLine& line, const HexRecordState& record) {
     double first = 0.0;
     double count = 0.0;
     std::string_view what;
-    if (line.listingMode == ListingMode::AddressAndBytes && !line.objectBytes.empty()) {
-        count = static_cast<double>(line.objectBytes.size());
+    if (line.mode == ListingMode::AddressAndBytes && !line.bytes.empty()) {
+        count = static_cast<double>(line.bytes.size());
         what = "code or data";
         warnAboutOverwrite(warnings, line, record);
-    } else if (line.listingMode == ListingMode::AddressOnly && line.mnemonicField == "DS" &&
-               line.operand.operandValue > 0.0f) {
-        count = static_cast<double>(line.operand.operandValue);  // the bytes reserved
+    } else if (line.mode == ListingMode::AddressOnly && line.reserved > 0.0f) {
+        count = static_cast<double>(line.reserved);
         what = "storage";
     } else {
         return;
     }
-    first = static_cast<double>(locationCounter) - count;
+    first = static_cast<double>(line.nextAddress) - count;
     if (insideAddressSpace(first, first + count - 1.0)) return;
     warnings.lines.warnWritten(WarningCause::PastAddressSpace, [&](MessageText& message) {
         const bool inRange = first >= -32768.0 && first <= 65535.0;
         const float start = static_cast<float>(first);
         message += what;
         message += " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's "sv;
-        message += line.listingMode == ListingMode::AddressOnly ? "block"sv : "bytes"sv;
+        message += line.mode == ListingMode::AddressOnly ? "block"sv : "bytes"sv;
         message += ", from "sv;
         if (inRange) {
             appendWord(message, start);

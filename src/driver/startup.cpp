@@ -181,12 +181,8 @@ void endEarly(AssemblyState& state) {
 
 // The HTML page, with the warnings when they were asked for.
 void writeHtmlPageOf(AssemblyState& state) {
-    std::vector<LineMessage> warnings;
-    if (state.warnings)
-        for (const Warning& warning : state.warnings->lines.given())
-            warnings.push_back({static_cast<std::int64_t>(warning.line), warning.message, warning.named});
     const HtmlPageFacts facts{state.files.sourceName, state.run.errorCount, state.run.totalBytes,
-                              state.warnings ? &warnings : nullptr};
+                              state.warnings ? &state.files.htmlListing->warnings() : nullptr};
     writeHtmlPage(*state.files.htmlListing, state.symbols, facts, *state.files.htmlFile);
 }
 
@@ -333,8 +329,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
 
         prepareOutputFiles(state);
         if (options.warnings || options.fatalWarnings)
-            state.warnings =
-                std::make_unique<RunWarnings>(displayName(reportPosition(state).source), platform.standardError);
+            state.warnings = std::make_unique<RunWarnings>();
         runPass1(state, observer);
         runPass2(state, observer);
         Listing listing = listingOf(state);

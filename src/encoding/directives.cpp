@@ -125,7 +125,7 @@ void defineBytes(StatementContext& context) {
         case OperandKind::Byte: appendObjectByte(line, lowByte(operand.operandValue)); break;
         default:
             context.faults.reportErrorWith(
-                [&operand] { return "Invalid operand [ " + std::string(operand.operandText) + " ] for DB"; });
+                operand.operandText, [&operand] { return "Invalid operand [ " + std::string(operand.operandText) + " ] for DB"; });
             appendObjectByte(line, 0);
             break;
         }
@@ -145,7 +145,7 @@ void defineWords(StatementContext& context) {
             validSeen = true;
         } else {
             context.faults.reportErrorWith(
-                [&operand] { return "Invalid operand [" + std::string(operand.operandText) + "] for DW"; });
+                operand.operandText, [&operand] { return "Invalid operand [" + std::string(operand.operandText) + "] for DW"; });
             line.value1 = 0.0f;
         }
         emitWordOperand(line);
@@ -163,6 +163,7 @@ void defineStorage(StatementContext& context) {
     }
     context.run.locationCounter.reserve(line.operand.operandValue);
     line.listingMode = ListingMode::AddressOnly;
+    line.reservedSize = line.operand.operandValue;
     // The count is kept modulo 2^32; the location counter moves the full amount.
     line.objectCount = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(roundToInteger(line.operand.operandValue))));
@@ -172,6 +173,7 @@ void setOrigin(StatementContext& context) {
     evaluateFirstOperand(context);
     context.run.locationCounter.set(context.line.operand.operandValue);
     context.line.listingMode = ListingMode::AddressOnly;
+    context.line.reservedSize = 0.0f;
 }
 
 void endSource(StatementContext& context) {

@@ -78,7 +78,8 @@ public:
     }
 
 private:
-    void report(const char* message) { faults_.reportError(message); }
+    // About the operand evaluated last, or the line when there is none.
+    void report(const char* message) { faults_.reportErrorIn(line_.operand.operandText, message); }
     void setOpcodeByte(float value) { line_.objectBytes[0] = lowByte(value); }
 
     void emitByteOperand(OperandKind kind) {
@@ -95,7 +96,7 @@ private:
     }
 
     void surplusCheck() {
-        if (!line_.operand2Field.empty()) report("Too many operands");
+        if (!line_.operand2Field.empty()) faults_.reportErrorIn(line_.operand2Field, "Too many operands");
     }
 
     void moveRegisters() {
@@ -206,6 +207,7 @@ void encodeStatement(StatementContext& context) {
     const Opcode* opcode = findOpcode(line.mnemonicField);
     if (opcode == nullptr) {
         context.faults.reportErrorWith(
+            line.mnemonicField,
             [&line] { return "Syntax Error: " + std::string(line.mnemonicField) + " unknown op-code"; });
         return;
     }

@@ -30,14 +30,14 @@ std::string_view tokenAfter(const CurrentLine& line, std::string_view field) {
 class SilentFaults final : public FaultReporter {
 public:
     bool showsFaults() const override { return false; }
-    void reportError(std::string_view) override {}
+    void reportErrorIn(std::string_view, std::string_view) override {}
 };
 
 void warnAboutEightBitRegister(WarningReporter& warnings, const EvaluatedField& operand) {
     if (operand.kind != OperandKind::Register) return;
     const std::string_view name = registerTermOf(operand.field, operand.facts);
     if (name != "SP" && name != "PSW") return;
-    warnings.warnWith(WarningCause::NotEightBitRegister, [&] {
+    warnings.warnWith(WarningCause::NotEightBitRegister, name, [&] {
         return std::string(name) + " is no 8-bit register: it carries the code 3 of E, so the instruction works on E";
     });
 }
@@ -45,7 +45,7 @@ void warnAboutEightBitRegister(WarningReporter& warnings, const EvaluatedField& 
 void warnAboutMove(WarningReporter& warnings, const EvaluatedField& destination, const EvaluatedField& source) {
     if (destination.kind != OperandKind::Register || source.kind != OperandKind::Register) return;
     if (destination.value != 6.0f || source.value != 6.0f) return;
-    warnings.warnWith(WarningCause::MoveMemoryToMemory,
+    warnings.warnWith(WarningCause::MoveMemoryToMemory, destination.field,
                       [] { return std::string("MOV M,M is the opcode 76H, which is HLT"); });
 }
 
@@ -60,7 +60,7 @@ void warnAboutIgnoredOperands(WarningReporter& warnings, const CurrentLine& line
         ignored = tokenAfter(line, line.operand2Field);
     }
     if (ignored.empty()) return;
-    warnings.warnWith(WarningCause::IgnoredOperand, [&] {
+    warnings.warnWith(WarningCause::IgnoredOperand, ignored, [&] {
         const char* const takes[] = {"no operand", "one operand", "two operands"};
         const bool more = firstIgnored == 1 && !line.operand2Field.empty();
         return std::string(line.mnemonicField) + " takes " + takes[firstIgnored - 1] + ": " + std::string(ignored) +
@@ -70,7 +70,7 @@ void warnAboutIgnoredOperands(WarningReporter& warnings, const CurrentLine& line
 
 void warnAboutText(WarningReporter& warnings, std::string_view text) {
     if (text.size() < 4 || text.substr(1, text.size() - 2).find("''") == std::string_view::npos) return;
-    warnings.warnWith(WarningCause::DoubledApostrophe, [&] {
+    warnings.warnWith(WarningCause::DoubledApostrophe, text, [&] {
         return std::string(text) +
                " stores two apostrophes for each '' inside it: a text has no escape for the "
                "apostrophe (write its code, 27H, as an operand of its own)";
@@ -203,7 +203,7 @@ void warnAboutEquate(WarningReporter& warnings, const CurrentLine& line, const E
         pass1->value == operand.value ? "" : " (the listing shows " + valueText(operand.value) + ")";
     if (pass1->unknownTerm && operand.kind != OperandKind::None) {
         if (listed.empty()) return;  // the same value by chance
-        warnings.warnWith(WarningCause::ForwardReference, [&] {
+        warnings.warnWith(WarningCause::ForwardReference, operand.field, [&] {
             return std::string(operand.field) + " names a label defined further down: in pass 1 it was unknown, so " +
                    label + " holds " + valueText(pass1->value) +
                    ", the value an earlier operand left, for the whole run" + listed;
@@ -211,7 +211,7 @@ void warnAboutEquate(WarningReporter& warnings, const CurrentLine& line, const E
         return;
     }
     if (operand.kind == OperandKind::Register) {
-        warnings.warnWith(WarningCause::RegisterAsNumber, [&] {
+        warnings.warnWith(WarningCause::RegisterAsNumber, operand.field, [&] {
             return std::string(registerTermOf(operand.field, operand.facts)) +
                    " is a register, not a number: " + label + " holds its code, " + decimalText(pass1->value);
         });
@@ -219,14 +219,14 @@ void warnAboutEquate(WarningReporter& warnings, const CurrentLine& line, const E
     }
     const std::string from = borrowedFrom(operand);
     if (!from.empty()) {
-        warnings.warnWith(causeOfBorrowed(operand), [&] {
+        warnings.warnWith(causeOfBorrowed(operand), operand.field, [&] {
             return from + ": " + label + " holds " + valueText(pass1->value) + ", " + sourceOfBorrowed(operand) +
                    " in pass 1" + listed;
         });
         return;
     }
     if (!listed.empty()) {
-        warnings.warnWith(WarningCause::ForwardReference, [&] {
+        warnings.warnWith(WarningCause::ForwardReference, operand.field, [&] {
             return label + " holds " + valueText(pass1->value) + ", the value its operand had in pass 1" + listed;
         });
     }
@@ -237,7 +237,7 @@ void warnAboutEquate(WarningReporter& warnings, const CurrentLine& line, const E
 void warnAboutForwardReference(WarningReporter& warnings, DirectiveCode code, const EvaluatedField& operand,
                                float value, const Pass1Value* pass1) {
     if (!pass1 || !pass1->unknownTerm || operand.kind == OperandKind::None || pass1->value == value) return;
-    warnings.warnWith(WarningCause::ForwardReference, [&] {
+    warnings.warnWith(WarningCause::ForwardReference, operand.field, [&] {
         const std::string did =
             code == DirectiveCode::ORG
                 ? "the location counter became " + valueText(pass1->value) + " there, not " + valueText(value)
@@ -249,7 +249,7 @@ void warnAboutForwardReference(WarningReporter& warnings, DirectiveCode code, co
 
 void warnAboutLabelOnOrigin(WarningReporter& warnings, const CurrentLine& line, float before, float after) {
     if (line.labelField.empty() || before == after) return;
-    warnings.warnWith(WarningCause::LabelBeforeOrigin, [&] {
+    warnings.warnWith(WarningCause::LabelBeforeOrigin, line.labelField, [&] {
         return std::string(line.labelField) + " takes the address " + valueText(before) +
                " from before the ORG, not the new origin " + valueText(after) + " (put the label on the next line)";
     });
@@ -265,7 +265,7 @@ void warnAboutSubtitle(WarningReporter& warnings, const CurrentLine& line) {
     const std::size_t operandColumn = static_cast<std::size_t>(line.operand1Field.data() - text.data());
     const std::size_t column = text.find(line.operand1Field);
     if (column == operandColumn || column == std::string_view::npos) return;
-    warnings.warnWith(WarningCause::SubtitleColumn, [&] {
+    warnings.warnWith(WarningCause::SubtitleColumn, line.operand1Field, [&] {
         return "the subtitle starts where " + std::string(line.operand1Field) +
                " first occurs on the line, so it reads " + std::string(text.substr(column));
     });
@@ -363,7 +363,7 @@ void warnAboutLabel(const CurrentLine& line, std::int64_t lineNumber, WarningRep
     const std::size_t behind = static_cast<std::size_t>(line.labelField.data() - text.data()) + line.labelField.size();
     const bool colon = behind < text.size() && text[behind] == ':';
     if (!colon && findOpcode(line.labelField) != nullptr) {
-        warnings.warnWith(WarningCause::MnemonicAsLabel, [&] {
+        warnings.warnWith(WarningCause::MnemonicAsLabel, line.labelField, [&] {
             return std::string(line.labelField) + " in column 1 is a label, not a mnemonic: " +
                    (line.mnemonicField.empty()
                         ? std::string("the line yields no code")
@@ -371,7 +371,7 @@ void warnAboutLabel(const CurrentLine& line, std::int64_t lineNumber, WarningRep
         });
     }
     if (line.labelField == "$CREF" && lineNumber != 1) {
-        warnings.warnWith(WarningCause::CrossReferenceLate, [] {
+        warnings.warnWith(WarningCause::CrossReferenceLate, line.labelField, [] {
             return std::string(
                 "$CREF asks for the cross-reference file only as the label of line 1: here it is an "
                 "ordinary label");

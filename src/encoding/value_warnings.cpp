@@ -41,7 +41,7 @@ bool fitsWord(float value, const OperandFacts& facts) {
 template <typename MakeResult>
 void warnAboutFraction(WarningReporter& warnings, const EvaluatedField& operand, MakeResult makeResult) {
     if (isWhole(operand.value)) return;
-    warnings.warnWith(WarningCause::FractionRounded, [&] {
+    warnings.warnWith(WarningCause::FractionRounded, operand.field, [&] {
         return quoted(operand.field) + " is " + decimalText(operand.value) + ", not a whole number: " + makeResult();
     });
 }
@@ -77,7 +77,7 @@ WarningCause causeOfBorrowed(const EvaluatedField& operand) {
 bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operand, const std::string& what,
                          const std::string& pass1) {
     if (operand.kind == OperandKind::Register) {
-        warnings.warnWith(WarningCause::RegisterAsNumber, [&] {
+        warnings.warnWith(WarningCause::RegisterAsNumber, operand.field, [&] {
             return quoted(operand.facts.op ? registerTermOf(operand.field, operand.facts) : operand.field) +
                    " is a register, not a number: " + what + " becomes its code, " + valueText(operand.value);
         });
@@ -85,7 +85,7 @@ bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operan
     }
     const std::string from = borrowedFrom(operand);
     if (from.empty()) return false;
-    warnings.warnWith(causeOfBorrowed(operand), [&] {
+    warnings.warnWith(causeOfBorrowed(operand), operand.field, [&] {
         return from + ": " + what + " becomes " + valueText(operand.value) + ", " + sourceOfBorrowed(operand) + pass1;
     });
     return true;
@@ -109,7 +109,7 @@ void warnAboutWord(WarningReporter& warnings, const EvaluatedField& operand, con
     const bool number =
         operand.facts.op == 0 && !operand.field.empty() && operand.field[0] >= '0' && operand.field[0] <= '9';
     if (!number && !fitsWord(operand.value, operand.facts)) {
-        warnings.warnWith(WarningCause::ValueCut, [&] {
+        warnings.warnWith(WarningCause::ValueCut, operand.field, [&] {
             return quoted(operand.field) + " is " + decimalText(operand.value) +
                    ", which 16 bits do not hold: " + what + " is cut to " + wordText(operand.value);
         });
@@ -120,7 +120,7 @@ void warnAboutRestart(WarningReporter& warnings, const EvaluatedField& operand) 
     if (!(operand.value >= 0.0f && operand.value < 8.0f)) return;             // reported as a fault
     if (operand.kind == OperandKind::None && !operand.field.empty()) return;  // reported as a fault
     if (operand.field.empty()) {
-        warnings.warnWith(WarningCause::BorrowedValue, [&] {
+        warnings.warnWith(WarningCause::BorrowedValue, operand.field, [&] {
             return "RST has no operand: it takes " + decimalText(operand.value) + ", the value an earlier operand left";
         });
         return;
@@ -138,7 +138,7 @@ void warnAboutOrigin(WarningReporter& warnings, const EvaluatedField& operand, c
         return std::string("the location counter takes it, and the addresses from here on are rounded");
     });
     if (operand.value > 65535.0f || operand.value < -32768.0f) {
-        warnings.warnWith(WarningCause::PastAddressSpace, [&] {
+        warnings.warnWith(WarningCause::PastAddressSpace, operand.field, [&] {
             return "the location counter becomes " + decimalText(operand.value) +
                    ", past 0FFFFH: addresses are taken modulo 10000H, as " + wordText(operand.value);
         });
@@ -148,7 +148,7 @@ void warnAboutOrigin(WarningReporter& warnings, const EvaluatedField& operand, c
 void warnAboutStorage(WarningReporter& warnings, const EvaluatedField& operand) {
     if (!isNumericKind(operand.kind)) return;  // reported as a fault
     if (operand.value < 0.0f) {
-        warnings.warnWith(WarningCause::StorageBackwards, [&] {
+        warnings.warnWith(WarningCause::StorageBackwards, operand.field, [&] {
             const std::string_view field = operand.field;
             const bool hexadecimal =
                 field.size() > 1 && field.back() == 'H' && field[0] >= '0' && field[0] <= '9' && operand.facts.op == 0;

@@ -30,6 +30,7 @@ SourceFile::SourceFile(std::unique_ptr<ByteSource> source, std::string name)
 bool SourceFile::fill() {
     if (ended_) return false;
     if (beforeRead_) beforeRead_();
+    carryLineStart();
     consumed_ += filled_;
     position_ = 0;
     filled_ = source_->read(buffer_.data(), buffer_.size());
@@ -48,6 +49,8 @@ int SourceFile::peekByteSlowly() {
         if (c == 0x1A) {
             // Nothing from here on is source text.
             ended_ = true;
+            carryLineStart();
+            carriedWhole_ = false;
             position_ = filled_ = 0;
             return kEndOfText;
         }
@@ -132,6 +135,7 @@ bool SourceFile::readLine(std::string& line) {
         line.clear();
         return false;
     }
+    lineAt_ = position_;
     // The line is formed in expanded_, then copied once.
     std::size_t length = 0;
     for (;;) {
@@ -163,6 +167,9 @@ bool SourceFile::readLine(std::string& line) {
 void SourceFile::readLongLine(std::string& line, std::size_t length) {
     const std::uint64_t resume = consumed_ + position_;
     const std::size_t total = measureLine(length);
+    // The buffer is read again from resume: carried_ keeps the line's start.
+    carryLineStart();
+    carriedWhole_ = false;
     source_->seek(resume);
     consumed_ = resume;
     position_ = filled_ = 0;
@@ -266,7 +273,54 @@ bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) con
     return false;
 }
 
+void SourceFile::carryLineStart() {
+    if (lineAt_ == kLost) return;
+    if (lineAt_ != kCarried) {
+        carried_.clear();
+        carriedWhole_ = true;
+        if (lineAt_ > filled_) lineAt_ = filled_;
+    }
+    const std::size_t from = lineAt_ == kCarried ? 0 : lineAt_;
+    const std::size_t kept = std::min(filled_ - from, kKeptOfLine - std::min(carried_.size(), kKeptOfLine));
+    carried_.append(buffer_.data() + from, kept);
+    carriedWhole_ = carriedWhole_ && kept == filled_ - from;
+    lineAt_ = kCarried;
+}
+
+bool SourceFile::rawColumns(std::size_t first, std::size_t end, std::size_t& rawFirst, std::size_t& rawEnd) const {
+    if (first >= end) return false;
+    std::string joined;
+    std::string_view raw;
+    if (lineAt_ == kCarried) {
+        joined = carried_;
+        if (carriedWhole_) joined.append(buffer_.data(), std::min(filled_, kKeptOfLine));
+        raw = joined;
+    } else if (lineAt_ != kLost && lineAt_ <= filled_) {
+        raw = std::string_view(buffer_.data() + lineAt_, filled_ - lineAt_);
+    }
+    // The line is expanded again as readLine expanded it, up to end.
+    std::size_t expanded = 0;
+    bool firstFound = false;
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        const char c = raw[at];
+        if (c == '\r' || c == '\n' || c == '\x1A') return false;
+        const std::size_t width = c == '\t' ? 8 - expanded % 8 : c == '\0' ? 0 : 1;
+        if (width == 0) continue;
+        if (!firstFound && first < expanded + width) {
+            rawFirst = at;
+            firstFound = true;
+        }
+        if (end <= expanded + width) {
+            rawEnd = at + 1;
+            return true;
+        }
+        expanded += width;
+    }
+    return false;
+}
+
 void SourceFile::rewind() {
+    lineAt_ = kLost;
     source_->rewind();
     position_ = filled_ = 0;
     consumed_ = 0;

@@ -47,6 +47,13 @@ public:
     // also while long runs of NUL bytes are passed over); it may throw to
     // end the reading.
     void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
+    // Where bytes [first, end) of the line just read, as readLine gave it
+    // (tabs expanded, NULs dropped), lie in the line as the file holds it:
+    // [rawFirst, rawEnd), NUL bytes counted. False where that part of the
+    // line is no longer at hand (beyond its first kKeptOfLine bytes when
+    // the line spans two reads) or lies beyond the line.
+    bool rawColumns(std::size_t first, std::size_t end, std::size_t& rawFirst, std::size_t& rawEnd) const;
+    static constexpr std::size_t kKeptOfLine = 4096;
 
 private:
     // The next byte that is not NUL, or -1 at the end of the text.
@@ -59,6 +66,8 @@ private:
     }
     int peekByteSlowly();
     bool fill();
+    // Keeps the first bytes of the line being read before a read replaces them.
+    void carryLineStart();
     // The rest of a line longer than kLongLine, read into line with the
     // length bytes that expanded_ holds of it.
     void readLongLine(std::string& line, std::size_t length);
@@ -84,6 +93,14 @@ private:
     std::uint64_t consumed_ = 0;
     bool ended_ = false;
     std::function<void()> beforeRead_;
+    // Where the line read last starts in buffer_; kCarried when a read
+    // replaced its first bytes, which carried_ keeps (the file goes on at
+    // buffer_[0] while carriedWhole_), kLost when they are gone.
+    static constexpr std::size_t kCarried = std::numeric_limits<std::size_t>::max() - 1;
+    static constexpr std::size_t kLost = std::numeric_limits<std::size_t>::max();
+    std::size_t lineAt_ = kLost;
+    std::string carried_;
+    bool carriedWhole_ = false;
 };
 
 // A text file being written, with its own current column (1-based).

@@ -10,51 +10,71 @@ namespace pellux {
 
 using namespace std::string_view_literals;
 
-void GnuErrorLines::report(std::uint64_t line, std::string_view kind, std::string_view message) const {
-    // "LINE: KIND: " is formed apart and appended at once.
-    out_->append(head_);
-    char middle[64];
-    char* at = std::to_chars(middle, middle + 24, line).ptr;
-    if (kind.size() <= 32) {
-        *at++ = ':';
-        *at++ = ' ';
-        at = std::copy(kind.begin(), kind.end(), at);
-        *at++ = ':';
-        *at++ = ' ';
-        out_->append(std::string_view(middle, static_cast<std::size_t>(at - middle)));
-    } else {
-        out_->append(std::string_view(middle, static_cast<std::size_t>(at - middle)));
-        out_->append(": "sv);
-        out_->append(kind);
-        out_->append(": "sv);
+void GnuErrorLines::report(const Diagnostic& diagnostic) {
+    const bool error = diagnostic.severity == Severity::Error;
+    if (!(error ? errors_ : warnings_)) return;
+    if (head_.size() == sourceLength_ || diagnostic.physicalLine != lastLine_ ||
+        diagnostic.severity != lastSeverity_) {
+        lastLine_ = diagnostic.physicalLine;
+        lastSeverity_ = diagnostic.severity;
+        char middle[64];
+        char* at = std::to_chars(middle, middle + 24, lastLine_).ptr;
+        at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
+        head_.resize(sourceLength_);
+        head_.append(middle, static_cast<std::size_t>(at - middle));
     }
-    appendCp437AsUtf8(*out_, message);
+    out_->append(head_);
+    appendCp437AsUtf8(*out_, diagnostic.message);
     out_->endLine();
 }
 
-void ListingFaults::reportError(std::string_view message) {
+void ListingErrors::report(const Diagnostic& diagnostic) {
+    if (diagnostic.severity != Severity::Error) return;
+    TextFile& listing = listing_.file();
+    listing.writeText("****");
+    listing.writeText(diagnostic.message);
+    listing.writeText(" in");
+    listing.writeText(numberItem(diagnostic.listingLine));
+    listing.writeText(" below.");
+    listing.writeLineEnd();
+    listing_.countListingLine();
+}
+
+void ConsoleErrors::report(const Diagnostic& diagnostic) {
+    if (diagnostic.severity != Severity::Error) return;
+    console_.writeText("****");
+    console_.writeText(diagnostic.message);
+    console_.writeText(" in");
+    console_.writeText(numberItem(diagnostic.listingLine));
+    console_.writeLineEnd();
+}
+
+void CollectedDiagnostics::report(const Diagnostic& diagnostic) {
+    CollectedDiagnostic& kept = all.emplace_back();
+    kept.severity = diagnostic.severity;
+    kept.cause = diagnostic.cause;
+    kept.file = diagnostic.file;
+    kept.physicalLine = diagnostic.physicalLine;
+    kept.listingLine = diagnostic.listingLine;
+    kept.columns = diagnostic.columns;
+    kept.message = diagnostic.message;
+    for (const RelatedLocation& related : diagnostic.related)
+        kept.related.push_back({related.role, std::string(related.file), related.physicalLine, related.listingLine,
+                                related.namedAt, related.namedLength});
+}
+
+void ListingFaults::reportErrorIn(std::string_view field, std::string_view message) {
     line_.lineHasError = true;
     console_.beep();
     ++run_.errorCount;
-
-    TextFile& listing = listing_.file();
-    listing.writeText("****");
-    listing.writeText(message);
-    listing.writeText(" in");
-    listing.writeText(numberItem(run_.lineNumber));
-    listing.writeText(" below.");
-    listing.writeLineEnd();
-
-    console_.writeText("****");
-    console_.writeText(message);
-    console_.writeText(" in");
-    console_.writeText(numberItem(run_.lineNumber));
-    console_.writeLineEnd();
-
-    if (gnuErrors_) gnuErrors_->report(run_.physicalLine, "error", message);
-    if (page_) page_->errorReported(message);
-
-    listing_.countListingLine();
+    out_.report({.severity = Severity::Error,
+                 .cause = WarningCause::Count,
+                 .file = file_,
+                 .physicalLine = run_.physicalLine,
+                 .listingLine = run_.lineNumber,
+                 .columns = out_.readsColumns() ? columns_.columnsOf(field) : std::nullopt,
+                 .message = message,
+                 .related = {}});
 }
 
 }  // namespace pellux

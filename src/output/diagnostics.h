@@ -1,14 +1,18 @@
 #pragma once
+// The diagnostics of pass 2 as each output renders them, the fan-out that
+// hands each one to all of them, and the reporter of pass 2's faults.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/line_sink.h"
 #include "core/current_line.h"
+#include "core/diagnostic.h"
 #include "core/fault_reporter.h"
 #include "core/pass_control.h"
-#include "output/html_listing.h"
 #include "output/listing.h"
 
 namespace pellux {
@@ -17,38 +21,115 @@ namespace pellux {
 // "SOURCE:LINE: KIND: MESSAGE". SOURCE is the file as opened and LINE the
 // line's number in that file (every line read counts, TITLE and EJECT
 // lines too), so an editor lands on the line; the listing keeps its own
-// numbering.
-class GnuErrorLines {
+// numbering. The errors with --gnu-errors, the warnings with -W.
+class GnuErrorLines final : public DiagnosticSink {
 public:
-    GnuErrorLines(const std::string& sourceName, LineSink& out) : out_(&out), head_(sourceName + ':') {}
+    GnuErrorLines(const std::string& sourceName, LineSink& out, bool errors, bool warnings)
+        : out_(&out), head_(sourceName + ':'), errors_(errors), warnings_(warnings) {
+        head_.reserve(head_.size() + 40);
+    }
 
     // The message may hold source bytes: they are shown as glyphs.
-    void report(std::uint64_t line, std::string_view kind, std::string_view message) const;
+    void report(const Diagnostic& diagnostic) override;
+    bool readsColumns() const override { return false; }
 
 private:
     LineSink* out_;
-    // "SOURCE:", formed once.
+    // "SOURCE:", then "LINE: KIND: " of the report made last: a line that
+    // gives several warnings has its head formed once.
     std::string head_;
+    std::size_t sourceLength_ = head_.size();
+    std::uint64_t lastLine_ = 0;
+    Severity lastSeverity_ = Severity::Error;
+    bool errors_;
+    bool warnings_;
 };
 
-// Pass 2: a fault marks the line, counts the error and shows it at once in
-// the listing (above the statement) and on the console, and with
-// gnuErrors on standard error too, and on the HTML page when one is made.
+// An error in the listing, "****MESSAGE in N below." above its statement.
+class ListingErrors final : public DiagnosticSink {
+public:
+    explicit ListingErrors(Listing& listing) : listing_(listing) {}
+    void report(const Diagnostic& diagnostic) override;
+    bool readsColumns() const override { return false; }
+
+private:
+    Listing& listing_;
+};
+
+// An error on the console, "****MESSAGE in N", before the faulty line.
+class ConsoleErrors final : public DiagnosticSink {
+public:
+    explicit ConsoleErrors(Console& console) : console_(console) {}
+    void report(const Diagnostic& diagnostic) override;
+    bool readsColumns() const override { return false; }
+
+private:
+    Console& console_;
+};
+
+// Hands each diagnostic to every sink added, in the order added.
+class DiagnosticFanOut final : public DiagnosticSink {
+public:
+    void add(DiagnosticSink* sink) {
+        if (!sink) return;
+        sinks_.push_back(sink);
+        readsColumns_ = readsColumns_ || sink->readsColumns();
+    }
+    void report(const Diagnostic& diagnostic) override {
+        for (DiagnosticSink* sink : sinks_) sink->report(diagnostic);
+    }
+    bool readsColumns() const override { return readsColumns_; }
+
+private:
+    std::vector<DiagnosticSink*> sinks_;
+    bool readsColumns_ = false;
+};
+
+// A diagnostic with copies of its texts, for whoever keeps them after the
+// call (tests, an editor).
+struct CollectedRelated {
+    RelatedRole role = RelatedRole::OverwrittenBytes;
+    std::string file;
+    std::uint64_t physicalLine = 0;
+    std::uint64_t listingLine = 0;
+    std::size_t namedAt = 0;
+    std::size_t namedLength = 0;
+};
+
+struct CollectedDiagnostic {
+    Severity severity = Severity::Error;
+    WarningCause cause = WarningCause::Count;
+    std::string file;
+    std::uint64_t physicalLine = 0;
+    std::int64_t listingLine = 0;
+    std::optional<ColumnRange> columns;
+    std::string message;
+    std::vector<CollectedRelated> related;
+};
+
+class CollectedDiagnostics final : public DiagnosticSink {
+public:
+    void report(const Diagnostic& diagnostic) override;
+    std::vector<CollectedDiagnostic> all;
+};
+
+// Pass 2: a fault marks the line, counts the error and goes at once to the
+// run's diagnostics, about the field where one is at fault.
 class ListingFaults final : public FaultReporter {
 public:
-    ListingFaults(CurrentLine& line, PassControl& run, Listing& listing, Console& console,
-                  const GnuErrorLines* gnuErrors, HtmlListing* page = nullptr)
-        : line_(line), run_(run), listing_(listing), console_(console), gnuErrors_(gnuErrors), page_(page) {}
+    ListingFaults(CurrentLine& line, PassControl& run, Console& console, DiagnosticSink& out,
+                  const FieldColumns& columns, std::string_view file)
+        : line_(line), run_(run), console_(console), out_(out), columns_(columns), file_(file) {}
     bool showsFaults() const override { return true; }
-    void reportError(std::string_view message) override;
+    void reportErrorIn(std::string_view field, std::string_view message) override;
 
 private:
     CurrentLine& line_;
     PassControl& run_;
-    Listing& listing_;
     Console& console_;
-    const GnuErrorLines* gnuErrors_;
-    HtmlListing* page_;
+    DiagnosticSink& out_;
+    const FieldColumns& columns_;
+    std::string_view file_;
 };
 
 }  // namespace pellux

@@ -78,6 +78,21 @@ void HtmlListing::readBackLines(const std::function<void(std::string_view)>& tak
     spool_->readBack(take);
 }
 
+void HtmlListing::report(const Diagnostic& diagnostic) {
+    if (diagnostic.severity == Severity::Error) {
+        errorReported(diagnostic.message);
+        return;
+    }
+    if (warnings_.size() >= kKeptWarnings) return;
+    NamedLine named;
+    if (!diagnostic.related.empty()) {
+        const RelatedLocation& related = diagnostic.related.front();
+        named = {related.physicalLine, related.namedAt, related.namedLength};
+    }
+    warnings_.push_back(
+        {static_cast<std::int64_t>(diagnostic.physicalLine), std::string(diagnostic.message), named});
+}
+
 void HtmlListing::errorReported(std::string_view message) {
     if (!lines_) return;
     errors_.push_back({lineNumber_, std::string(message), {}});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/current_line.h"
+#include "core/diagnostic.h"
 #include "core/finished_line.h"
 #include "core/pass_control.h"
 #include "files/byte_stream.h"
@@ -33,7 +34,7 @@ struct LineMessage {
     NamedLine named;
 };
 
-class HtmlListing final : public CrossReferenceRecorder {
+class HtmlListing final : public CrossReferenceRecorder, public DiagnosticSink {
 public:
     // line and run are the current line and where the pass stands, read
     // when a label is defined or used (a listed line comes as its record);
@@ -50,8 +51,13 @@ public:
     // Start of pass 2: the lines are held in memory, beyond 16 MB in a
     // temporary file beside the page.
     void startListing(FileSystem& files, const std::string& pagePath);
-    // An error line of pass 2, above the statement it concerns.
-    void errorReported(std::string_view message);
+    // A diagnostic of pass 2: an error goes above the statement it
+    // concerns; the first kKeptWarnings warnings are kept for the top of
+    // the page (a source can give one on every line; the memory of a run
+    // must not grow with its length).
+    void report(const Diagnostic& diagnostic) override;
+    bool readsColumns() const override { return false; }
+    static constexpr std::size_t kKeptWarnings = 10000;
     // A line of pass 2 as the listing lists it; its bytes go to the map.
     [[gnu::noinline]] void listStatement(const FinishedLine& line);
 
@@ -63,6 +69,8 @@ public:
     // Indexed by the row of the symbol table.
     const std::vector<LabelRow>& labelRows() const { return rows_; }
     const std::vector<LineMessage>& errors() const { return errors_; }
+    // The warnings kept, each under its line of the source file.
+    const std::vector<LineMessage>& warnings() const { return warnings_; }
     const MemoryMap& memoryMap() const { return map_; }
     // The number of the last line listed (0 before the first).
     std::int64_t lastListedLine() const { return lastListed_; }
@@ -83,6 +91,7 @@ private:
     void writeStatementLine(const FinishedLine& line);
     void writeContinuationLines(const FinishedLine& line);
     void noteDefinitionOn(const FinishedLine& line);
+    void errorReported(std::string_view message);
 
     const SymbolTable& table_;
     const CurrentLine& line_;
@@ -90,6 +99,7 @@ private:
     const std::size_t textWidth_;
     std::vector<LabelRow> rows_;
     std::vector<LineMessage> errors_;
+    std::vector<LineMessage> warnings_;
     MemoryMap map_;
     SpoolSink* spool_ = nullptr;  // under lines_
     std::unique_ptr<TextFile> lines_;

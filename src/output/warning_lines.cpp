@@ -2,12 +2,20 @@
 
 namespace pellux {
 
-void WarningLines::warnNaming(WarningCause cause, std::string_view message, NamedLine named) {
+void WarningLines::warnAbout(WarningCause cause, std::string_view field, std::string_view message,
+                             std::span<const RelatedLocation> related) {
     if (!wants(cause)) return;
     givenOnLine_ |= bitOf(cause);
     ++count_;
-    if (given_.size() < kKept) given_.push_back({line_, cause, std::string(message), named});
-    lines_.report(line_, "warning", message);
+    if (!out_) return;
+    out_->report({.severity = Severity::Warning,
+                  .cause = cause,
+                  .file = file_,
+                  .physicalLine = line_,
+                  .listingLine = listingLine_,
+                  .columns = field.empty() || !columns_ ? std::nullopt : columns_->columnsOf(field),
+                  .message = message,
+                  .related = related});
 }
 
 }  // namespace pellux

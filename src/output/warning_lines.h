@@ -1,63 +1,65 @@
 #pragma once
-// The warnings of a run: each written to standard error as
-// "SOURCE:LINE: warning: MESSAGE" when it is given, in the form of
-// --gnu-errors, and the first kKept of them kept, in the order given, for
-// whatever shows them later (a source can give one on every line; the
-// memory of a run must not grow with its length).
+// The warnings of a run as they are given: each cause once a line, each
+// warning counted and handed as a Diagnostic to the run's sink (standard
+// error, the HTML page, an editor), about the field where it is known.
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <string_view>
 
+#include "core/diagnostic.h"
 #include "core/warnings.h"
-#include "output/diagnostics.h"
-#include "output/named_line.h"
 
 namespace pellux {
 
-struct Warning {
-    std::uint64_t line = 0;
-    WarningCause cause = WarningCause::Count;
-    std::string message;
-    NamedLine named;
-};
-
 class WarningLines final : public WarningReporter {
 public:
-    explicit WarningLines(GnuErrorLines lines) : lines_(std::move(lines)) {}
+    // Where the warnings of pass 2 go, and the source as opened (shown
+    // safely); out, columns and file outlive the pass.
+    void attach(DiagnosticSink& out, const FieldColumns& columns, std::string_view file) {
+        out_ = &out;
+        columns_ = out.readsColumns() ? &columns : nullptr;
+        file_ = file;
+    }
 
     // The line that the next warnings are given on; each cause once there.
-    void startLine(std::uint64_t line) {
-        line_ = line;
+    void startLine(std::uint64_t physicalLine, std::int64_t listingLine) {
+        line_ = physicalLine;
+        listingLine_ = listingLine;
         givenOnLine_ = 0;
     }
     std::uint64_t line() const { return line_; }
+    std::int64_t listingLine() const { return listingLine_; }
     bool wants(WarningCause cause) const override { return (givenOnLine_ & bitOf(cause)) == 0; }
-    void warn(WarningCause cause, std::string_view message) override { warnNaming(cause, message, {}); }
-    // warn, with the earlier line that the message names.
-    void warnNaming(WarningCause cause, std::string_view message, NamedLine named);
-    // warnNaming, the message written as by warnWritten: writeMessage
-    // (MessageText&) returns the NamedLine of what it wrote.
+    void warnIn(WarningCause cause, std::string_view field, std::string_view message) override {
+        warnAbout(cause, field, message, {});
+    }
+    // warnIn, with the other lines that the message names.
+    void warnAbout(WarningCause cause, std::string_view field, std::string_view message,
+                   std::span<const RelatedLocation> related);
+    // warnAbout, the message written as by warnWritten: writeMessage
+    // (MessageText&, RelatedLocation&) fills in the line it names.
     template <typename WriteMessage>
     void warnWrittenNaming(WarningCause cause, WriteMessage writeMessage) {
         if (!wants(cause)) return;
         MessageText& message = messageBuffer();
         message.clear();
-        const NamedLine named = writeMessage(message);
-        warnNaming(cause, message.view(), named);
+        RelatedLocation related{};
+        related.file = file_;
+        writeMessage(message, related);
+        warnAbout(cause, {}, message.view(), {&related, 1});
     }
-    static constexpr std::size_t kKept = 10000;
-    // The first kKept warnings given.
-    const std::vector<Warning>& given() const { return given_; }
-    // All warnings given, kept or not.
+    // All warnings given.
     std::uint64_t count() const { return count_; }
 
 private:
     static std::uint32_t bitOf(WarningCause cause) { return std::uint32_t{1} << static_cast<unsigned>(cause); }
 
-    GnuErrorLines lines_;
+    DiagnosticSink* out_ = nullptr;
+    // Null where no sink reads the columns.
+    const FieldColumns* columns_ = nullptr;
+    std::string_view file_;
     std::uint64_t line_ = 0;
+    std::int64_t listingLine_ = 0;
     std::uint32_t givenOnLine_ = 0;
-    std::vector<Warning> given_;
     std::uint64_t count_ = 0;
 };
 

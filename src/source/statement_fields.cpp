@@ -77,6 +77,15 @@ std::string_view textOf(const std::string& line, Span span) {
                                          static_cast<std::size_t>(span.end - span.start));
 }
 
+// The fault of a statement part of statementLength columns, about those
+// beyond the 80; out of the way of the line's split.
+[[gnu::cold]] [[gnu::noinline]] void reportTruncation(const CurrentLine& line, std::size_t statementLength,
+                                                      FaultReporter& faults) {
+    constexpr auto kKept = static_cast<std::size_t>(kStatementColumns);
+    const std::string_view cut(line.sourceLine.data() + kKept, statementLength - kKept);
+    faults.reportErrorIn(cut, "Source line truncated");
+}
+
 // The statement part: up to the first semicolon, at most 80 columns (a
 // fault in pass 2 beyond that). Clears the fields; false when it is empty.
 bool findStatementPart(CurrentLine& line, FaultReporter& faults) {
@@ -93,7 +102,7 @@ bool findStatementPart(CurrentLine& line, FaultReporter& faults) {
         semicolon ? static_cast<std::size_t>(static_cast<const char*>(semicolon) - line.sourceLine.data())
                   : line.sourceLine.size();
     if (statementLength > kStatementColumns) {
-        faults.reportError("Source line truncated");
+        reportTruncation(line, statementLength, faults);
         statementLength = kStatementColumns;
     }
     line.statementEnd = static_cast<int>(statementLength);

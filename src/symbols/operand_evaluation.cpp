@@ -93,7 +93,7 @@ enum class TermResult { Evaluated, Unknown };
 
 TermResult reportUnknown(Operand& operand, FaultReporter& faults, std::string_view term) {
     operand.operandKind = OperandKind::None;
-    faults.reportErrorWith([term] { return "Unknown operand type [" + std::string(term) + "]"; });
+    faults.reportErrorWith(term, [term] { return "Unknown operand type [" + std::string(term) + "]"; });
     return TermResult::Unknown;
 }
 

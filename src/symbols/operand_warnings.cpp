@@ -37,7 +37,7 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
     if (!isDigit(right.back())) return;  // hexadecimal or binary: no sign inside
     const std::size_t read = decimalLength(right);
     if (read == right.size()) return;
-    warnings.warnWritten(WarningCause::IgnoredText, [&](MessageText& message) {
+    warnings.warnWritten(WarningCause::IgnoredText, right, [&](MessageText& message) {
         message += "only one operator counts: in "sv;
         message += text;
         message += " the right term "sv;
@@ -54,19 +54,19 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
 
 void warnAboutTermTakingOver(WarningReporter& warnings, std::string_view text, const OperandFacts& facts) {
     if (facts.leftKind == OperandKind::Register) {
-        warnings.warnWith(WarningCause::OperatorIgnored, [&] {
+        warnings.warnWith(WarningCause::OperatorIgnored, text, [&] {
             return std::string(text) + " is the register " + std::string(facts.leftText) +
                    ": an operand whose first term is a register is that register, and " +
                    std::string(text.substr(facts.leftText.size())) + " is ignored";
         });
     } else if (facts.rightKind == OperandKind::Register) {
-        warnings.warnWith(WarningCause::OperatorIgnored, [&] {
+        warnings.warnWith(WarningCause::OperatorIgnored, text, [&] {
             return std::string(text) + " is the register " + std::string(facts.rightText) +
                    ": a register term makes the operand that register, and " +
                    std::string(text.substr(0, facts.leftText.size() + 1)) + " is ignored";
         });
     } else if (facts.rightKind == OperandKind::String) {
-        warnings.warnWith(WarningCause::OperatorIgnored, [&] {
+        warnings.warnWith(WarningCause::OperatorIgnored, text, [&] {
             return std::string(text) + " is a text, not a sum: a text term makes the whole operand a text";
         });
     }
@@ -87,7 +87,7 @@ void warnAboutSignedHexadecimal(WarningReporter& warnings, std::string_view text
     } else {
         return;
     }
-    warnings.warnWith(WarningCause::SignedHexadecimal, [&] {
+    warnings.warnWith(WarningCause::SignedHexadecimal, term, [&] {
         return std::string(term) + " reads as " + decimalText(value) + " (8000H to 0FFFFH are negative numbers), so " +
                std::string(text) + " is " + decimalText(operand.operandValue) + ", " + wordText(operand.operandValue) +
                " as a word";

@@ -97,13 +97,13 @@ void checkLabelPhase(SymbolTable& table, const CurrentLine& line, LabelPlace pla
         LabelFault fault = std::move(table.labelFaults.front());
         table.labelFaults.pop_front();
         if (fault.physicalLine != place.physicalLine) continue;
-        faults.reportError(fault.message);
+        faults.reportErrorIn(line.labelField, fault.message);
     }
     if (line.mnemonicField == "EQU") return;
     for (int i = table.predefinedCount + 1; i <= table.symbolCount; ++i) {
         const std::size_t row = static_cast<std::size_t>(i);
         if (table.symbolNames[row] == line.labelField && table.symbolValues[row] != place.locationCounter) {
-            faults.reportError("Phase error of label in 2nd pass");
+            faults.reportErrorIn(line.labelField, "Phase error of label in 2nd pass");
             return;
         }
     }

@@ -41,7 +41,7 @@ using Messages = std::vector<std::string>;
 class CollectingFaults final : public FaultReporter {
 public:
     bool showsFaults() const override { return true; }
-    void reportError(std::string_view message) override { messages.emplace_back(message); }
+    void reportErrorIn(std::string_view, std::string_view message) override { messages.emplace_back(message); }
     // The messages so far, which are then forgotten.
     Messages take() { return std::exchange(messages, {}); }
     Messages messages;

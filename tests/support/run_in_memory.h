@@ -12,6 +12,7 @@
 #include "driver/pass_driver.h"
 #include "driver/run_options.h"
 #include "driver/startup.h"
+#include "output/diagnostics.h"
 
 namespace pellux::testing {
 
@@ -34,6 +35,8 @@ struct MemoryRun {
     MemoryFileSystem files;
     StringSink consoleText;
     std::string standardError;
+    // The errors and warnings of pass 2 as values.
+    CollectedDiagnostics diagnostics;
     RunOutcome outcome;
     RunOptions options;
     // Called after each line of each pass, as the passes see it.
@@ -43,6 +46,7 @@ struct MemoryRun {
         BatchConsole console(consoleText, nullptr);
         LinesTo errorLines{[this](const std::string& line) { standardError += line + "\n"; }};
         Platform platform{console, files, errorLines, fixedListingTime};
+        platform.diagnostics = &diagnostics;
         AssemblyState state(platform, options);
         outcome = runAssembler(arguments, state, observer);
         console.flush();
