@@ -15,7 +15,7 @@ namespace {
 class IgnoredFaults final : public FaultReporter {
 public:
     bool showsFaults() const override { return false; }
-    void reportError(std::string_view) override {}
+    void reportErrorIn(std::string_view, std::string_view) override {}
 };
 
 // The line as the source reader gives it (tabs to the next multiple of
