@@ -8,6 +8,7 @@
 #include "console/display_name.h"
 #include "core/version.h"
 #include "driver/startup.h"
+#include "output/text_forms.h"
 
 namespace pellux {
 
@@ -29,6 +30,7 @@ constexpr const char* kOptionsHelp =
     "  --bin                 also write a raw image (.BIN): the bytes from the\n"
     "                        lowest address written to the highest\n"
     "  --bin-start=ADDR      start the image at ADDR (a ROM at 0F800H)\n"
+    "  --bin-size=SIZE       make the image SIZE bytes (2048, 800H or 2K)\n"
     "  --bin-fill=BYTE       fill the gaps of .BIN and .COM with BYTE (00H)\n"
     "  --com                 also write a CP/M program (.COM), the image from 0100H\n"
     "  --sym[=by-name|by-address]\n"
@@ -52,6 +54,7 @@ constexpr const char* kOptionsHelp =
 constexpr std::string_view kOutputDirEquals = "--output-dir=";
 constexpr std::string_view kBinStartEquals = "--bin-start=";
 constexpr std::string_view kBinFillEquals = "--bin-fill=";
+constexpr std::string_view kBinSizeEquals = "--bin-size=";
 constexpr std::string_view kSymEquals = "--sym=";
 
 CommandLine finished(CommandLine line, CommandAction action, std::string output) {
@@ -90,8 +93,13 @@ bool takeSwitch(const std::string& argument, RunOptions& options) {
 }
 
 // A number as the source writes it (255, 0FFH) or as C does (0xFF), up to
-// limit; nothing for any other text.
-std::optional<std::uint32_t> numberUpTo(std::string_view text, std::uint32_t limit) {
+// limit; a size may also count kilobytes (2K). Nothing for any other text.
+std::optional<std::uint32_t> numberUpTo(std::string_view text, std::uint32_t limit, bool kilobytes = false) {
+    if (kilobytes && text.size() > 1 && (text.back() == 'K' || text.back() == 'k')) {
+        const std::optional<std::uint32_t> count = numberUpTo(text.substr(0, text.size() - 1), limit / 1024);
+        if (!count) return std::nullopt;
+        return *count * 1024;
+    }
     unsigned base = 10;
     if (text.size() > 1 && (text.back() == 'H' || text.back() == 'h')) {
         base = 16;
@@ -122,10 +130,14 @@ std::optional<std::uint32_t> numberUpTo(std::string_view text, std::uint32_t lim
 // usage error when the value is none.
 bool takeNumber(const std::string& argument, std::string_view prefix, std::uint32_t limit, std::uint32_t& value,
                 std::string& problem) {
-    const std::optional<std::uint32_t> number = numberUpTo(std::string_view(argument).substr(prefix.size()), limit);
-    if (!number) {
-        problem = "option " + std::string(prefix.substr(0, prefix.size() - 1)) + " needs " +
-                  (limit == 0xFF ? "a byte, 0 to 255 or 0FFH" : "an address, 0 to 65535 or 0FFFFH") + ", not " +
+    const bool size = prefix == kBinSizeEquals;
+    const std::optional<std::uint32_t> number =
+        numberUpTo(std::string_view(argument).substr(prefix.size()), limit, size);
+    if (!number || (size && *number == 0)) {
+        const char* wanted = size ? "a size, 1 to 65536, 10000H or 64K"
+                             : limit == 0xFF ? "a byte, 0 to 255 or 0FFH"
+                                             : "an address, 0 to 65535 or 0FFFFH";
+        problem = "option " + std::string(prefix.substr(0, prefix.size() - 1)) + " needs " + wanted + ", not " +
                   displayName(argument.substr(prefix.size()));
         return false;
     }
@@ -140,6 +152,8 @@ bool takeImageOption(const std::string& argument, RunOptions& options, bool& fil
     if (argument.starts_with(kBinStartEquals)) {
         if (takeNumber(argument, kBinStartEquals, 0xFFFF, value, problem))
             options.binLayout.start = static_cast<std::uint16_t>(value);
+    } else if (argument.starts_with(kBinSizeEquals)) {
+        if (takeNumber(argument, kBinSizeEquals, 0x10000, value, problem)) options.binLayout.size = value;
     } else if (argument.starts_with(kBinFillEquals)) {
         if (takeNumber(argument, kBinFillEquals, 0xFF, value, problem))
             options.binLayout.fill = static_cast<std::uint8_t>(value);
@@ -195,8 +209,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     // The layout of an image that is not asked for would be lost silently.
-    if (options.binLayout.start && !options.binImage)
-        return usageError(std::move(line), "option --bin-start needs --bin");
+    const BinaryLayout& layout = options.binLayout;
+    if (layout.start && !options.binImage) return usageError(std::move(line), "option --bin-start needs --bin");
+    if (layout.size && !options.binImage) return usageError(std::move(line), "option --bin-size needs --bin");
+    if (layout.start && layout.size && *layout.start + *layout.size > 0x10000)
+        return usageError(std::move(line), "an image of --bin-size=" + std::to_string(*layout.size) +
+                                               " bytes from --bin-start=" + hexConstant(*layout.start) +
+                                               " runs past 0FFFFH");
     if (fillGiven && !options.binImage && !options.comProgram)
         return usageError(std::move(line), "option --bin-fill needs --bin or --com");
     return line;

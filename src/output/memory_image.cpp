@@ -24,7 +24,8 @@ void MemoryImage::takeLine(const FinishedLine& line) {
     });
 }
 
-ImageOutcome MemoryImage::image(std::uint32_t start, std::uint8_t fill, const std::string& outside) const {
+ImageOutcome MemoryImage::image(std::uint32_t start, std::optional<std::uint32_t> last, std::uint8_t fill,
+                                const std::string& outside) const {
     ImageOutcome outcome;
     for (const Clash& clash : clashes_) {
         const std::string earlier = clash.earlier == clash.line
@@ -33,10 +34,11 @@ ImageOutcome MemoryImage::image(std::uint32_t start, std::uint8_t fill, const st
         outcome.problems.push_back({clash.line, "two bytes at " + hexConstant(static_cast<std::uint16_t>(clash.address)) + " (" + earlier + ")"});
     }
     outcome.problemCount = clashLines_;
-    // Each line with bytes below the start, once, at its lowest such byte.
+    // Each line with bytes outside the image, once, at its lowest such byte.
+    const std::uint32_t end = last ? *last : std::max(highest_, start);
     std::vector<std::pair<std::uint64_t, std::uint32_t>> below;
-    for (std::uint32_t address = 0; address < start; ++address)
-        if (owners_[address] != 0) below.emplace_back(owners_[address], address);
+    for (std::uint32_t address = 0; address < HexPlacement::kSize; ++address)
+        if (owners_[address] != 0 && (address < start || address > end)) below.emplace_back(owners_[address], address);
     std::sort(below.begin(), below.end());
     below.erase(std::unique(below.begin(), below.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                 below.end());
@@ -48,20 +50,25 @@ ImageOutcome MemoryImage::image(std::uint32_t start, std::uint8_t fill, const st
     std::stable_sort(outcome.problems.begin(), outcome.problems.end(),
                      [](const auto& a, const auto& b) { return a.line < b.line; });
     if (outcome.problems.size() > kKeptProblems) outcome.problems.resize(kKeptProblems);
-    if (!outcome.problems.empty() || lowest_ > highest_) return outcome;
-    outcome.bytes.reserve(highest_ + 1 - start);
-    for (std::uint32_t address = start; address <= highest_; ++address)
+    if (!outcome.problems.empty() || (lowest_ > highest_ && !last)) return outcome;
+    outcome.bytes.reserve(end + 1 - start);
+    for (std::uint32_t address = start; address <= end; ++address)
         outcome.bytes.push_back(static_cast<char>(owners_[address] != 0 ? bytes_[address] : fill));
     return outcome;
 }
 
 ImageOutcome MemoryImage::binary(const BinaryLayout& layout) const {
-    if (!layout.start) return image(lowest_ > highest_ ? 0 : lowest_, layout.fill, {});
-    return image(*layout.start, layout.fill, "outside the image from " + hexConstant(*layout.start) + " to 0FFFFH");
+    const std::uint32_t start = layout.start ? *layout.start : lowest_ > highest_ ? 0 : lowest_;
+    if (!layout.start && !layout.size) return image(start, {}, layout.fill, {});
+    std::optional<std::uint32_t> last;
+    if (layout.size) last = std::min(start + *layout.size, HexPlacement::kSize) - 1;
+    return image(start, last, layout.fill,
+                 "outside the image from " + hexConstant(static_cast<std::uint16_t>(start)) + " to " +
+                     hexConstant(static_cast<std::uint16_t>(last ? *last : 0xFFFF)));
 }
 
 ImageOutcome MemoryImage::cpmProgram(std::uint8_t fill) const {
-    return image(0x100, fill, "below 0100H, where a CP/M program starts");
+    return image(0x100, {}, fill, "below 0100H, where a CP/M program starts");
 }
 
 }  // namespace pellux

@@ -32,6 +32,9 @@ struct BinaryLayout {
     std::uint8_t fill = 0x00;
     // The image's first address; by default the lowest one written.
     std::optional<std::uint16_t> start;
+    // Its size in bytes (a ROM's), the rest filled; by default up to the
+    // highest address written. start + size is at most 10000H.
+    std::optional<std::uint32_t> size;
     bool operator==(const BinaryLayout&) const = default;
 };
 
@@ -53,7 +56,10 @@ private:
         std::uint64_t earlier;
         std::uint32_t address;
     };
-    ImageOutcome image(std::uint32_t start, std::uint8_t fill, const std::string& outside) const;
+    // The image from start to last (inclusive), or to the highest address
+    // written; a byte outside is a problem.
+    ImageOutcome image(std::uint32_t start, std::optional<std::uint32_t> last, std::uint8_t fill,
+                       const std::string& outside) const;
 
     std::vector<std::uint8_t> bytes_;
     // The file line that put each byte; 0 where none was put.
