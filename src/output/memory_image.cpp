@@ -27,12 +27,9 @@ void MemoryImage::takeLine(const FinishedLine& line) {
 ImageOutcome MemoryImage::image(std::uint32_t start, std::optional<std::uint32_t> last, std::uint8_t fill,
                                 const std::string& outside) const {
     ImageOutcome outcome;
-    for (const Clash& clash : clashes_) {
-        const std::string earlier = clash.earlier == clash.line
-                                        ? "the line's bytes wrap round the 64 KB onto themselves"
-                                        : "line " + std::to_string(clash.earlier) + " put one there first";
-        outcome.problems.push_back({clash.line, "two bytes at " + hexConstant(static_cast<std::uint16_t>(clash.address)) + " (" + earlier + ")"});
-    }
+    for (const Clash& clash : clashes_)
+        outcome.problems.push_back({clash.line, "two bytes at " + hexConstant(static_cast<std::uint16_t>(clash.address)) +
+                                                    " (line " + std::to_string(clash.earlier) + " put one there first)"});
     outcome.problemCount = clashLines_;
     // Each line with bytes outside the image, once, at its lowest such byte.
     const std::uint32_t end = last ? *last : std::max(highest_, start);
