@@ -125,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "prog.asm:6: error: prog.com: two bytes at 0100H (line 4 put one there first)\n"
                 "pellux: prog.com: not written\n"},
         // Ten lines are named, the rest counted.
-        Refusal{"ManyOverlaps", twelveOverlaps(), {"--bin"},
+        Refusal{"ManyOverlaps",
+                twelveOverlaps(),
+                {"--bin"},
                 overlapErrors(10) + "pellux: prog.bin: 2 more errors like these\npellux: prog.bin: not written\n"}),
     [](const auto& test) { return test.param.name; });
 
@@ -168,8 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
     Images, ImageLayout,
     ::testing::Values(
         Layout{"NoBytes", {"        ORG     100H", "        DS      10", "        END"}, {"--bin", "--com"}, "", ""},
-        Layout{"NoBytesInARom", {"        END"}, {"--bin", "--com", "--bin-size=4", "--bin-fill=0FFH"},
-               "\xFF\xFF\xFF\xFF", ""},
+        Layout{"NoBytesInARom",
+               {"        END"},
+               {"--bin", "--com", "--bin-size=4", "--bin-fill=0FFH"},
+               "\xFF\xFF\xFF\xFF",
+               ""},
         // DS leaves a gap; the CP/M program starts at 0100H whatever the
         // lowest address.
         Layout{"Gaps",
@@ -200,35 +205,37 @@ class SymbolName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(SymbolName, ReadsAsALabelOrNot) { EXPECT_EQ(pellux::readableSymbolName(GetParam().name), GetParam().readable); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Symbols, SymbolName,
-    ::testing::Values(NameCase{"START", true}, NameCase{"?TMP", true}, NameCase{"@1", true}, NameCase{"_X$Y", true},
-                      NameCase{"Z80", true}, NameCase{"A0?@_$", true}, NameCase{"", false}, NameCase{"$CREF", false},
-                      NameCase{"A.B", false}, NameCase{"X-1", false}, NameCase{"\xC9X", false},
-                      NameCase{"1ST", false}, NameCase{"A", false}, NameCase{"SP", false}, NameCase{"PSW", false},
-                      NameCase{"AB", true}, NameCase{"SPX", true}),
-    [](const auto& test) { return "case" + std::to_string(test.index); });
+INSTANTIATE_TEST_SUITE_P(Symbols, SymbolName,
+                         ::testing::Values(NameCase{"START", true}, NameCase{"?TMP", true}, NameCase{"@1", true},
+                                           NameCase{"_X$Y", true}, NameCase{"Z80", true}, NameCase{"A0?@_$", true},
+                                           NameCase{"", false}, NameCase{"$CREF", false}, NameCase{"A.B", false},
+                                           NameCase{"X-1", false}, NameCase{"\xC9X", false}, NameCase{"1ST", false},
+                                           NameCase{"A", false}, NameCase{"SP", false}, NameCase{"PSW", false},
+                                           NameCase{"AB", true}, NameCase{"SPX", true}),
+                         [](const auto& test) { return "case" + std::to_string(test.index); });
 
 // Every label in full, a name defined twice on both its lines, a value of
 // 8000H and above read as negative still written as the address.
 TEST(SymbolFile, OneLinePerLabelInEitherOrder) {
-    const std::string source = program({"$CREF   EQU     0", "        ORG     0F800H", "VERYLONGLABELNAME:  NOP",
-                                        "B.2     EQU     0", "TWICE   EQU     1", "TWICE   EQU     2",
-                                        "ALPHA:  NOP", "        END"});
+    const std::string source =
+        program({"$CREF   EQU     0", "        ORG     0F800H", "VERYLONGLABELNAME:  NOP", "B.2     EQU     0",
+                 "TWICE   EQU     1", "TWICE   EQU     2", "ALPHA:  NOP", "        END"});
     MemoryRun byName = runWith(source, {"--sym"});
-    EXPECT_EQ(byName.files.files["prog.sym"], "; $CREF EQU 0000H\r\n"
-                                              "ALPHA EQU 0F801H\r\n"
-                                              "; B.2 EQU 0000H\r\n"
-                                              "TWICE EQU 0001H\r\n"
-                                              "TWICE EQU 0002H\r\n"
-                                              "VERYLONGLABELNAME EQU 0F800H\r\n");
+    EXPECT_EQ(byName.files.files["prog.sym"],
+              "; $CREF EQU 0000H\r\n"
+              "ALPHA EQU 0F801H\r\n"
+              "; B.2 EQU 0000H\r\n"
+              "TWICE EQU 0001H\r\n"
+              "TWICE EQU 0002H\r\n"
+              "VERYLONGLABELNAME EQU 0F800H\r\n");
     MemoryRun byAddress = runWith(source, {"--sym=by-address", "--sym-colons"});
-    EXPECT_EQ(byAddress.files.files["prog.sym"], "; $CREF: EQU 0000H\r\n"
-                                                 "; B.2: EQU 0000H\r\n"
-                                                 "TWICE: EQU 0001H\r\n"
-                                                 "TWICE: EQU 0002H\r\n"
-                                                 "VERYLONGLABELNAME: EQU 0F800H\r\n"
-                                                 "ALPHA: EQU 0F801H\r\n");
+    EXPECT_EQ(byAddress.files.files["prog.sym"],
+              "; $CREF: EQU 0000H\r\n"
+              "; B.2: EQU 0000H\r\n"
+              "TWICE: EQU 0001H\r\n"
+              "TWICE: EQU 0002H\r\n"
+              "VERYLONGLABELNAME: EQU 0F800H\r\n"
+              "ALPHA: EQU 0F801H\r\n");
 }
 
 TEST(SymbolFile, OfAProgramWithoutLabelsIsEmpty) {

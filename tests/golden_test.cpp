@@ -205,8 +205,9 @@ TEST_P(GoldenRun, TheProgramWritesTheExpectedFiles) {
     // The extra outputs of NAME.options, with the other files as before.
     const std::vector<std::string> options = extraOptions(name);
     if (!options.empty()) {
-        const std::string withExtras = "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=1797942896 '" PELLUX_BINARY
-                                       "' -q " + joined(options) + name + " > /dev/null 2> stderr.out < /dev/null";
+        const std::string withExtras = "cd '" + dir.string() +
+                                       "' && SOURCE_DATE_EPOCH=1797942896 '" PELLUX_BINARY "' -q " + joined(options) +
+                                       name + " > /dev/null 2> stderr.out < /dev/null";
         const int extraStatus = std::system(withExtras.c_str());
         ASSERT_TRUE(WIFEXITED(extraStatus)) << withExtras;
         EXPECT_EQ(WEXITSTATUS(extraStatus), WEXITSTATUS(status));

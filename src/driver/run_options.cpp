@@ -134,7 +134,7 @@ bool takeNumber(const std::string& argument, std::string_view prefix, std::uint3
     const std::optional<std::uint32_t> number =
         numberUpTo(std::string_view(argument).substr(prefix.size()), limit, size);
     if (!number || (size && *number == 0)) {
-        const char* wanted = size ? "a size, 1 to 65536, 10000H or 64K"
+        const char* wanted = size            ? "a size, 1 to 65536, 10000H or 64K"
                              : limit == 0xFF ? "a byte, 0 to 255 or 0FFH"
                                              : "an address, 0 to 65535 or 0FFFFH";
         problem = "option " + std::string(prefix.substr(0, prefix.size() - 1)) + " needs " + wanted + ", not " +

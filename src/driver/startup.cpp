@@ -116,8 +116,8 @@ void refuseUnsafeOutputs(AssemblyState& state) {
     FileSystem& fileSystem = state.platform.files;
     const Files& files = state.files;
     std::vector<const std::string*> outputs = {&files.listingPath, &files.hexPath, &files.crefPath};
-    for (const std::string* path : {&files.htmlPath, &files.binImage.path, &files.comProgram.path,
-                                    &files.symbolFile.path})
+    for (const std::string* path :
+         {&files.htmlPath, &files.binImage.path, &files.comProgram.path, &files.symbolFile.path})
         if (!path->empty()) outputs.push_back(path);
     const std::size_t count = outputs.size();
     std::vector<FileIdentity> identities(count);

@@ -28,8 +28,9 @@ ImageOutcome MemoryImage::image(std::uint32_t start, std::optional<std::uint32_t
                                 const std::string& outside) const {
     ImageOutcome outcome;
     for (const Clash& clash : clashes_)
-        outcome.problems.push_back({clash.line, "two bytes at " + hexConstant(static_cast<std::uint16_t>(clash.address)) +
-                                                    " (line " + std::to_string(clash.earlier) + " put one there first)"});
+        outcome.problems.push_back({clash.line, "two bytes at " +
+                                                    hexConstant(static_cast<std::uint16_t>(clash.address)) + " (line " +
+                                                    std::to_string(clash.earlier) + " put one there first)"});
     outcome.problemCount = clashLines_;
     // Each line with bytes outside the image, once, at its lowest such byte.
     const std::uint32_t end = last ? *last : std::max(highest_, start);
@@ -37,12 +38,14 @@ ImageOutcome MemoryImage::image(std::uint32_t start, std::optional<std::uint32_t
     for (std::uint32_t address = 0; address < HexPlacement::kSize; ++address)
         if (owners_[address] != 0 && (address < start || address > end)) below.emplace_back(owners_[address], address);
     std::sort(below.begin(), below.end());
-    below.erase(std::unique(below.begin(), below.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                below.end());
+    below.erase(
+        std::unique(below.begin(), below.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        below.end());
     outcome.problemCount += below.size();
     for (const auto& [line, address] : below) {
         if (outcome.problems.size() == 2 * kKeptProblems) break;
-        outcome.problems.push_back({line, "a byte at " + hexConstant(static_cast<std::uint16_t>(address)) + ", " + outside});
+        outcome.problems.push_back(
+            {line, "a byte at " + hexConstant(static_cast<std::uint16_t>(address)) + ", " + outside});
     }
     std::stable_sort(outcome.problems.begin(), outcome.problems.end(),
                      [](const auto& a, const auto& b) { return a.line < b.line; });

@@ -39,9 +39,8 @@ void writeSymbolFile(TextFile& file, const SymbolTable& table, SymbolFileForm fo
     if (form.order == SymbolOrder::ByName)
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return name(a) < name(b); });
     else
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            return value(a) != value(b) ? value(a) < value(b) : name(a) < name(b);
-        });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return value(a) != value(b) ? value(a) < value(b) : name(a) < name(b); });
     const std::string_view equ = form.colons ? ": EQU " : " EQU ";
     for (const int row : rows) {
         if (!readableSymbolName(name(row))) file.writeText("; ");
