@@ -66,8 +66,8 @@ struct Files {
 };
 
 // When the run begins: stale temporaries of the HEX, cross-reference and
-// HTML files and the extra outputs are removed and their names claimed, so that from here on only
-// a completed run leaves them.
+// HTML files and the extra outputs are removed and their names claimed, so
+// that from here on only a completed run leaves them.
 void claimOutputs(Files& files, FileSystem& fileSystem);
 // Closes every open file; each keeps what has been written to it.
 void closeAllFiles(Files& files);
@@ -79,7 +79,7 @@ void completeOutputs(Files& files);
 void withholdOutput(ExtraOutput& output);
 // On every way out of a run that did not complete: the files are closed
 // with what they hold, the temporaries removed, and the claims remove the
-// HEX and cross-reference files of an earlier run.
+// HEX and cross-reference files (and the extra outputs) of an earlier run.
 void abandonOutputs(Files& files);
 
 }  // namespace pellux
