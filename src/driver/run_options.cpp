@@ -49,7 +49,8 @@ constexpr const char* kOptionsHelp =
     "  --version             show the version and exit\n"
     "\n"
     "Exit status: 0 no errors, 1 errors reported (or warnings, with\n"
-    "--fatal-warnings), 2 nothing assembled, 130 aborted with Esc.\n";
+    "--fatal-warnings, or an image that cannot be made), 2 nothing assembled,\n"
+    "130 aborted with Esc.\n";
 
 constexpr std::string_view kOutputDirEquals = "--output-dir=";
 constexpr std::string_view kBinStartEquals = "--bin-start=";
