@@ -1,5 +1,6 @@
 // pellux: a two-pass cross-assembler for the Intel 8080 and 8085.
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,16 +23,18 @@
 
 namespace {
 
-// Text that the program prints and exits after (--help, --version): a full
-// or closed standard output does not change the exit status.
-void writeToStandardOutput(const std::string& text) {
+// Text that the program prints and exits after (--help, --version): 0 once
+// it is all written, or the reason it could not be.
+int writeToStandardOutput(const std::string& text) {
     const char* next = text.data();
     for (std::size_t left = text.size(); left > 0;) {
         const ssize_t put = ::write(STDOUT_FILENO, next, left);
-        if (put <= 0) return;
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 ? errno : EIO;
         next += put;
         left -= static_cast<std::size_t>(put);
     }
+    return 0;
 }
 
 int stopRequested() { return pellux::pendingStopSignal(); }
@@ -116,7 +119,13 @@ int main(int argc, char** argv) {
         const pellux::CommandLine command = pellux::parseCommandLine(argc, argv);
         switch (command.action) {
         case pellux::CommandAction::ShowHelp:
-        case pellux::CommandAction::ShowVersion: writeToStandardOutput(command.output); return command.exitStatus;
+        case pellux::CommandAction::ShowVersion:
+            // As the GNU tools do: a text that did not reach its reader is a failure.
+            if (const int failure = writeToStandardOutput(command.output)) {
+                standardError.writeLine(std::string("pellux: write error: ") + std::strerror(failure));
+                return 2;
+            }
+            return command.exitStatus;
         case pellux::CommandAction::UsageError:
             for (const std::string& line : command.errorLines) standardError.writeLine(line);
             return command.exitStatus;

@@ -26,6 +26,22 @@ RunOptions quiet() { return with(&RunOptions::quiet); }
 RunOptions warnings() { return with(&RunOptions::warnings); }
 RunOptions fatal() { return with(&RunOptions::fatalWarnings); }
 RunOptions watching() { return with(&RunOptions::watch); }
+// The images asked for, laid out as the layout says.
+RunOptions images(bool bin, bool com, pellux::BinaryLayout layout = {}) {
+    RunOptions options;
+    options.binImage = bin;
+    options.comProgram = com;
+    options.binLayout = layout;
+    return options;
+}
+pellux::BinaryLayout startingAt(std::uint16_t start, std::uint8_t fill = 0) { return {fill, start, {}}; }
+pellux::BinaryLayout sized(std::uint32_t size) { return {0, {}, size}; }
+pellux::BinaryLayout filled(std::uint8_t fill) { return {fill, {}, {}}; }
+RunOptions symbols(pellux::SymbolOrder order, bool colons = false) {
+    RunOptions options;
+    options.symbolFile = pellux::SymbolFileForm{order, colons};
+    return options;
+}
 RunOptions into(const std::string& folder) {
     RunOptions options;
     options.outputDirectory = folder;
@@ -86,7 +102,34 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"-q", "--", "--", "-x"}, quiet(), {"--", "-x"}}, RunCase{{"--"}, {}, {}},
         // "-", an empty and a blank argument are sources; so are all of two.
         RunCase{{"-"}, {}, {"-"}}, RunCase{{""}, {}, {""}}, RunCase{{"  prog"}, {}, {"  prog"}},
-        RunCase{{"a", "-q", "b"}, quiet(), {"a", "b"}}),
+        RunCase{{"a", "-q", "b"}, quiet(), {"a", "b"}},
+        // The images and their layout; numbers as the source writes them,
+        // or as C does, a size also in kilobytes.
+        RunCase{{"--bin", "p"}, images(true, false), {"p"}}, RunCase{{"--com", "p"}, images(false, true), {"p"}},
+        RunCase{{"--bin", "--com", "p"}, images(true, true), {"p"}},
+        RunCase{{"--bin", "--bin-start=0F800H", "p"}, images(true, false, startingAt(0xF800)), {"p"}},
+        RunCase{{"--bin-start=f800h", "--bin", "p"}, images(true, false, startingAt(0xF800)), {"p"}},
+        RunCase{{"--bin", "--bin-start=63488", "p"}, images(true, false, startingAt(0xF800)), {"p"}},
+        RunCase{{"--bin", "--bin-start=0xF800", "p"}, images(true, false, startingAt(0xF800)), {"p"}},
+        RunCase{{"--bin", "--bin-start=0", "p"}, images(true, false, startingAt(0)), {"p"}},
+        RunCase{{"--bin", "--bin-start=0FFFFH", "--bin-fill=255", "p"},
+                images(true, false, startingAt(0xFFFF, 0xFF)),
+                {"p"}},
+        RunCase{{"--bin", "--bin-size=2K", "p"}, images(true, false, sized(2048)), {"p"}},
+        RunCase{{"--bin", "--bin-size=800H", "p"}, images(true, false, sized(2048)), {"p"}},
+        RunCase{{"--bin", "--bin-size=65536", "p"}, images(true, false, sized(0x10000)), {"p"}},
+        RunCase{{"--bin", "--bin-size=64k", "p"}, images(true, false, sized(0x10000)), {"p"}},
+        RunCase{{"--bin", "--bin-start=0F800H", "--bin-size=2K", "p"}, images(true, false, {0, 0xF800, 2048}), {"p"}},
+        RunCase{{"--com", "--bin-fill=0E5H", "p"}, images(false, true, filled(0xE5)), {"p"}},
+        RunCase{{"--com", "--bin-fill=0x1a", "p"}, images(false, true, filled(0x1A)), {"p"}},
+        // The symbol file: by name unless by-address is asked for, the
+        // colon form alone asking for it too.
+        RunCase{{"--sym", "p"}, symbols(pellux::SymbolOrder::ByName), {"p"}},
+        RunCase{{"--sym=by-name", "p"}, symbols(pellux::SymbolOrder::ByName), {"p"}},
+        RunCase{{"--sym=by-address", "p"}, symbols(pellux::SymbolOrder::ByAddress), {"p"}},
+        RunCase{{"--sym-colons", "p"}, symbols(pellux::SymbolOrder::ByName, true), {"p"}},
+        RunCase{{"--sym-colons", "--sym=by-address", "p"}, symbols(pellux::SymbolOrder::ByAddress, true), {"p"}},
+        RunCase{{"--sym=by-address", "--sym", "p"}, symbols(pellux::SymbolOrder::ByAddress), {"p"}}),
     [](const auto& test) { return "case" + std::to_string(test.index); });
 
 struct StopCase {
@@ -147,14 +190,81 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{{"--output-dir", ""}, CommandAction::UsageError, "option --output-dir needs a folder"},
         StopCase{{"--output-dir=", "prog"}, CommandAction::UsageError, "option --output-dir needs a folder"},
         StopCase{{"-q", "-o"}, CommandAction::UsageError, "option -o needs a folder"},
-        StopCase{{"-o", "x", "-x", "--version"}, CommandAction::UsageError, "unknown option -x"}),
+        StopCase{{"-o", "x", "-x", "--version"}, CommandAction::UsageError, "unknown option -x"},
+        StopCase{{"--bin=yes"}, CommandAction::UsageError, "unknown option --bin=yes"},
+        StopCase{{"--bin-start", "0F800H"}, CommandAction::UsageError, "unknown option --bin-start"},
+        StopCase{{"--bin", "--bin-start="},
+                 CommandAction::UsageError,
+                 "option --bin-start needs an address, 0 to 65535 or 0FFFFH, not "},
+        StopCase{{"--bin", "--bin-start=10000H"},
+                 CommandAction::UsageError,
+                 "option --bin-start needs an address, 0 to 65535 or 0FFFFH, not 10000H"},
+        StopCase{{"--bin", "--bin-start=F8O0H"},
+                 CommandAction::UsageError,
+                 "option --bin-start needs an address, 0 to 65535 or 0FFFFH, not F8O0H"},
+        StopCase{{"--bin", "--bin-start=H"},
+                 CommandAction::UsageError,
+                 "option --bin-start needs an address, 0 to 65535 or 0FFFFH, not H"},
+        StopCase{{"--bin", "--bin-start=0x"},
+                 CommandAction::UsageError,
+                 "option --bin-start needs an address, 0 to 65535 or 0FFFFH, not 0x"},
+        StopCase{{"--bin", "--bin-fill=256"},
+                 CommandAction::UsageError,
+                 "option --bin-fill needs a byte, 0 to 255 or 0FFH, not 256"},
+        StopCase{{"--bin", "--bin-fill=-1"},
+                 CommandAction::UsageError,
+                 "option --bin-fill needs a byte, 0 to 255 or 0FFH, not -1"},
+        StopCase{{"--bin", "--bin-size=0"},
+                 CommandAction::UsageError,
+                 "option --bin-size needs a size, 1 to 65536, 10000H or 64K, not 0"},
+        StopCase{{"--bin", "--bin-size=65K"},
+                 CommandAction::UsageError,
+                 "option --bin-size needs a size, 1 to 65536, 10000H or 64K, not 65K"},
+        StopCase{{"--bin", "--bin-size=10001H"},
+                 CommandAction::UsageError,
+                 "option --bin-size needs a size, 1 to 65536, 10000H or 64K, not 10001H"},
+        StopCase{{"--bin", "--bin-fill=1K"},
+                 CommandAction::UsageError,
+                 "option --bin-fill needs a byte, 0 to 255 or 0FFH, not 1K"},
+        // A layout without its image would be lost.
+        StopCase{{"--bin-start=0F800H", "p"}, CommandAction::UsageError, "option --bin-start needs --bin"},
+        StopCase{{"--com", "--bin-start=0F800H", "p"}, CommandAction::UsageError, "option --bin-start needs --bin"},
+        StopCase{{"--bin-size=2K", "p"}, CommandAction::UsageError, "option --bin-size needs --bin"},
+        StopCase{{"--bin-fill=0FFH", "p"}, CommandAction::UsageError, "option --bin-fill needs --bin or --com"},
+        StopCase{{"--bin", "--bin-start=0F800H", "--bin-size=2049", "p"},
+                 CommandAction::UsageError,
+                 "an image of --bin-size=2049 bytes from --bin-start=0F800H runs past 0FFFFH"},
+        StopCase{{"--bin-start=0F800H", "--help"}, CommandAction::ShowHelp, ""},
+        StopCase{
+            {"--sym=by-value"}, CommandAction::UsageError, "option --sym takes by-name or by-address, not by-value"},
+        StopCase{{"--sym="}, CommandAction::UsageError, "option --sym takes by-name or by-address, not "},
+        StopCase{{"--sym-colons=yes"}, CommandAction::UsageError, "unknown option --sym-colons=yes"}),
     [](const auto& test) { return "case" + std::to_string(test.index); });
 
 TEST(CommandLineHelp, ListsEveryOptionAfterTheUsageLine) {
     const std::string help = pellux::parseCommandLine(Arguments{"-h"}).output;
     EXPECT_EQ(help.rfind("Usage:  PELLUX  filename[.ASM]\n\n", 0), 0u) << help;
-    for (const char* option : {"--gnu-errors", "--html", "-W,", "--warnings", "--fatal-warnings", "-Werror", "-o,",
-                               "--output-dir DIR", "-q,", "--quiet", "--watch", "-h,", "--help", "--version"})
+    for (const char* option : {"--gnu-errors",
+                               "--html",
+                               "-W,",
+                               "--warnings",
+                               "--fatal-warnings",
+                               "-Werror",
+                               "-o,",
+                               "--output-dir DIR",
+                               "-q,",
+                               "--quiet",
+                               "--watch",
+                               "-h,",
+                               "--help",
+                               "--version",
+                               "--bin ",
+                               "--bin-start=ADDR",
+                               "--bin-size=SIZE",
+                               "--bin-fill=BYTE",
+                               "--com",
+                               "--sym[=by-name|by-address]",
+                               "--sym-colons"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

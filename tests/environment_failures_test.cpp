@@ -193,4 +193,18 @@ TEST(FullDisk, TheOtherOutputsKeepWhatWasWrittenToThem) {
     EXPECT_NE(listing.find("    2          END"), std::string::npos) << listing;
 }
 
+// --help and --version whose text cannot be written say so and fail, as
+// the GNU tools do; into a closed standard output (reopened on /dev/null)
+// they succeed.
+TEST(FullStandardOutput, FailsHelpAndVersion) {
+    for (const char* option : {"--help", "-h", "--version"}) {
+        ScratchDir dir;
+        ChildOptions full{dir.path(), {option}};
+        full.standardOutput = "/dev/full";
+        Child child(full);
+        EXPECT_EQ(child.exitStatus(), 2) << option;
+        EXPECT_EQ(child.standardError(), "pellux: write error: No space left on device\n") << option;
+    }
+}
+
 }  // namespace

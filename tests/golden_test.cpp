@@ -3,7 +3,11 @@
 // the batch console text and the exit status must equal NAME.lst, NAME.hex,
 // NAME.crf, NAME.console and NAME.status byte for byte. Where NAME.html
 // exists, the run is made once more with --html: the page must equal it,
-// and the other files must be the same as without the option. Run with
+// and the other files must be the same as without the option. Where
+// NAME.options exists, the run is made once more with the options on its
+// line (--bin, --com, --sym and their forms): the files NAME.bin, NAME.com
+// and NAME.sym that exist must equal those made, no other of them may be
+// made, and the other files stay the same. Run with
 // PELLUX_UPDATE_GOLDEN=1 (tests/update-golden.sh) to rewrite the expected
 // files after an intended change, then read their diff.
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <set>
 #include <sstream>
 
+#include "driver/run_options.h"
 #include "run_in_memory.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +51,63 @@ std::vector<std::string> goldenCases() {
     return names;
 }
 
+// The extra outputs that NAME.options may ask for.
+constexpr const char* kExtraOutputs[] = {".bin", ".com", ".sym"};
+
+// The options of NAME.options, split at blanks; none when it does not exist.
+std::vector<std::string> extraOptions(const std::string& name) {
+    std::istringstream line(readFile(kGoldenDir / (name + ".options")));
+    std::vector<std::string> words;
+    for (std::string word; line >> word;) words.push_back(word);
+    return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += word + " ";
+    return text;
+}
+
 class GoldenRun : public ::testing::TestWithParam<std::string> {};
+class GoldenExtraRun : public ::testing::TestWithParam<std::string> {};
+
+std::vector<std::string> casesWithOptions() {
+    std::vector<std::string> names;
+    for (const std::string& name : goldenCases())
+        if (fs::exists(kGoldenDir / (name + ".options"))) names.push_back(name);
+    return names;
+}
+
+// The extra outputs in memory: the expected ones made, the rest as without
+// the options.
+TEST_P(GoldenExtraRun, OutputsMatchTheExpectedFiles) {
+    const std::string name = GetParam();
+    std::vector<std::string> arguments = extraOptions(name);
+    arguments.push_back(name);
+    const pellux::CommandLine command = pellux::parseCommandLine(arguments);
+    ASSERT_EQ(command.action, pellux::CommandAction::Run) << joined(arguments);
+    MemoryRun plain;
+    MemoryRun extra;
+    extra.options = command.options;
+    for (MemoryRun* run : {&plain, &extra}) {
+        run->files.files[name + ".asm"] = readFile(kGoldenDir / (name + ".asm"));
+        run->run({name});
+    }
+    const bool update = std::getenv("PELLUX_UPDATE_GOLDEN") != nullptr;
+    for (const char* extension : kExtraOutputs) {
+        const fs::path expected = kGoldenDir / (name + extension);
+        const auto made = extra.files.files.find(name + extension);
+        if (update && made != extra.files.files.end()) writeFile(expected, made->second);
+        ASSERT_EQ(made != extra.files.files.end(), fs::exists(expected)) << name << extension;
+        if (made != extra.files.files.end()) {
+            EXPECT_EQ(readFile(expected), made->second) << "differs from " << expected;
+            extra.files.files.erase(made);
+        }
+    }
+    EXPECT_EQ(extra.files.files, plain.files.files);
+    EXPECT_EQ(extra.outcome.exitStatus, plain.outcome.exitStatus);
+    EXPECT_EQ(extra.standardError, plain.standardError);
+}
 
 TEST_P(GoldenRun, OutputsMatchTheExpectedFiles) {
     const std::string name = GetParam();
@@ -140,6 +201,26 @@ TEST_P(GoldenRun, TheProgramWritesTheExpectedFiles) {
         if (fs::exists(kGoldenDir / (name + ".crf"))) expected.insert(name + ".crf");
         EXPECT_EQ(left, expected);
     }
+
+    // The extra outputs of NAME.options, with the other files as before.
+    const std::vector<std::string> options = extraOptions(name);
+    if (!options.empty()) {
+        const std::string withExtras = "cd '" + dir.string() +
+                                       "' && SOURCE_DATE_EPOCH=1797942896 '" PELLUX_BINARY "' -q " + joined(options) +
+                                       name + " > /dev/null 2> stderr.out < /dev/null";
+        const int extraStatus = std::system(withExtras.c_str());
+        ASSERT_TRUE(WIFEXITED(extraStatus)) << withExtras;
+        EXPECT_EQ(WEXITSTATUS(extraStatus), WEXITSTATUS(status));
+        for (const char* extension : kExtraOutputs) {
+            EXPECT_EQ(fs::exists(dir / (name + extension)), fs::exists(kGoldenDir / (name + extension))) << extension;
+            if (fs::exists(kGoldenDir / (name + extension))) {
+                EXPECT_EQ(readFile(kGoldenDir / (name + extension)), readFile(dir / (name + extension)))
+                    << name << extension << " differs";
+            }
+        }
+        for (const char* extension : {".lst", ".hex"})
+            EXPECT_EQ(readFile(kGoldenDir / (name + extension)), readFile(dir / (name + extension))) << extension;
+    }
     fs::remove_all(dir);
 }
 
@@ -186,6 +267,8 @@ TEST_P(GoldenRun, WarningsChangeNoOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenRun, ::testing::ValuesIn(goldenCases()),
+                         [](const auto& test) { return test.param; });
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenExtraRun, ::testing::ValuesIn(casesWithOptions()),
                          [](const auto& test) { return test.param; });
 
 }  // namespace

@@ -167,6 +167,31 @@ TEST(SecondStopSignal, LeavesNoHexFileBehind) {
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm", "prog.lst"}));
 }
 
+// The images and the symbol file of a stopped run, by a stop signal or one
+// that pellux does not handle: neither their temporaries nor the files of
+// an earlier run are left.
+class StopWithExtraOutputs : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopWithExtraOutputs, LeavesNoImageOrSymbolFile) {
+    ScratchDir dir;
+    writeWholeFile(dir / "prog.asm", longProgram());
+    for (const char* earlier : {"prog.bin", "prog.com", "prog.sym"}) writeWholeFile(dir / earlier, "old");
+    OutputFifo listing(dir / "prog.lst");
+    Child child(ChildOptions{dir.path(), {"--bin", "--com", "--sym", "prog"}});
+    ASSERT_TRUE(listing.readSome([&child] { return child.waitFor(0); })) << child.standardError();
+    // Pass 2 is held in a write of the listing, the four outputs open under
+    // their temporary names.
+    ASSERT_EQ(filesIn(dir.path()).size(), 9u);
+    child.signal(GetParam());
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_TRUE(child.waitFor(60));
+    EXPECT_EQ(child.killedBy(), GetParam());
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"prog.asm", "prog.lst"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopWithExtraOutputs, ::testing::Values(SIGTERM, SIGPIPE),
+                         [](const auto& test) { return std::string(test.param == SIGTERM ? "TERM" : "PIPE"); });
+
 INSTANTIATE_TEST_SUITE_P(
     Signals, FatalSignalDuringRun, ::testing::Values(SIGPIPE, SIGALRM, SIGUSR1), [](const auto& test) {
         return std::string(test.param == SIGPIPE ? "PIPE" : test.param == SIGALRM ? "ALRM" : "USR1");

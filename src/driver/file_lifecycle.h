@@ -9,9 +9,21 @@
 #include "files/byte_stream.h"
 #include "files/text_files.h"
 #include "output/html_listing.h"
+#include "output/memory_image.h"
 #include "symbols/cross_reference_recorder.h"
 
 namespace pellux {
+
+// An output that an option asks for (an image, the symbol file), written
+// under a temporary name; a completed run may still withhold it (an image
+// that cannot be made), and only one that is put in place releases its
+// claim: an earlier run's file goes otherwise.
+struct ExtraOutput {
+    std::string name;  // as shown on the console (upper case)
+    std::string path;
+    std::unique_ptr<TextFile> file;
+    std::unique_ptr<OutputClaim> claim;
+};
 
 struct Files {
     // Names as shown on the console and in the listing (upper case).
@@ -52,11 +64,17 @@ struct Files {
     // A recorder of the caller's (the language server's), not owned: when
     // set it takes every record in place of the file and the page.
     CrossReferenceRecorder* labelWatcher = nullptr;
+    // NAME.BIN, NAME.COM and NAME.SYM, each when asked for (a path), and
+    // the bytes of the images, while one is made.
+    ExtraOutput binImage;
+    ExtraOutput comProgram;
+    ExtraOutput symbolFile;
+    std::unique_ptr<MemoryImage> image;
 };
 
 // When the run begins: stale temporaries of the HEX, cross-reference and
-// HTML files are removed and their names claimed, so that from here on only
-// a completed run leaves them.
+// HTML files and the extra outputs are removed and their names claimed, so
+// that from here on only a completed run leaves them.
 void claimOutputs(Files& files, FileSystem& fileSystem);
 // In watch mode, in place of claimOutputs: the earlier outputs stay until
 // a run completes, and only the stale temporaries of those names (the
@@ -67,9 +85,12 @@ void closeAllFiles(Files& files);
 // After closeAllFiles at the end of a run that completed: the outputs
 // written under temporary names go in place, and the claims are released.
 void completeOutputs(Files& files);
+// An extra output that the run does not put in place: its temporary goes,
+// and at the end of the run its claim removes the file of an earlier run.
+void withholdOutput(ExtraOutput& output);
 // On every way out of a run that did not complete: the files are closed
 // with what they hold, the temporaries removed, and the claims remove the
-// HEX and cross-reference files of an earlier run.
+// HEX and cross-reference files (and the extra outputs) of an earlier run.
 void abandonOutputs(Files& files);
 
 }  // namespace pellux

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "console/display_name.h"
+#include "driver/extra_outputs.h"
 #include "driver/status_line.h"
 #include "driver/stop_requests.h"
 #include "encoding/instruction_encoder.h"
@@ -161,6 +162,7 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
     listing.listStatement(finished);
     if (state.files.htmlListing) state.files.htmlListing->listStatement(finished);
     emitObjectBytes({*state.files.hexFile, state.record}, finished);
+    if (state.files.image) state.files.image->takeLine(finished);
     if (state.warnings) warnAboutLineOfPass2(state, context, counterBefore, finished);
 }
 
@@ -254,6 +256,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     files.sourceFile->rewind();
     files.hexFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.hexPath), files.hexPath);
     if (files.htmlListing) startHtmlPage(state);
+    startExtraOutputs(state);
     Listing listing = listingOf(state);
     listing.countListingLine();
     run.pass1LineCount = run.lineNumber;

@@ -1,8 +1,12 @@
 #pragma once
 // What the command line asks of a run, read once from the arguments; the
 // world the run works in is the Platform.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "output/memory_image.h"
+#include "output/symbol_file.h"
 
 namespace pellux {
 
@@ -23,6 +27,13 @@ struct RunOptions {
     // go in place only when it completes, and one that does not leaves the
     // earlier ones.
     bool watch = false;
+    // Extra: a raw image, NAME.BIN, laid out as binLayout says, and a CP/M
+    // program, NAME.COM; the gaps of both hold binLayout.fill.
+    bool binImage = false;
+    bool comProgram = false;
+    BinaryLayout binLayout;
+    // Extra: the symbol file, NAME.SYM, in that form.
+    std::optional<SymbolFileForm> symbolFile;
 
     bool operator==(const RunOptions&) const = default;
 };

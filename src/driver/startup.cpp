@@ -2,11 +2,13 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "console/display_name.h"
 #include "files/environment_error.h"
 #include "files/file_names.h"
+#include "driver/extra_outputs.h"
 #include "driver/file_lifecycle.h"
 #include "driver/pass_driver.h"
 #include "driver/status_line.h"
@@ -81,7 +83,8 @@ std::string fileOfTheRunThatIs(AssemblyState& state, int descriptor) {
     if (!fileSystem.identifyStandardStream(descriptor, stream)) return {};
     if (stream == files.sourceIdentity) return "it is the source file " + files.sourcePath;
     if (stream.characterDevice) return {};
-    for (const std::string* path : {&files.listingPath, &files.hexPath, &files.crefPath, &files.htmlPath}) {
+    for (const std::string* path : {&files.listingPath, &files.hexPath, &files.crefPath, &files.htmlPath,
+                                    &files.binImage.path, &files.comProgram.path, &files.symbolFile.path}) {
         FileIdentity output;
         if (!path->empty() && fileSystem.identify(*path, output) && output == stream)
             return "it is the output file " + *path;
@@ -113,7 +116,9 @@ void refuseUnsafeOutputs(AssemblyState& state) {
     FileSystem& fileSystem = state.platform.files;
     const Files& files = state.files;
     std::vector<const std::string*> outputs = {&files.listingPath, &files.hexPath, &files.crefPath};
-    if (!files.htmlPath.empty()) outputs.push_back(&files.htmlPath);
+    for (const std::string* path :
+         {&files.htmlPath, &files.binImage.path, &files.comProgram.path, &files.symbolFile.path})
+        if (!path->empty()) outputs.push_back(path);
     const std::size_t count = outputs.size();
     std::vector<FileIdentity> identities(count);
     std::vector<bool> exists(count);
@@ -154,6 +159,7 @@ bool openSource(AssemblyState& state, const std::string& argument) {
         files.hexPath = outputName(stem, candidate.path, ".HEX");
         files.crefPath = outputName(stem, candidate.path, ".CRF");
         if (state.options.htmlListing) files.htmlPath = outputName(stem, candidate.path, ".HTML");
+        nameExtraOutputs(state, stem, candidate.path);
         return true;
     }
     return false;
@@ -213,6 +219,9 @@ void prepareOutputFiles(AssemblyState& state) {
     files.listingName = files.baseName + ".LST";
     files.hexName = files.baseName + ".HEX";
     files.crefName = files.baseName + ".CRF";
+    files.binImage.name = files.baseName + ".BIN";
+    files.comProgram.name = files.baseName + ".COM";
+    files.symbolFile.name = files.baseName + ".SYM";
     if (state.options.htmlListing) {
         files.htmlName = files.baseName + ".HTML";
         files.htmlListing = std::make_unique<HtmlListing>(state.symbols, state.line, state.run,
@@ -229,6 +238,13 @@ void prepareOutputFiles(AssemblyState& state) {
         if (state.options.htmlListing) {
             console.tabTo(12);  // under the other names
             showNameLine(console, "Name of the HTML listing is *", files.htmlName, "*");
+        }
+        for (const auto& [output, text] : {std::pair{&files.binImage, "Name of the binary image is *"},
+                                           std::pair{&files.comProgram, "Name of the CP/M program is *"},
+                                           std::pair{&files.symbolFile, "Name of the symbol file is *"}}) {
+            if (output->path.empty()) continue;
+            console.tabTo(12);
+            showNameLine(console, text, output->name, "*");
         }
     }
     console.flush();
@@ -335,6 +351,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         Listing listing = listingOf(state);
         writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, options.quiet);
         if (files.htmlListing) writeHtmlPageOf(state);
+        const bool imageWithheld = finishExtraOutputs(state);
         closeAllFiles(files);
         // The console text first: a reader that went away (death by
         // SIGPIPE) or a stop before the outputs are in place leaves none.
@@ -344,7 +361,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         checkStopSignal(state);
         completeOutputs(files);
         const bool failedByWarnings = options.fatalWarnings && state.warnings->lines.count() > 0;
-        outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings ? 1 : 0;
+        outcome.exitStatus = state.run.errorCount > 0 || failedByWarnings || imageWithheld ? 1 : 0;
     } catch (const EnvironmentError& failure) {
         endEarly(state);
         // A save in the middle (the source changed between the passes) makes

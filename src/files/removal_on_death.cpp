@@ -12,9 +12,10 @@ namespace pellux {
 
 namespace {
 
-// Enough for the outputs of a run (HEX, cross-reference, one more) as a
-// temporary and an earlier file each.
-constexpr int kSlots = 8;
+// Enough for the outputs of a run (HEX, cross-reference, the HTML page, two
+// images, the symbol file) as a temporary and an earlier file each, and
+// room to spare.
+constexpr int kSlots = 16;
 
 enum SlotState : int { Free = 0, Filling = 1, Always = 2, RegularOnly = 3 };
 

@@ -6,39 +6,16 @@
 
 namespace pellux {
 
-void MemoryMap::startRecord(float address) {
-    recordOpen_ = true;
-    recordAddress_ = address;
-    recordWord_ = lowWord(address);
-    recordCount_ = 0;
-}
-
-void MemoryMap::takeByte() {
-    // A full record is followed by one 16 bytes further on.
-    if (recordCount_ == 16) startRecord(recordAddress_ + 16.0f);
-    const std::uint32_t address = (recordWord_ + static_cast<std::uint32_t>(recordCount_)) % kSize;
-    std::uint8_t& count = written_[address];
-    if (count < 2) ++count;
-    ++recordCount_;
-}
-
 void MemoryMap::takeLine(const FinishedLine& line) {
-    switch (line.mode) {
-    case ListingMode::AddressAndBytes:
-        if (!recordOpen_) startRecord(line.address);
-        for (std::size_t i = 0; i < line.bytes.size(); ++i) takeByte();
-        break;
-    case ListingMode::AddressOnly:
-        if (line.count > 0) {
-            // DS: the block from the listed address on.
-            const std::uint32_t start = lowWord(line.address);
-            const std::uint32_t size = std::min(static_cast<std::uint32_t>(line.count), kSize);
-            for (std::uint32_t i = 0; i < size; ++i) reserved_[(start + i) % kSize] = 1;
-        }
-        startRecord(line.nextAddress);
-        break;
-    case ListingMode::SourceOnly:
-    case ListingMode::ValueLine: break;
+    placement_.place(line, [this](std::uint32_t address, std::uint8_t) {
+        std::uint8_t& count = written_[address];
+        if (count < 2) ++count;
+    });
+    if (line.mode == ListingMode::AddressOnly && line.count > 0) {
+        // DS: the block from the listed address on.
+        const std::uint32_t start = lowWord(line.address);
+        const std::uint32_t size = std::min(static_cast<std::uint32_t>(line.count), kSize);
+        for (std::uint32_t i = 0; i < size; ++i) reserved_[(start + i) % kSize] = 1;
     }
 }
 

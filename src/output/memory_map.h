@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/finished_line.h"
+#include "output/hex_placement.h"
 
 namespace pellux {
 
@@ -31,17 +32,9 @@ public:
     MemoryUse useOf(std::uint32_t address) const;
 
 private:
-    void takeByte();
-    void startRecord(float address);
-
     std::vector<std::uint8_t> written_;  // bytes written to each address: 0, 1, or 2 for more
     std::vector<std::uint8_t> reserved_;
-    // Where the HEX records put the next byte: the record's address, and
-    // the bytes in it so far (as the HEX writer counts them).
-    bool recordOpen_ = false;
-    float recordAddress_ = 0.0f;
-    std::uint32_t recordWord_ = 0;  // its address as the record shows it
-    int recordCount_ = 0;
+    HexPlacement placement_;
 };
 
 }  // namespace pellux

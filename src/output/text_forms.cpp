@@ -107,6 +107,11 @@ std::string hex4(std::uint16_t value) {
 
 std::string hex4(float value) { return hex4(lowWord(value)); }
 
+std::string hexConstant(std::uint16_t value) {
+    const std::string digits = hex4(value);
+    return (digits[0] > '9' ? "0" : "") + digits + "H";
+}
+
 std::string hexDigitsOf(std::int32_t count) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(count)));

@@ -22,6 +22,9 @@ std::string hexDigitsOf(std::int32_t count);
 // Four upper-case hex digits of the low 16 bits of the rounded value.
 std::string hex4(float value);
 std::string hex4(std::uint16_t value);
+// An address as the source writes it: the four digits and H, with a 0
+// before a letter digit (0100H, 0F800H).
+std::string hexConstant(std::uint16_t value);
 // Two upper-case hex digits of a byte.
 std::string hex2(unsigned value);
 // Two or four upper-case hex digits into out; returns the end.

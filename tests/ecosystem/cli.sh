@@ -107,10 +107,16 @@ done
 run 0 -h
 run 0 --version
 grep -q '^pellux [0-9]' out || fail "--version printed: $(cat out)"
-# Into a full or closed standard output they still succeed.
+# Into a full standard output they fail as the GNU tools do; a closed one
+# is /dev/null by then.
 for option in --help --version; do
-  "$pellux" $option >/dev/full 2>err || fail "$option into a full standard output: status $?"
+  status=0
+  "$pellux" $option >/dev/full 2>err || status=$?
+  [ "$status" -eq 2 ] || fail "$option into a full standard output: status $status"
+  [ "$(cat err)" = "pellux: write error: No space left on device" ] ||
+    fail "$option into a full standard output reported: $(cat err)"
   "$pellux" $option >&- 2>err || fail "$option into a closed standard output: status $?"
+  [ -s err ] && fail "$option into a closed standard output reported: $(cat err)"
 done
 
 # A failed write to standard output during a run: reported, status 2, the

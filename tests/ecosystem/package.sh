@@ -1,6 +1,6 @@
 #!/bin/sh
-# The Debian package: cpack builds it from the build tree; dpkg installs it
-# into a scratch root (its own package database, so the machine stays as it
+# The Debian package: cpack builds it from the build tree; lintian finds no
+# error and no warning in it; dpkg installs it into a scratch root (its own package database, so the machine stays as it
 # is), the installed pellux assembles an example exactly as the built one
 # does, the man page is where man finds it, and dpkg removes it all again.
 #
@@ -11,7 +11,7 @@ set -eu
 PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 build=$1 built=$(realpath "$2") example=$3 project_version=$4
 skip() { echo "SKIP: $*"; [ -z "${PELLUX_REQUIRE_ALL:-}" ] || { echo "FAIL: PELLUX_REQUIRE_ALL is set"; exit 1; }; exit 77; }
-for tool in cpack dpkg dpkg-deb dpkg-query; do
+for tool in cpack dpkg dpkg-deb dpkg-query lintian; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 fail() { echo "FAIL: $*"; exit 1; }
@@ -25,9 +25,18 @@ set -- "$scratch"/out/pellux_*.deb
 [ -f "$1" ] || fail "no pellux_*.deb in $scratch/out"
 deb=$1
 
-# The package holds the program and its man page, in the usual places.
+# Debian's checks: the man page and changelog compressed, a copyright
+# file, a maintainer one can write to, and so on. Its information tags
+# (hardening flags left to the build) are not asked for.
+lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" ||
+  { cat "$scratch/lintian.log" "$scratch/lintian.err"; fail "lintian reports the above"; }
+grep '^[EW]: ' "$scratch/lintian.log" && fail "lintian reports the above"
+
+# The package holds the program, its man page and the documents Debian
+# asks for, in the usual places.
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$scratch/contents"
-for path in ./usr/bin/pellux ./usr/share/man/man1/pellux.1; do
+for path in ./usr/bin/pellux ./usr/share/man/man1/pellux.1.gz ./usr/share/doc/pellux/copyright \
+  ./usr/share/doc/pellux/changelog.gz; do
   grep -qx "$path" "$scratch/contents" || fail "$path is not in the package"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = pellux ] || fail "the package is not named pellux"
@@ -77,8 +86,11 @@ for file in prog.lst prog.hex console; do
 done
 grep -q '^:00[0-9A-F]\{4\}01[0-9A-F]\{2\}.$' "$scratch/installed/prog.hex" || fail "the HEX file has no end record"
 
-cmp -s "$root/usr/share/man/man1/pellux.1" "$(dirname "$0")/../../man/pellux.1" ||
+gzip -dc "$root/usr/share/man/man1/pellux.1.gz" | cmp -s - "$(dirname "$0")/../../man/pellux.1" ||
   fail "the installed man page is not man/pellux.1"
+# The changelog's latest entry is this version.
+gzip -dc "$root/usr/share/doc/pellux/changelog.gz" | head -n 1 | grep -qF "pellux ($project_version) " ||
+  fail "the changelog does not begin with version $project_version"
 if command -v man >/dev/null 2>&1; then
   LC_ALL=C.UTF-8 MANWIDTH=80 man -M "$root/usr/share/man" pellux 2>/dev/null | grep -q 'cross-assembler for the Intel 8080' ||
     fail "man does not find the installed page"
@@ -86,5 +98,6 @@ fi
 
 dpkg --root="$root" --force-not-root --force-depends -r pellux >"$scratch/dpkg.log" 2>&1 ||
   { cat "$scratch/dpkg.log"; fail "dpkg -r failed"; }
-[ ! -e "$installed" ] && [ ! -e "$root/usr/share/man/man1/pellux.1" ] || fail "dpkg -r left files behind"
+[ ! -e "$installed" ] && [ ! -e "$root/usr/share/man/man1/pellux.1.gz" ] && [ ! -e "$root/usr/share/doc/pellux" ] ||
+  fail "dpkg -r left files behind"
 echo "ok: $(basename "$deb") installs, runs and removes cleanly"
