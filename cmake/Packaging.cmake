@@ -16,6 +16,16 @@ add_custom_command(
 add_custom_target(pellux_package_files ALL DEPENDS ${PROJECT_BINARY_DIR}/package/pellux.1.gz
   ${PROJECT_BINARY_DIR}/package/changelog.gz)
 install(FILES ${PROJECT_BINARY_DIR}/package/pellux.1.gz DESTINATION share/man/man1)
+# The language server's page, where the server is built.
+if(TARGET pellux-lsp)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/package/pellux-lsp.1.gz
+    COMMAND ${PELLUX_GZIP} -9nc ${PROJECT_SOURCE_DIR}/man/pellux-lsp.1 > ${PROJECT_BINARY_DIR}/package/pellux-lsp.1.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/pellux-lsp.1
+    VERBATIM)
+  add_custom_target(pellux_lsp_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/package/pellux-lsp.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/package/pellux-lsp.1.gz DESTINATION share/man/man1)
+endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/package/changelog.gz
   DESTINATION share/doc/pellux)
 
