@@ -48,7 +48,8 @@ std::int64_t preciseMilliseconds() {
 // Watch mode: plain text, whatever standard output is; the terminal stays as it is.
 pellux::ConsoleSetup consoleSetupFor(const pellux::RunOptions& options) {
     pellux::ConsoleSetup setup = pellux::detectConsoleSetup();
-    if (options.watch) setup.screen = setup.keyboard = false;
+    // A quiet run and a watch write plain text, even on a terminal.
+    if (options.watch || options.quiet) setup.screen = setup.keyboard = false;
     return setup;
 }
 

@@ -242,6 +242,22 @@ TEST_F(JobControl, StartedWithAmpersandItRunsWithPlainText) {
     EXPECT_TRUE(normal(session)) << state(session);
 }
 
+// Inside make on a terminal: -q draws no console, leaves no status row and
+// gives each error once, as SOURCE:LINE: error: MESSAGE.
+TEST_F(JobControl, QuietOnATerminalWritesOnlyTheErrorsAsPlainText) {
+    {
+        std::ofstream out(dir_ / "prog.asm", std::ios::binary);
+        out << "        NOP\r\n        FOO\r\n        END\r\n";
+    }
+    TmuxSession& session = shell();
+    session.typeLine(pellux("-q prog") + "; echo quiet=$?");
+    ASSERT_TRUE(session.waitForText("quiet=1"));
+    EXPECT_TRUE(session.showsText("prog.asm:2: error: Syntax Error: FOO unknown op-code"));
+    for (const char* console : {"Errors:", "Pass", "****", "Assembly completed"})
+        EXPECT_FALSE(session.showsText(console)) << console;
+    EXPECT_TRUE(normal(session)) << state(session);
+}
+
 TEST_F(JobControl, CtrlBackslashRestoresTheTerminalAndEndsByTheSignal) {
     writeLongSource();
     OutputFifo listing(dir_ / "prog.lst");

@@ -261,16 +261,25 @@ TEST(OutputDirectory, TakesTheOutputsUnderTheirUsualNames) {
     EXPECT_EQ(run.files.files["build/out/Prog.lst"].rfind("SRC/PROG.ASM", 0), 0u);
 }
 
-TEST(Quiet, LeavesOnlyTheErrorsAndTheirLinesOnTheConsole) {
-    const std::string faulty = "        NOP\r\n        MVI     A\r\n        END\r\n";
+// A quiet build: nothing on the console, each error once on standard error
+// in the form of --gnu-errors, which then adds nothing; the same files.
+TEST(Quiet, GivesEachErrorOnceOnStandardErrorAndNothingOnTheConsole) {
+    const std::string faulty = "        NOP\r\n        MVI     A\r\n        FOO\r\n        END\r\n";
+    const std::string errors =
+        "prog.asm:2: error: Operand value too large for 1-byte\n"
+        "prog.asm:3: error: Syntax Error: FOO unknown op-code\n";
     MemoryRun loud = MemoryRun::assemble(faulty);
-    MemoryRun quiet;
-    quiet.options.quiet = true;
-    quiet.files.files["prog.asm"] = faulty;
-    quiet.run({"prog"});
-    EXPECT_EQ(quiet.outcome.exitStatus, 1);
-    EXPECT_EQ(quiet.consoleText.text, "****Operand value too large for 1-byte in 2 \n        MVI     A\n");
-    EXPECT_EQ(quiet.files.files, loud.files.files);
+    for (const bool gnuErrors : {false, true}) {
+        MemoryRun quiet;
+        quiet.options.quiet = true;
+        quiet.options.gnuErrors = gnuErrors;
+        quiet.files.files["prog.asm"] = faulty;
+        quiet.run({"prog"});
+        EXPECT_EQ(quiet.outcome.exitStatus, 1);
+        EXPECT_EQ(quiet.consoleText.text, "");
+        EXPECT_EQ(quiet.standardError, errors) << "with --gnu-errors: " << gnuErrors;
+        EXPECT_EQ(quiet.files.files, loud.files.files);
+    }
 
     MemoryRun clean;
     clean.options.quiet = true;
@@ -278,6 +287,7 @@ TEST(Quiet, LeavesOnlyTheErrorsAndTheirLinesOnTheConsole) {
     clean.run({"prog"});
     EXPECT_EQ(clean.outcome.exitStatus, 0);
     EXPECT_EQ(clean.consoleText.text, "");
+    EXPECT_EQ(clean.standardError, "");
 }
 
 TEST(EnvironmentFailure, NamesTheFileAndKeepsWhatWasWritten) {

@@ -237,10 +237,7 @@ TEST_F(WatchMode, EachSaveAssemblesAgainAnErrorRunThenAFixedOne) {
     start({"--html"});
     for (std::size_t i = 0; i < saves.size(); ++i) {
         if (i > 0) save(saves[i].text);
-        std::string line = lines_.next();
-        // A faulty run shows its errors before its line, as -q does.
-        while (line.find("prog.asm:") != 0 && !line.empty()) line = lines_.next();
-        EXPECT_EQ(withoutTime(line), saves[i].line);
+        EXPECT_EQ(withoutTime(lines_.next()), saves[i].line);
         for (const auto& [name, text] : plainOutputs(saves[i].text, {"--html"}))
             EXPECT_EQ(readWholeFile(dir_ / name), text) << name << " after save " << i;
     }
@@ -248,7 +245,8 @@ TEST_F(WatchMode, EachSaveAssemblesAgainAnErrorRunThenAFixedOne) {
     const std::set<std::string> outputs = {"prog.asm", "prog.crf", "prog.hex", "prog.html", "prog.lst"};
     EXPECT_EQ(filesIn(dir_.path()), outputs);
     EXPECT_EQ(readWholeFile(dir_ / "prog.hex"), plainHex(saves.back().text));
-    EXPECT_EQ(child_->standardError(), "");
+    // The faulty run's error, on standard error as -q gives it.
+    EXPECT_EQ(child_->standardError(), "prog.asm:1: error: Syntax Error: FOO unknown op-code\n");
 }
 
 // An editor that writes a new file and renames it over the old one: the

@@ -123,8 +123,6 @@ TEST(Watch, EachSaveAssemblesAgainAndCtrlCEndsWithTheLastOutputs) {
     run.run(watch);
     EXPECT_EQ(run.console(),
               "prog.asm: 0 errors, 2 bytes, 0 ms\n"
-              "****Syntax Error: FOO unknown op-code in 1 \n"
-              "        FOO\n"
               "prog.asm: 1 error, 2 bytes, 0 ms\n"
               "prog.asm: 0 errors, 4 bytes, 0 ms\n");
     EXPECT_EQ(run.outcome.signal, SIGINT);
@@ -135,7 +133,8 @@ TEST(Watch, EachSaveAssemblesAgainAndCtrlCEndsWithTheLastOutputs) {
     EXPECT_EQ(watch.outputsAtWait[0], plainOutputs(kGood));
     EXPECT_EQ(watch.outputsAtWait[1], plainOutputs(kFaulty));
     EXPECT_EQ(watch.outputsAtWait[2], plainOutputs(kLonger));
-    EXPECT_EQ(run.memory.standardError, "");
+    // The errors of a run, as -q gives them.
+    EXPECT_EQ(run.memory.standardError, "prog.asm:1: error: Syntax Error: FOO unknown op-code\n");
 }
 
 TEST(Watch, ASaveDuringARunStartsItAgainWithNoLineForIt) {

@@ -152,7 +152,7 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
         checkLabelPhase(state.symbols, line, {run.locationCounter, run.physicalLine}, context.faults);
     if (!line.mnemonicField.empty()) encodeStatement(context);
 
-    if (line.lineHasError) {
+    if (line.lineHasError && !state.options.quiet) {
         state.console().writeText(line.sourceLine);
         state.console().writeLineEnd();
     }

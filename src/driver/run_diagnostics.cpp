@@ -22,12 +22,15 @@ std::optional<ColumnRange> SourceLineColumns::columnsOf(std::string_view field) 
 PassDiagnostics::PassDiagnostics(AssemblyState& state, Listing& listing)
     : file_(displayName(state.files.sourcePath)), columns_(state), listing_(listing), console_(state.console()) {
     const bool warnings = state.warnings != nullptr;
-    if (state.options.gnuErrors || warnings)
-        standardError_.emplace(file_, state.platform.standardError, state.options.gnuErrors, warnings);
+    // A quiet run gives each error once, on standard error, as --gnu-errors
+    // writes it, and nothing on the console.
+    const bool errorsToStandardError = state.options.gnuErrors || state.options.quiet;
+    if (errorsToStandardError || warnings)
+        standardError_.emplace(file_, state.platform.standardError, errorsToStandardError, warnings);
     DiagnosticSink* const page = state.files.htmlListing.get();
     errors_.add(&listing_);
-    errors_.add(&console_);
-    if (state.options.gnuErrors) errors_.add(&*standardError_);
+    if (!state.options.quiet) errors_.add(&console_);
+    if (errorsToStandardError) errors_.add(&*standardError_);
     errors_.add(page);
     errors_.add(state.platform.diagnostics);
     for (DiagnosticSink* sink : {standardError_ ? static_cast<DiagnosticSink*>(&*standardError_) : nullptr, page,

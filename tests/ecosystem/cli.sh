@@ -46,6 +46,7 @@ run() {  # run EXPECTED_STATUS ARGUMENTS...: stdout to ./out, stderr to ./err
 
 run 1 --gnu-errors sub/bad
 cmp -s err expected || { fail "--gnu-errors wrote:"; cat err; }
+cp expected gnu_expected
 grep -q "$esc" err && fail "--gnu-errors passed an Esc byte through"
 # The same faults in the same order as the listing's error lines, which
 # keep the listing's numbers.
@@ -173,8 +174,8 @@ for value in -99999999999 253402300800 12abc '' ' 1' +5 1.5 99999999999999999999
   [ -e good.lst ] || [ -e good.hex ] && fail "SOURCE_DATE_EPOCH='$value' still assembled"
 done
 
-# -o DIR: the outputs in DIR under their usual names; -q: nothing on the
-# console of a clean run, only the errors and their lines of a faulty one.
+# -o DIR: the outputs in DIR under their usual names; -q: nothing on
+# standard output, and each error of a faulty run once on standard error.
 mkdir build
 rm -f good.lst good.hex
 run 0 -o build good
@@ -184,8 +185,10 @@ run 0 --output-dir=build -q good
 [ -s out ] && fail "-q on a clean run printed: $(cat out)"
 run 1 --quiet --output-dir build sub/bad
 [ -f build/bad.lst ] || fail "--output-dir build did not take the listing of sub/bad"
-grep -q -e 'Name of' -e 'Error(s)' -e 'completed' -e '═' out && fail "-q printed more than the errors: $(cat out)"
-grep -q '^\*\*\*\*Syntax Error: FOO unknown op-code in 5 $' out || fail "-q left out the errors: $(cat out)"
+[ -s out ] && fail "-q printed on standard output: $(cat out)"
+cmp -s err gnu_expected || fail "-q gave on standard error: $(cat err)"
+run 1 -q --gnu-errors -o build sub/bad
+cmp -s err gnu_expected || fail "-q --gnu-errors did not give each error once: $(cat err)"
 run 2 -o no_such_folder good
 [ "$(cat err)" = "pellux: no_such_folder/good.lst: cannot create: No such file or directory" ] ||
   fail "-o no_such_folder reported: $(cat err)"

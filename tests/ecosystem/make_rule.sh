@@ -39,7 +39,8 @@ make -q build/good.hex || fail "build/good.hex is not up to date after the build
 if make -s build/bad.hex >log 2>&1; then fail "make succeeded on a faulty source"; fi
 [ ! -e build/bad.hex ] || fail "the HEX file of the failed out-of-tree run is still there"
 [ -f build/bad.lst ] || fail "the listing of the failed out-of-tree run is gone"
-grep -q '^\*\*\*\*Unknown operand type \[NOWHERE\] in 2 $' log || { cat log; fail "the quiet log lacks the error"; }
+grep -q '^src/bad.asm:2: error: Unknown operand type \[NOWHERE\]$' log || { cat log; fail "the quiet log lacks the error"; }
+[ "$(grep -c 'NOWHERE' log)" = 1 ] || { cat log; fail "the quiet log gives the error more than once"; }
 grep -q -e 'Name of' -e 'Error(s)' log && { cat log; fail "the quiet log holds more than the errors"; }
 chmod u+w src
 echo "ok"
