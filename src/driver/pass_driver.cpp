@@ -231,10 +231,12 @@ void runPass1(AssemblyState& state, const LineObserver& observer) {
     LineMarker marks(state.line);
     StatementContext context = statementContext(state, marks, nullptr);
     const ConsolePolling polling(state.console());
+    const bool watching = state.platform.watchedFiles != nullptr;
     const ReadChecks checks(state, polling);
     while (!run.passDone) {
         try {
             checkAbortRequests(state, polling.keys);
+            if (watching) checkSourceSaved(state);
             const bool quick = passQuickLine(state);
             if (!quick) assembleLineOfPass1(state, context);
             if (observer) observer(state);
@@ -276,10 +278,12 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
     StatementContext context = statementContext(state, faults, labelRecorder(files));
     if (state.warnings) context.recorded = &state.warnings->statements.recorded;
     const ConsolePolling polling(state.console());
+    const bool watching = state.platform.watchedFiles != nullptr;
     const ReadChecks checks(state, polling);
     while (!run.passDone) {
         try {
             checkAbortRequests(state, polling.keys);
+            if (watching) checkSourceSaved(state);
             assembleLineOfPass2(state, context, listing);
             if (observer) observer(state);
             if (polling.statusLine) noteStatusLine(state);

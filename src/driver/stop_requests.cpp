@@ -25,8 +25,11 @@ bool keysDue(AssemblyState& state) {
 
 void checkAbortRequests(AssemblyState& state, bool keys) {
     checkStopSignal(state);
-    if (state.platform.watchedFiles != nullptr && state.platform.watchedFiles->saved()) throw SourceSaved{};
     if (keys && keysDue(state) && state.console().pollKey() == kEscKey) abortFromKeyboard(state);
+}
+
+void checkSourceSaved(AssemblyState& state) {
+    if (state.platform.watchedFiles->saved()) throw SourceSaved{};
 }
 
 void checkAbortRequestsWhileReading(AssemblyState& state, bool keys) {

@@ -5,10 +5,13 @@
 
 namespace pellux {
 
-// Before every line: ends the run on a pending stop signal, then in watch
-// mode on a save of an input (SourceSaved), then (with a keyboard, at most
-// every kKeyIntervalMs) on a pending Esc key.
+// Before every line: ends the run on a pending stop signal, then (with a
+// keyboard, at most every kKeyIntervalMs) on a pending Esc key.
 void checkAbortRequests(AssemblyState& state, bool keys);
+// Before every line in watch mode (platform.watchedFiles set): ends the run
+// on a save of an input (SourceSaved). Apart from checkAbortRequests, which
+// stays small enough to be taken into the line loops.
+void checkSourceSaved(AssemblyState& state);
 void checkStopSignal(AssemblyState& state);
 // Thrown while a line is being read when Esc was pressed; the pass loop
 // answers it with abortFromKeyboard once the read is left.
