@@ -79,9 +79,9 @@ TEST(Cp437, EachByteAtEachPlaceOfALongText) {
             for (int b = 0; b < 256; ++b) {
                 std::string text = plain;
                 text[at] = static_cast<char>(b);
-                const std::string expected =
-                    std::string(at, 'x') + std::string(cp437Glyph(static_cast<unsigned char>(b))) +
-                    std::string(length - at - 1, 'x');
+                const std::string expected = std::string(at, 'x') +
+                                             std::string(cp437Glyph(static_cast<unsigned char>(b))) +
+                                             std::string(length - at - 1, 'x');
                 ASSERT_EQ(convert(text), expected) << "byte " << b << " at " << at << " of " << length;
             }
         }

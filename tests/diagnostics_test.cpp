@@ -10,8 +10,8 @@
 
 #include "run_in_memory.h"
 
-using pellux::ColumnRange;
 using pellux::CollectedDiagnostic;
+using pellux::ColumnRange;
 using pellux::Severity;
 using pellux::testing::MemoryRun;
 

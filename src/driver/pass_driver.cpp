@@ -128,7 +128,7 @@ void assembleLineOfPass1(AssemblyState& state, StatementContext& context) {
 // With the warnings on, after a line of pass 2 was listed and went to the
 // HEX file: its label, its statement and its bytes.
 [[gnu::cold]] void warnAboutLineOfPass2(AssemblyState& state, StatementContext& context, float counterBefore,
-                                       const FinishedLine& finished) {
+                                        const FinishedLine& finished) {
     RunWarnings& warnings = *state.warnings;
     const CurrentLine& line = state.line;
     if (finished.unlisted) warnings.unnumbered.push_back(finished.physicalLine);

@@ -41,24 +41,24 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
         held = owner;
     }
     if (earlier == 0) return;
-    warnings.lines.warnWrittenNaming(WarningCause::OverwrittenBytes, [&](MessageText& message,
-                                                                         RelatedLocation& related) {
-        message += "bytes at "sv;
-        appendHexadecimal(message, static_cast<std::uint32_t>(at), 4);
-        message += " go over bytes that "sv;
-        const std::size_t named = message.size();
-        message += "line "sv;
-        char number[24];
-        const char* const digits = std::to_chars(number, number + sizeof number, earlier).ptr;
-        message.append(number, static_cast<std::size_t>(digits - number));
-        const std::size_t namedLength = message.size() - named;
-        message += " produced there: the HEX file holds records of both for the same addresses"sv;
-        related.role = RelatedRole::OverwrittenBytes;
-        related.physicalLine = earlier;
-        related.listingLine = static_cast<std::uint64_t>(warnings.listingLineOf(earlier));
-        related.namedAt = named;
-        related.namedLength = namedLength;
-    });
+    warnings.lines.warnWrittenNaming(
+        WarningCause::OverwrittenBytes, [&](MessageText& message, RelatedLocation& related) {
+            message += "bytes at "sv;
+            appendHexadecimal(message, static_cast<std::uint32_t>(at), 4);
+            message += " go over bytes that "sv;
+            const std::size_t named = message.size();
+            message += "line "sv;
+            char number[24];
+            const char* const digits = std::to_chars(number, number + sizeof number, earlier).ptr;
+            message.append(number, static_cast<std::size_t>(digits - number));
+            const std::size_t namedLength = message.size() - named;
+            message += " produced there: the HEX file holds records of both for the same addresses"sv;
+            related.role = RelatedRole::OverwrittenBytes;
+            related.physicalLine = earlier;
+            related.listingLine = static_cast<std::uint64_t>(warnings.listingLineOf(earlier));
+            related.namedAt = named;
+            related.namedLength = namedLength;
+        });
 }
 
 // A line that holds a statement: something other than blanks and commas

@@ -124,8 +124,9 @@ void defineBytes(StatementContext& context) {
             break;
         case OperandKind::Byte: appendObjectByte(line, lowByte(operand.operandValue)); break;
         default:
-            context.faults.reportErrorWith(
-                operand.operandText, [&operand] { return "Invalid operand [ " + std::string(operand.operandText) + " ] for DB"; });
+            context.faults.reportErrorWith(operand.operandText, [&operand] {
+                return "Invalid operand [ " + std::string(operand.operandText) + " ] for DB";
+            });
             appendObjectByte(line, 0);
             break;
         }
@@ -144,8 +145,9 @@ void defineWords(StatementContext& context) {
             line.value1 = operand.operandValue;
             validSeen = true;
         } else {
-            context.faults.reportErrorWith(
-                operand.operandText, [&operand] { return "Invalid operand [" + std::string(operand.operandText) + "] for DW"; });
+            context.faults.reportErrorWith(operand.operandText, [&operand] {
+                return "Invalid operand [" + std::string(operand.operandText) + "] for DW";
+            });
             line.value1 = 0.0f;
         }
         emitWordOperand(line);

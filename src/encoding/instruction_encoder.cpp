@@ -206,9 +206,9 @@ void encodeStatement(StatementContext& context) {
     line.listingMode = ListingMode::SourceOnly;
     const Opcode* opcode = findOpcode(line.mnemonicField);
     if (opcode == nullptr) {
-        context.faults.reportErrorWith(
-            line.mnemonicField,
-            [&line] { return "Syntax Error: " + std::string(line.mnemonicField) + " unknown op-code"; });
+        context.faults.reportErrorWith(line.mnemonicField, [&line] {
+            return "Syntax Error: " + std::string(line.mnemonicField) + " unknown op-code";
+        });
         return;
     }
     line.listingMode = ListingMode::AddressAndBytes;

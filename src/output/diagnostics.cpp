@@ -13,8 +13,7 @@ using namespace std::string_view_literals;
 void GnuErrorLines::report(const Diagnostic& diagnostic) {
     const bool error = diagnostic.severity == Severity::Error;
     if (!(error ? errors_ : warnings_)) return;
-    if (head_.size() == sourceLength_ || diagnostic.physicalLine != lastLine_ ||
-        diagnostic.severity != lastSeverity_) {
+    if (head_.size() == sourceLength_ || diagnostic.physicalLine != lastLine_ || diagnostic.severity != lastSeverity_) {
         lastLine_ = diagnostic.physicalLine;
         lastSeverity_ = diagnostic.severity;
         char middle[64];

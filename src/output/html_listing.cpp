@@ -89,8 +89,7 @@ void HtmlListing::report(const Diagnostic& diagnostic) {
         const RelatedLocation& related = diagnostic.related.front();
         named = {related.physicalLine, related.namedAt, related.namedLength};
     }
-    warnings_.push_back(
-        {static_cast<std::int64_t>(diagnostic.physicalLine), std::string(diagnostic.message), named});
+    warnings_.push_back({static_cast<std::int64_t>(diagnostic.physicalLine), std::string(diagnostic.message), named});
 }
 
 void HtmlListing::errorReported(std::string_view message) {
