@@ -90,6 +90,7 @@ constexpr std::array<Utf8Glyph, 256> kGlyphs = makeGlyphs();
 
 constexpr bool isPlainAscii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
+#if !defined(__SSE2__)
 // Whether all eight bytes of the word are plain ASCII: no byte below 20H
 // (the subtraction wraps), none from 80H (its high bit) and no 7FH (the
 // addition reaches 80H). A borrow or carry between bytes starts only at a
@@ -99,7 +100,6 @@ constexpr std::uint64_t notPlainBits(std::uint64_t word) {
     return ((word - 0x20 * kOnes) | word | (word + kOnes)) & (0x80 * kOnes);
 }
 constexpr bool allPlainAscii(std::uint64_t word) { return notPlainBits(word) == 0; }
-#if !defined(__SSE2__)
 std::uint64_t wordAt(const char* p) {
     std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
