@@ -121,20 +121,23 @@ std::string_view cp437Glyph(unsigned char byte) {
 namespace {
 
 #if defined(__SSE2__)
-// The bits of the 16 bytes at p that are not plain ASCII.
-unsigned notPlainMask(const char* p) {
+// Ones in the bytes of the 16 at p that are plain ASCII: 20H to 7EH, above
+// 1FH as signed bytes and not 7FH.
+__m128i plainBytes(const char* p) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // 20H to 7EH: above 1FH as signed bytes, and not 7FH.
-    const __m128i plain =
-        _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)), _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+    return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)), _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
 }
+// The bits of the 16 bytes at p that are not plain ASCII.
+unsigned notPlainMask(const char* p) { return ~static_cast<unsigned>(_mm_movemask_epi8(plainBytes(p))) & 0xFFFFu; }
 #endif
 
 // The first byte from p on that is not plain ASCII, or end; begin is where
 // the bytes start.
 const char* plainRunEnd(const char* const begin, const char* p, const char* const end) {
 #if defined(__SSE2__)
+    // 32 bytes a step while all are plain, then 16.
+    for (; end - p >= 32; p += 32)
+        if (_mm_movemask_epi8(_mm_and_si128(plainBytes(p), plainBytes(p + 16))) != 0xFFFF) break;
     for (; end - p >= 16; p += 16)
         if (const unsigned mask = notPlainMask(p); mask != 0) return p + std::countr_zero(mask);
     if (p == end) return p;
