@@ -69,5 +69,26 @@ TEST(Cp437, MixedTextAppendsInOrder) {
     EXPECT_EQ(convert(""), "");
 }
 
+// Plain text is read many bytes at a time: any byte at any place of texts
+// shorter and longer than those steps, and within the last of them, shows
+// as its own glyph among the rest.
+TEST(Cp437, EachByteAtEachPlaceOfALongText) {
+    for (const std::size_t length : {1u, 7u, 15u, 16u, 17u, 31u, 33u, 47u}) {
+        const std::string plain = std::string(length, 'x');
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int b = 0; b < 256; ++b) {
+                std::string text = plain;
+                text[at] = static_cast<char>(b);
+                const std::string expected = std::string(at, 'x') +
+                                             std::string(cp437Glyph(static_cast<unsigned char>(b))) +
+                                             std::string(length - at - 1, 'x');
+                ASSERT_EQ(convert(text), expected) << "byte " << b << " at " << at << " of " << length;
+            }
+        }
+    }
+    // Two bytes that are not plain, the second in the last 16.
+    EXPECT_EQ(convert("\x01" + std::string(20, 'y') + "\x7F"), "\u263A" + std::string(20, 'y') + "\u2302");
+}
+
 }  // namespace
 }  // namespace pellux

@@ -1,9 +1,14 @@
 #include "console/cp437.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pellux {
 namespace {
@@ -85,6 +90,7 @@ constexpr std::array<Utf8Glyph, 256> kGlyphs = makeGlyphs();
 
 constexpr bool isPlainAscii(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
+#if !defined(__SSE2__)
 // Whether all eight bytes of the word are plain ASCII: no byte below 20H
 // (the subtraction wraps), none from 80H (its high bit) and no 7FH (the
 // addition reaches 80H). A borrow or carry between bytes starts only at a
@@ -103,6 +109,7 @@ std::uint64_t wordAt(const char* p) {
 constexpr bool allPlainAscii(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
     return (notPlainBits(a) | notPlainBits(b) | notPlainBits(c) | notPlainBits(d)) == 0;
 }
+#endif
 
 }  // namespace
 
@@ -113,6 +120,49 @@ std::string_view cp437Glyph(unsigned char byte) {
 
 namespace {
 
+#if defined(__SSE2__)
+// Ones in the bytes of the 16 at p that are plain ASCII: 20H to 7EH, above
+// 1FH as signed bytes and not 7FH.
+__m128i plainBytes(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)), _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)));
+}
+// The bits of the 16 bytes at p that are not plain ASCII.
+unsigned notPlainMask(const char* p) { return ~static_cast<unsigned>(_mm_movemask_epi8(plainBytes(p))) & 0xFFFFu; }
+#endif
+
+// The first byte from p on that is not plain ASCII, or end; begin is where
+// the bytes start.
+const char* plainRunEnd(const char* const begin, const char* p, const char* const end) {
+#if defined(__SSE2__)
+    // 32 bytes a step while all are plain, then 16.
+    for (; end - p >= 32; p += 32)
+        if (_mm_movemask_epi8(_mm_and_si128(plainBytes(p), plainBytes(p + 16))) != 0xFFFF) break;
+    for (; end - p >= 16; p += 16)
+        if (const unsigned mask = notPlainMask(p); mask != 0) return p + std::countr_zero(mask);
+    if (p == end) return p;
+    if (end - begin >= 16) {
+        // The last 16 bytes at once, those before p left out.
+        const char* const last = end - 16;
+        const unsigned mask = notPlainMask(last) & (0xFFFFu << static_cast<unsigned>(p - last));
+        return mask != 0 ? last + std::countr_zero(mask) : end;
+    }
+#else
+    (void)begin;
+    for (; end - p >= 32; p += 32) {
+        // Each word loaded on its own: read back from one copy of all
+        // four, the loads would wait for the copy's wide stores.
+        if (!allPlainAscii(wordAt(p), wordAt(p + 8), wordAt(p + 16), wordAt(p + 24))) break;
+    }
+    for (std::uint64_t word = 0; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, sizeof word);
+        if (!allPlainAscii(word)) break;
+    }
+#endif
+    while (p != end && isPlainAscii(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
 template <typename Out>
 void appendGlyphs(Out& out, std::string_view bytes) {
     const char* p = bytes.data();
@@ -120,16 +170,7 @@ void appendGlyphs(Out& out, std::string_view bytes) {
     while (p != end) {
         // Runs of printable ASCII, the bulk of any source text, go in whole.
         const char* run = p;
-        for (; end - p >= 32; p += 32) {
-            // Each word loaded on its own: read back from one copy of all
-            // four, the loads would wait for the copy's wide stores.
-            if (!allPlainAscii(wordAt(p), wordAt(p + 8), wordAt(p + 16), wordAt(p + 24))) break;
-        }
-        for (std::uint64_t word = 0; end - p >= 8; p += 8) {
-            std::memcpy(&word, p, sizeof word);
-            if (!allPlainAscii(word)) break;
-        }
-        while (p != end && isPlainAscii(static_cast<unsigned char>(*p))) ++p;
+        p = plainRunEnd(bytes.data(), p, end);
         if (p != run) out.append(std::string_view(run, static_cast<std::size_t>(p - run)));
         if (p == end) break;
         const Utf8Glyph& g = kGlyphs[static_cast<unsigned char>(*p)];

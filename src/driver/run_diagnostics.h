@@ -26,7 +26,7 @@ private:
 
 class PassDiagnostics {
 public:
-    PassDiagnostics(AssemblyState& state, Listing& listing);
+    [[gnu::noinline]] PassDiagnostics(AssemblyState& state, Listing& listing);
     PassDiagnostics(const PassDiagnostics&) = delete;
     PassDiagnostics& operator=(const PassDiagnostics&) = delete;
 
