@@ -4,11 +4,13 @@
 // errors and warnings. Made by a whole run of the assembler in memory: no
 // file is written and the console text is dropped.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/current_line.h"
+#include "core/diagnostic.h"
 
 namespace pellux::lsp {
 
@@ -19,13 +21,26 @@ struct AnalysisOptions {
 
 enum class Severity { Error = 1, Warning = 2 };
 
+// Another line an error or warning names: the earlier line whose bytes
+// the overlap warning's go over.
+struct RelatedLine {
+    std::uint64_t physicalLine = 0;
+    std::string message;
+};
+
 // An error or warning on a line of the file (counted from 1, as the editor
 // lands on it: TITLE and EJECT lines count).
 struct Diagnostic {
     Severity severity = Severity::Error;
     std::uint64_t physicalLine = 0;
+    // The field at fault as bytes of the line, each a character of the
+    // editor's; none: the whole statement is.
+    std::optional<ColumnRange> columns;
     // UTF-8: source bytes in it are shown as their glyphs.
     std::string message;
+    // A warning's cause (see warningCode); empty for an error.
+    std::string code;
+    std::vector<RelatedLine> related;
 };
 
 struct LabelFacts {

@@ -202,18 +202,57 @@ TEST(Protocol, DiagnosticsOnOpenChangeAndClose) {
     const Published first = published(all[0]);
     EXPECT_EQ(first.version, 1);
     EXPECT_EQ(first.diagnostics,
-              (std::vector<std::string>{"0:2-15 1 Unknown operand type [NOWHERE]",
-                                        "0:2-15 1 Operand value too large for 1-byte",
-                                        "1:2-13 2 only one operator counts: in 1+2+3 the right term 2+3 is read as 2, "
+              (std::vector<std::string>{"0:8-15 1 Unknown operand type [NOWHERE]",
+                                        "0:8-15 1 Operand value too large for 1-byte",
+                                        "1:10-13 2 only one operator counts: in 1+2+3 the right term 2+3 is read as 2, "
                                         "so the value is 3 and +3 is ignored"}));
     const Published second = published(all[1]);
     EXPECT_EQ(second.version, 2);
     ASSERT_EQ(second.diagnostics.size(), 1u);
-    EXPECT_EQ(second.diagnostics[0].substr(0, 7), "1:2-13 ");
+    EXPECT_EQ(second.diagnostics[0].substr(0, 8), "1:10-13 ");
     EXPECT_EQ(published(all[2]).diagnostics,
               (std::vector<std::string>{"0:2-7 1 END statement not found at end of source file"}));
     EXPECT_TRUE(all[3]["diagnostics"].empty());
     EXPECT_EQ(all[3]["uri"], kUri);
+}
+
+TEST(Protocol, DiagnosticsOverTheirFieldWithCodeAndEarlierLine) {
+    // U+1D11E is one source byte ('?'), two UTF-16 units, four UTF-8 ones.
+    const std::string text =
+        "\xF0\x9D\x84\x9E\xC3\xA9:\tJMP\tNOWHERE\n"
+        " ORG 10H\n"
+        " NOP\n"
+        " ORG 10H\n"
+        " NOP\n"
+        " END\n";
+    struct Case {
+        const char* encoding;
+        std::vector<std::int64_t> field;  // NOWHERE on line 0
+    };
+    for (const Case& c : {Case{"utf-16", {0, 9, 0, 16}}, Case{"utf-8", {0, 12, 0, 19}}}) {
+        ScriptedClient client;
+        client.initialize(Json::array({c.encoding}));
+        client.open(text);
+        client.finish();
+        client.run();
+        const std::vector<Json> all = client.notifications("textDocument/publishDiagnostics");
+        ASSERT_EQ(all.size(), 1u) << c.encoding;
+        const Json& diagnostics = all[0]["diagnostics"];
+        ASSERT_EQ(diagnostics.size(), 2u) << c.encoding;
+        EXPECT_EQ(corners(diagnostics[0]["range"]), c.field) << c.encoding;
+        EXPECT_EQ(diagnostics[0]["source"], "pellux");
+        EXPECT_FALSE(diagnostics[0].contains("code"));
+        EXPECT_FALSE(diagnostics[0].contains("relatedInformation"));
+        const Json& overlap = diagnostics[1];
+        EXPECT_EQ(overlap["severity"], 2);
+        EXPECT_EQ(overlap["code"], "overwritten-bytes");
+        EXPECT_EQ(corners(overlap["range"]), (std::vector<std::int64_t>{4, 1, 4, 4}));
+        ASSERT_EQ(overlap["relatedInformation"].size(), 1u);
+        const Json& earlier = overlap["relatedInformation"][0];
+        EXPECT_EQ(earlier["location"]["uri"], kUri);
+        EXPECT_EQ(corners(earlier["location"]["range"]), (std::vector<std::int64_t>{2, 1, 2, 4}));
+        EXPECT_FALSE(earlier["message"].get<std::string>().empty());
+    }
 }
 
 TEST(Protocol, AStormOfChangesIsAssembledOnce) {
