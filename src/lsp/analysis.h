@@ -14,9 +14,16 @@
 
 namespace pellux::lsp {
 
+// What the editor's settings select ({"pellux": {"extended": ..,
+// "warnings": ..}}).
 struct AnalysisOptions {
     // The warnings of -W as well as the errors.
     bool warnings = true;
+    // The extended language of -x in place of the classic one. Kept for
+    // the run that takes it: the assembler reads the classic one for now.
+    bool extended = false;
+
+    bool operator==(const AnalysisOptions&) const = default;
 };
 
 enum class Severity { Error = 1, Warning = 2 };

@@ -255,6 +255,64 @@ TEST(Protocol, DiagnosticsOverTheirFieldWithCodeAndEarlierLine) {
     }
 }
 
+TEST(Protocol, SettingsSelectTheWarnings) {
+    struct Case {
+        Json initializationOptions;  // null: none
+        Json laterSettings;          // null: no didChangeConfiguration
+        std::vector<std::size_t> published;
+    };
+    const Json off{{"pellux", {{"warnings", false}}}};
+    const Json on{{"pellux", {{"warnings", true}}}};
+    const Case cases[] = {
+        {nullptr, nullptr, {1}},
+        {off, nullptr, {0}},
+        {off, on, {0, 1}},
+        {nullptr, off, {1, 0}},
+        // The same settings again assemble nothing.
+        {nullptr, on, {1}},
+        // What is not a setting of ours leaves the one in force.
+        {Json{{"pellux", {{"warnings", "no"}}}}, Json{{"other", {{"warnings", false}}}}, {1}},
+        {Json::array(), Json{{"pellux", 1}}, {1}},
+    };
+    for (const Case& c : cases) {
+        ScriptedClient client;
+        Json params{{"capabilities", Json::object()}};
+        if (!c.initializationOptions.is_null()) params["initializationOptions"] = c.initializationOptions;
+        client.request(0, "initialize", params);
+        client.notify("initialized");
+        client.open(" MVI B,1+2+3\n END\n");
+        client.request(1, "textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
+        if (!c.laterSettings.is_null())
+            client.notify("workspace/didChangeConfiguration", {{"settings", c.laterSettings}});
+        client.finish();
+        client.run();
+        std::vector<std::size_t> counts;
+        for (const Json& publication : client.notifications("textDocument/publishDiagnostics"))
+            counts.push_back(publication["diagnostics"].size());
+        EXPECT_EQ(counts, c.published) << c.initializationOptions << " then " << c.laterSettings;
+    }
+}
+
+TEST(Protocol, TheExtendedLanguageIsASetting) {
+    std::vector<std::string> sent;
+    pellux::lsp::LanguageServer server([&sent](std::string_view body) { sent.emplace_back(body); });
+    const auto deliver = [&server](const Json& message) {
+        server.handleFrame({pellux::lsp::Frame::Kind::Message, message.dump(), {}});
+    };
+    EXPECT_FALSE(server.options().extended);
+    deliver({{"jsonrpc", "2.0"},
+             {"id", 0},
+             {"method", "initialize"},
+             {"params", {{"initializationOptions", {{"pellux", {{"extended", true}}}}}}}});
+    EXPECT_TRUE(server.options().extended);
+    EXPECT_TRUE(server.options().warnings);
+    deliver({{"jsonrpc", "2.0"},
+             {"method", "workspace/didChangeConfiguration"},
+             {"params", {{"settings", {{"pellux", {{"extended", false}, {"warnings", false}}}}}}}});
+    EXPECT_FALSE(server.options().extended);
+    EXPECT_FALSE(server.options().warnings);
+}
+
 TEST(Protocol, AStormOfChangesIsAssembledOnce) {
     ScriptedClient client;
     client.initialize();
