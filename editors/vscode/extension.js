@@ -5,8 +5,14 @@ const { LanguageClient } = require('vscode-languageclient/node');
 let client;
 
 function activate(context) {
-  const command = vscode.workspace.getConfiguration('pellux').get('serverPath', 'pellux-lsp');
-  client = new LanguageClient('pellux', 'pellux', { command }, { documentSelector: [{ language: 'pellux' }] });
+  const settings = vscode.workspace.getConfiguration('pellux');
+  const command = settings.get('serverPath', 'pellux-lsp');
+  client = new LanguageClient('pellux', 'pellux', { command }, {
+    documentSelector: [{ language: 'pellux' }],
+    // {"pellux": {"warnings", "extended"}} at the start and on every change.
+    initializationOptions: { pellux: { warnings: settings.get('warnings', true), extended: settings.get('extended', false) } },
+    synchronize: { configurationSection: 'pellux' },
+  });
   context.subscriptions.push({ dispose: () => client && client.stop() });
   return client.start();
 }

@@ -61,9 +61,6 @@ struct Files {
     // labels too, beside the cross-reference file when both are made.
     std::unique_ptr<HtmlListing> htmlListing;
     std::unique_ptr<CrossReferencePair> bothRecorders;
-    // A recorder of the caller's (the language server's), not owned: when
-    // set it takes every record in place of the file and the page.
-    CrossReferenceRecorder* labelWatcher = nullptr;
     // NAME.BIN, NAME.COM and NAME.SYM, each when asked for (a path), and
     // the bytes of the images, while one is made.
     ExtraOutput binImage;

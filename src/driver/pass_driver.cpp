@@ -85,9 +85,10 @@ StatementContext statementContext(AssemblyState& state, FaultReporter& faults, C
 
 // Where the definitions and uses of labels go: the cross-reference file
 // once "$CREF" opened it, the HTML page when one is made, or both; or
-// the caller's own recorder alone.
-[[gnu::noinline]] CrossReferenceRecorder* labelRecorder(Files& files) {
-    if (files.labelWatcher) return files.labelWatcher;
+// the platform's own recorder alone.
+[[gnu::noinline]] CrossReferenceRecorder* labelRecorder(AssemblyState& state) {
+    if (state.platform.labels) return state.platform.labels;
+    Files& files = state.files;
     if (!files.htmlListing) return files.crossReference.get();
     if (!files.crossReference) return files.htmlListing.get();
     if (!files.bothRecorders)
@@ -121,8 +122,7 @@ void assembleLineOfPass1(AssemblyState& state, StatementContext& context) {
     if (!line.labelField.empty()) {
         if (line.labelField == "$CREF" && state.run.lineNumber == 1 && !state.files.crefEnabled)
             enableCrossReference(state);
-        defineLabel(state.symbols, line, {state.run.locationCounter, state.run.physicalLine},
-                    labelRecorder(state.files));
+        defineLabel(state.symbols, line, {state.run.locationCounter, state.run.physicalLine}, labelRecorder(state));
     }
     if (!line.mnemonicField.empty()) encodeStatement(context);
     if (state.warnings) notePass1Line(state.warnings->statements, line, state.run);
@@ -275,7 +275,7 @@ void runPass2(AssemblyState& state, const LineObserver& observer) {
         state.warnings->statements.reporter = &state.warnings->lines;
         state.warnings->statements.valueBefore = state.line.operand.operandValue;
     }
-    StatementContext context = statementContext(state, faults, labelRecorder(files));
+    StatementContext context = statementContext(state, faults, labelRecorder(state));
     if (state.warnings) context.recorded = &state.warnings->statements.recorded;
     const ConsolePolling polling(state.console());
     const bool watching = state.platform.watchedFiles != nullptr;

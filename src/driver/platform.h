@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/line_sink.h"
 #include "core/diagnostic.h"
+#include "symbols/cross_reference_recorder.h"
 
 namespace pellux {
 
@@ -41,6 +42,10 @@ struct Platform {
     // error and warning of pass 2, as it is given, after the outputs of
     // the run had it. Null: none.
     DiagnosticSink* diagnostics = nullptr;
+    // Where an editor takes the definitions (pass 1) and uses (pass 2) of
+    // the labels, in place of the cross-reference file and the HTML page.
+    // Null: none.
+    CrossReferenceRecorder* labels = nullptr;
 };
 
 }  // namespace pellux

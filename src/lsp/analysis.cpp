@@ -21,11 +21,12 @@ public:
     void close() override {}
 };
 
-class TextLines final : public LineSink {
+// Standard error: the warnings of -W go there too, but the editor takes
+// every diagnostic as a value.
+class DiscardedLines final : public LineSink {
 public:
-    std::string text;
-    void append(std::string_view piece) override { text.append(piece); }
-    void endLine() override { text.push_back('\n'); }
+    void append(std::string_view) override {}
+    void endLine() override {}
 };
 
 // The definitions (pass 1) and uses (pass 2) of the labels, each with the
@@ -81,15 +82,17 @@ Analysis analyse(std::string_view text, const AnalysisOptions& options) {
     files.files[std::string(kDocumentSourceName)] = std::string(text);
     DiscardedBytes consoleText;
     BatchConsole console(consoleText, nullptr);
-    TextLines standardError;
+    DiscardedLines standardError;
+    DiagnosticsBridge diagnostics(analysis.diagnostics);
     Platform platform{console, files, standardError, fixedTime};
+    platform.diagnostics = &diagnostics;
     RunOptions runOptions;
-    runOptions.gnuErrors = true;
     runOptions.quiet = true;
     runOptions.warnings = options.warnings;
+    // options.extended waits for the run's extended language (-x).
     AssemblyState state(platform, runOptions);
     LabelRecords records(state.run, analysis.labels);
-    state.files.labelWatcher = &records;
+    platform.labels = &records;
 
     const auto observe = [&analysis](const AssemblyState& seen) {
         if (seen.run.pass != 2 || seen.run.physicalLine == 0) return;
@@ -103,7 +106,6 @@ Analysis analyse(std::string_view text, const AnalysisOptions& options) {
         const SymbolLookup row = findSymbol(state.symbols, label.name);
         if (row.symbolFound) label.value = state.symbols.symbolValues[static_cast<std::size_t>(row.symbolIndex)];
     }
-    analysis.diagnostics = diagnosticsFromReports(standardError.text);
     return analysis;
 }
 

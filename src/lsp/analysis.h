@@ -4,28 +4,50 @@
 // errors and warnings. Made by a whole run of the assembler in memory: no
 // file is written and the console text is dropped.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/current_line.h"
+#include "core/diagnostic.h"
 
 namespace pellux::lsp {
 
+// What the editor's settings select ({"pellux": {"extended": ..,
+// "warnings": ..}}).
 struct AnalysisOptions {
     // The warnings of -W as well as the errors.
     bool warnings = true;
+    // The extended language of -x in place of the classic one. Kept for
+    // the run that takes it: the assembler reads the classic one for now.
+    bool extended = false;
+
+    bool operator==(const AnalysisOptions&) const = default;
 };
 
 enum class Severity { Error = 1, Warning = 2 };
+
+// Another line an error or warning names: the earlier line whose bytes
+// the overlap warning's go over.
+struct RelatedLine {
+    std::uint64_t physicalLine = 0;
+    std::string message;
+};
 
 // An error or warning on a line of the file (counted from 1, as the editor
 // lands on it: TITLE and EJECT lines count).
 struct Diagnostic {
     Severity severity = Severity::Error;
     std::uint64_t physicalLine = 0;
+    // The field at fault as bytes of the line, each a character of the
+    // editor's; none: the whole statement is.
+    std::optional<ColumnRange> columns;
     // UTF-8: source bytes in it are shown as their glyphs.
     std::string message;
+    // A warning's cause (see warningCode); empty for an error.
+    std::string code;
+    std::vector<RelatedLine> related;
 };
 
 struct LabelFacts {

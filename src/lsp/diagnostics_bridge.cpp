@@ -1,39 +1,46 @@
 #include "lsp/diagnostics_bridge.h"
 
-#include <charconv>
+#include <array>
 #include <string>
+
+#include "lsp/document_text.h"
 
 namespace pellux::lsp {
 
-// Crude by design: the reports are parsed back from their text, as
-// --gnu-errors writes it; the sink of the run will hand them over whole.
-std::vector<Diagnostic> diagnosticsFromReports(std::string_view standardError) {
-    std::vector<Diagnostic> diagnostics;
-    const std::string head = std::string(kDocumentSourceName) + ':';
-    while (!standardError.empty()) {
-        const std::size_t end = standardError.find('\n');
-        std::string_view line = standardError.substr(0, end);
-        standardError = end == std::string_view::npos ? std::string_view() : standardError.substr(end + 1);
-        if (!line.starts_with(head)) continue;
-        line.remove_prefix(head.size());
-        Diagnostic diagnostic;
-        const auto [digitsEnd, failure] =
-            std::from_chars(line.data(), line.data() + line.size(), diagnostic.physicalLine);
-        if (failure != std::errc()) continue;
-        line.remove_prefix(static_cast<std::size_t>(digitsEnd - line.data()));
-        if (line.starts_with(": error: ")) {
-            line.remove_prefix(9);
-            diagnostic.severity = Severity::Error;
-        } else if (line.starts_with(": warning: ")) {
-            line.remove_prefix(11);
-            diagnostic.severity = Severity::Warning;
-        } else {
-            continue;
-        }
-        diagnostic.message = std::string(line);
-        diagnostics.push_back(std::move(diagnostic));
+namespace {
+
+constexpr std::array<std::string_view, static_cast<std::size_t>(WarningCause::Count)> kWarningCodes{
+    "forward-reference",  "borrowed-value",      "ignored-text",           "operator-ignored",
+    "register-as-number", "text-as-number",      "fraction-rounded",       "value-cut",
+    "signed-hexadecimal", "overwritten-bytes",   "past-address-space",     "ignored-operand",
+    "mnemonic-as-label",  "label-before-origin", "not-eight-bit-register", "move-memory-to-memory",
+    "storage-backwards",  "subtitle-column",     "doubled-apostrophe",     "cross-reference-late",
+    "after-end",
+};
+
+std::string relatedMessage(RelatedRole role) {
+    switch (role) {
+    case RelatedRole::OverwrittenBytes: return "the bytes gone over were produced here";
     }
-    return diagnostics;
+    return {};
+}
+
+}  // namespace
+
+std::string_view warningCode(WarningCause cause) {
+    const auto index = static_cast<std::size_t>(cause);
+    return index < kWarningCodes.size() ? kWarningCodes[index] : std::string_view();
+}
+
+void DiagnosticsBridge::report(const pellux::Diagnostic& diagnostic) {
+    Diagnostic& kept = kept_.emplace_back();
+    kept.severity = diagnostic.severity == pellux::Severity::Error ? Severity::Error : Severity::Warning;
+    kept.physicalLine = diagnostic.physicalLine;
+    kept.columns = diagnostic.columns;
+    kept.message = glyphsOf(diagnostic.message);
+    if (diagnostic.severity == pellux::Severity::Warning) kept.code = warningCode(diagnostic.cause);
+    for (const RelatedLocation& related : diagnostic.related)
+        kept.related.push_back({related.physicalLine, relatedMessage(related.role)});
 }
 
 }  // namespace pellux::lsp

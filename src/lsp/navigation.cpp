@@ -87,14 +87,36 @@ std::string refusalOfName(const DocumentView& document, const LabelFacts& label,
 }  // namespace
 
 Json diagnosticsOf(const DocumentView& document) {
+    const std::size_t lastLine = document.text.lineCount() - 1;
+    const auto lineOf = [lastLine](std::uint64_t physicalLine) {
+        return std::min(static_cast<std::size_t>(physicalLine - 1), lastLine);
+    };
     Json list = Json::array();
     for (const Diagnostic& diagnostic : document.analysis.diagnostics) {
-        const std::size_t line =
-            std::min(static_cast<std::size_t>(diagnostic.physicalLine - 1), document.text.lineCount() - 1);
-        list.push_back({{"range", statementRange(document, line)},
-                        {"severity", static_cast<int>(diagnostic.severity)},
-                        {"source", "pellux"},
-                        {"message", diagnostic.message}});
+        const std::size_t line = lineOf(diagnostic.physicalLine);
+        Json range;
+        if (diagnostic.columns) {
+            const std::size_t length = document.text.lineBytes(line).size();
+            range = rangeOf(document, line, std::min<std::size_t>(diagnostic.columns->first, length),
+                            std::min<std::size_t>(diagnostic.columns->end, length));
+        } else {
+            range = statementRange(document, line);
+        }
+        Json item{{"range", std::move(range)},
+                  {"severity", static_cast<int>(diagnostic.severity)},
+                  {"source", "pellux"},
+                  {"message", diagnostic.message}};
+        if (!diagnostic.code.empty()) item["code"] = diagnostic.code;
+        if (!diagnostic.related.empty()) {
+            Json related = Json::array();
+            for (const RelatedLine& other : diagnostic.related)
+                related.push_back(
+                    {{"location",
+                      {{"uri", document.uri}, {"range", statementRange(document, lineOf(other.physicalLine))}}},
+                     {"message", other.message}});
+            item["relatedInformation"] = std::move(related);
+        }
+        list.push_back(std::move(item));
     }
     return list;
 }

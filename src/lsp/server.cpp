@@ -136,6 +136,7 @@ void LanguageServer::handleMessage(const Json& message) {
 Json LanguageServer::initialize(const Json& params) {
     initialized_ = true;
     encoding_ = offersUtf8(params) ? PositionEncoding::Utf8 : PositionEncoding::Utf16;
+    if (const auto options = params.find("initializationOptions"); options != params.end()) applySettings(*options);
     const Json capabilities{
         {"positionEncoding", encoding_ == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
         {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
@@ -187,6 +188,8 @@ void LanguageServer::handleNotification(const std::string& method, const Json& p
         document = Document{DocumentText(item.at("text").get<std::string>()), item.value("version", 0), {}, false};
     } else if (method == "textDocument/didChange") {
         changeDocument(params);
+    } else if (method == "workspace/didChangeConfiguration") {
+        if (const auto settings = params.find("settings"); settings != params.end()) applySettings(*settings);
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri").get<std::string>();
         if (documents_.erase(uri) != 0)
@@ -195,6 +198,26 @@ void LanguageServer::handleNotification(const std::string& method, const Json& p
                       {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
     }
     // initialized, $/cancelRequest, $/setTrace and the rest: nothing to do.
+}
+
+void LanguageServer::applySettings(const Json& settings) {
+    if (!settings.is_object()) return;
+    const auto ours = settings.find("pellux");
+    if (ours == settings.end() || !ours->is_object()) return;
+    AnalysisOptions chosen = options_;
+    // A setting that is not true or false leaves the one in force.
+    const auto choose = [&ours](const char* name, bool& setting) {
+        if (const auto value = ours->find(name); value != ours->end() && value->is_boolean())
+            setting = value->get<bool>();
+    };
+    choose("warnings", chosen.warnings);
+    choose("extended", chosen.extended);
+    if (chosen == options_) return;
+    options_ = chosen;
+    for (auto& [uri, document] : documents_) {
+        document.analysis.reset();
+        document.published = false;
+    }
 }
 
 void LanguageServer::changeDocument(const Json& params) {

@@ -35,6 +35,7 @@ public:
     // Nothing more is ready to read: assemble what changed and publish.
     void publishPending();
     bool exitRequested() const { return exitRequested_; }
+    const AnalysisOptions& options() const { return options_; }
     // 0 after shutdown, 1 for an exit (or the end of the input) without.
     int exitStatus() const { return shutdownReceived_ ? 0 : 1; }
 
@@ -50,6 +51,10 @@ private:
     Json handleRequest(const std::string& method, const Json& params);
     void handleNotification(const std::string& method, const Json& params);
     Json initialize(const Json& params);
+    // The "pellux" object of initializationOptions or of the settings of
+    // workspace/didChangeConfiguration: a change assembles every document
+    // again.
+    void applySettings(const Json& settings);
     void changeDocument(const Json& params);
 
     Document& documentOf(const Json& params);

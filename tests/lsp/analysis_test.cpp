@@ -2,6 +2,7 @@
 // faults, as the run found them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,18 +132,77 @@ TEST(Analysis, SourcesWithoutEndOrWithoutLines) {
     }
 }
 
-TEST(DiagnosticsBridge, ReadsOnlyTheReportsOfTheDocument) {
-    const auto diagnostics = pellux::lsp::diagnosticsFromReports(
-        "prog.asm:7: error: Bad thing\n"
-        "pellux: prog.asm: cannot read: gone\n"
-        "prog.asm:x: error: no number\n"
-        "prog.asm:9: note: other kind\n"
-        "prog.asm:12: warning: careful");
-    ASSERT_EQ(diagnostics.size(), 2u);
-    EXPECT_EQ(diagnostics[0].physicalLine, 7u);
-    EXPECT_EQ(diagnostics[0].message, "Bad thing");
-    EXPECT_EQ(diagnostics[1].severity, Severity::Warning);
-    EXPECT_EQ(diagnostics[1].message, "careful");
+TEST(DiagnosticsBridge, KeepsCopiesWithTheTextsAsGlyphs) {
+    std::vector<pellux::lsp::Diagnostic> kept;
+    pellux::lsp::DiagnosticsBridge bridge(kept);
+    std::string message = "bytes at 0000 go over bytes that line 2 produced there \x82";
+    std::string file = "prog.asm";
+    const pellux::RelatedLocation related[] = {{pellux::RelatedRole::OverwrittenBytes, file, 2, 2, 33, 6}};
+    bridge.report({.severity = pellux::Severity::Warning,
+                   .cause = pellux::WarningCause::OverwrittenBytes,
+                   .file = file,
+                   .physicalLine = 4,
+                   .listingLine = 4,
+                   .columns = pellux::ColumnRange{1, 4},
+                   .message = message,
+                   .related = related});
+    bridge.report({.severity = pellux::Severity::Error,
+                   .cause = pellux::WarningCause::Count,
+                   .file = file,
+                   .physicalLine = 7,
+                   .listingLine = 6,
+                   .columns = std::nullopt,
+                   .message = "Bad thing",
+                   .related = {}});
+    // The run's texts are gone after the call.
+    message.assign(message.size(), 'x');
+    file.clear();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].severity, Severity::Warning);
+    EXPECT_EQ(kept[0].physicalLine, 4u);
+    EXPECT_EQ(kept[0].columns, (pellux::ColumnRange{1, 4}));
+    EXPECT_EQ(kept[0].message, "bytes at 0000 go over bytes that line 2 produced there \u00e9");
+    EXPECT_EQ(kept[0].code, "overwritten-bytes");
+    ASSERT_EQ(kept[0].related.size(), 1u);
+    EXPECT_EQ(kept[0].related[0].physicalLine, 2u);
+    EXPECT_EQ(kept[1].severity, Severity::Error);
+    EXPECT_FALSE(kept[1].columns.has_value());
+    EXPECT_EQ(kept[1].code, "");
+    EXPECT_TRUE(kept[1].related.empty());
+}
+
+TEST(DiagnosticsBridge, EveryWarningCauseHasItsOwnCode) {
+    std::vector<std::string_view> codes;
+    for (int cause = 0; cause < static_cast<int>(pellux::WarningCause::Count); ++cause) {
+        const std::string_view code = pellux::lsp::warningCode(static_cast<pellux::WarningCause>(cause));
+        EXPECT_FALSE(code.empty()) << cause;
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 0) << code;
+        codes.push_back(code);
+    }
+    EXPECT_EQ(pellux::lsp::warningCode(pellux::WarningCause::ForwardReference), "forward-reference");
+    EXPECT_EQ(pellux::lsp::warningCode(pellux::WarningCause::AfterEnd), "after-end");
+    EXPECT_EQ(pellux::lsp::warningCode(pellux::WarningCause::Count), "");
+}
+
+TEST(Analysis, DiagnosticsNameTheFieldTheCauseAndTheEarlierLine) {
+    // Columns are bytes of the line as read: the tab counts one.
+    const Analysis analysis = analyse(
+        "\tJMP\tNOWHERE\n"  // 1: the operand at 5-12
+        " ORG 10H\n"
+        " NOP\n"  // 3
+        " ORG 10H\n"
+        " NOP\n"  // 5: over line 3's byte
+        " END\n");
+    ASSERT_EQ(analysis.diagnostics.size(), 2u);
+    const pellux::lsp::Diagnostic& error = analysis.diagnostics[0];
+    EXPECT_EQ(error.physicalLine, 1u);
+    EXPECT_EQ(error.columns, (pellux::ColumnRange{5, 12}));
+    EXPECT_EQ(error.code, "");
+    const pellux::lsp::Diagnostic& overlap = analysis.diagnostics[1];
+    EXPECT_EQ(overlap.physicalLine, 5u);
+    EXPECT_EQ(overlap.code, "overwritten-bytes");
+    ASSERT_EQ(overlap.related.size(), 1u);
+    EXPECT_EQ(overlap.related[0].physicalLine, 3u);
 }
 
 }  // namespace

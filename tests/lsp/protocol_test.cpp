@@ -202,18 +202,115 @@ TEST(Protocol, DiagnosticsOnOpenChangeAndClose) {
     const Published first = published(all[0]);
     EXPECT_EQ(first.version, 1);
     EXPECT_EQ(first.diagnostics,
-              (std::vector<std::string>{"0:2-15 1 Unknown operand type [NOWHERE]",
-                                        "0:2-15 1 Operand value too large for 1-byte",
-                                        "1:2-13 2 only one operator counts: in 1+2+3 the right term 2+3 is read as 2, "
+              (std::vector<std::string>{"0:8-15 1 Unknown operand type [NOWHERE]",
+                                        "0:8-15 1 Operand value too large for 1-byte",
+                                        "1:10-13 2 only one operator counts: in 1+2+3 the right term 2+3 is read as 2, "
                                         "so the value is 3 and +3 is ignored"}));
     const Published second = published(all[1]);
     EXPECT_EQ(second.version, 2);
     ASSERT_EQ(second.diagnostics.size(), 1u);
-    EXPECT_EQ(second.diagnostics[0].substr(0, 7), "1:2-13 ");
+    EXPECT_EQ(second.diagnostics[0].substr(0, 8), "1:10-13 ");
     EXPECT_EQ(published(all[2]).diagnostics,
               (std::vector<std::string>{"0:2-7 1 END statement not found at end of source file"}));
     EXPECT_TRUE(all[3]["diagnostics"].empty());
     EXPECT_EQ(all[3]["uri"], kUri);
+}
+
+TEST(Protocol, DiagnosticsOverTheirFieldWithCodeAndEarlierLine) {
+    // U+1D11E is one source byte ('?'), two UTF-16 units, four UTF-8 ones.
+    const std::string text =
+        "\xF0\x9D\x84\x9E\xC3\xA9:\tJMP\tNOWHERE\n"
+        " ORG 10H\n"
+        " NOP\n"
+        " ORG 10H\n"
+        " NOP\n"
+        " END\n";
+    struct Case {
+        const char* encoding;
+        std::vector<std::int64_t> field;  // NOWHERE on line 0
+    };
+    for (const Case& c : {Case{"utf-16", {0, 9, 0, 16}}, Case{"utf-8", {0, 12, 0, 19}}}) {
+        ScriptedClient client;
+        client.initialize(Json::array({c.encoding}));
+        client.open(text);
+        client.finish();
+        client.run();
+        const std::vector<Json> all = client.notifications("textDocument/publishDiagnostics");
+        ASSERT_EQ(all.size(), 1u) << c.encoding;
+        const Json& diagnostics = all[0]["diagnostics"];
+        ASSERT_EQ(diagnostics.size(), 2u) << c.encoding;
+        EXPECT_EQ(corners(diagnostics[0]["range"]), c.field) << c.encoding;
+        EXPECT_EQ(diagnostics[0]["source"], "pellux");
+        EXPECT_FALSE(diagnostics[0].contains("code"));
+        EXPECT_FALSE(diagnostics[0].contains("relatedInformation"));
+        const Json& overlap = diagnostics[1];
+        EXPECT_EQ(overlap["severity"], 2);
+        EXPECT_EQ(overlap["code"], "overwritten-bytes");
+        EXPECT_EQ(corners(overlap["range"]), (std::vector<std::int64_t>{4, 1, 4, 4}));
+        ASSERT_EQ(overlap["relatedInformation"].size(), 1u);
+        const Json& earlier = overlap["relatedInformation"][0];
+        EXPECT_EQ(earlier["location"]["uri"], kUri);
+        EXPECT_EQ(corners(earlier["location"]["range"]), (std::vector<std::int64_t>{2, 1, 2, 4}));
+        EXPECT_FALSE(earlier["message"].get<std::string>().empty());
+    }
+}
+
+TEST(Protocol, SettingsSelectTheWarnings) {
+    struct Case {
+        Json initializationOptions;  // null: none
+        Json laterSettings;          // null: no didChangeConfiguration
+        std::vector<std::size_t> published;
+    };
+    const Json off{{"pellux", {{"warnings", false}}}};
+    const Json on{{"pellux", {{"warnings", true}}}};
+    const Case cases[] = {
+        {nullptr, nullptr, {1}},
+        {off, nullptr, {0}},
+        {off, on, {0, 1}},
+        {nullptr, off, {1, 0}},
+        // The same settings again assemble nothing.
+        {nullptr, on, {1}},
+        // What is not a setting of ours leaves the one in force.
+        {Json{{"pellux", {{"warnings", "no"}}}}, Json{{"other", {{"warnings", false}}}}, {1}},
+        {Json::array(), Json{{"pellux", 1}}, {1}},
+    };
+    for (const Case& c : cases) {
+        ScriptedClient client;
+        Json params{{"capabilities", Json::object()}};
+        if (!c.initializationOptions.is_null()) params["initializationOptions"] = c.initializationOptions;
+        client.request(0, "initialize", params);
+        client.notify("initialized");
+        client.open(" MVI B,1+2+3\n END\n");
+        client.request(1, "textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
+        if (!c.laterSettings.is_null())
+            client.notify("workspace/didChangeConfiguration", {{"settings", c.laterSettings}});
+        client.finish();
+        client.run();
+        std::vector<std::size_t> counts;
+        for (const Json& publication : client.notifications("textDocument/publishDiagnostics"))
+            counts.push_back(publication["diagnostics"].size());
+        EXPECT_EQ(counts, c.published) << c.initializationOptions << " then " << c.laterSettings;
+    }
+}
+
+TEST(Protocol, TheExtendedLanguageIsASetting) {
+    std::vector<std::string> sent;
+    pellux::lsp::LanguageServer server([&sent](std::string_view body) { sent.emplace_back(body); });
+    const auto deliver = [&server](const Json& message) {
+        server.handleFrame({pellux::lsp::Frame::Kind::Message, message.dump(), {}});
+    };
+    EXPECT_FALSE(server.options().extended);
+    deliver({{"jsonrpc", "2.0"},
+             {"id", 0},
+             {"method", "initialize"},
+             {"params", {{"initializationOptions", {{"pellux", {{"extended", true}}}}}}}});
+    EXPECT_TRUE(server.options().extended);
+    EXPECT_TRUE(server.options().warnings);
+    deliver({{"jsonrpc", "2.0"},
+             {"method", "workspace/didChangeConfiguration"},
+             {"params", {{"settings", {{"pellux", {{"extended", false}, {"warnings", false}}}}}}}});
+    EXPECT_FALSE(server.options().extended);
+    EXPECT_FALSE(server.options().warnings);
 }
 
 TEST(Protocol, AStormOfChangesIsAssembledOnce) {
