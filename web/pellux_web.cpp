@@ -160,23 +160,32 @@ std::string factsJson(int status, const std::string& diagnostics, const std::str
     return out;
 }
 
-std::string fileOrEmpty(const MemoryFileSystem& files, const std::string& name) {
-    const auto found = files.files.find(name);
-    return found == files.files.end() ? std::string() : found->second;
+// The output the run made with that extension (any case), but the source.
+std::string outputOrEmpty(const MemoryFileSystem& files, const std::string& source, std::string_view extension) {
+    for (const auto& [name, text] : files.files) {
+        if (name == source || name.size() < extension.size()) continue;
+        const std::string_view end = std::string_view(name).substr(name.size() - extension.size());
+        bool same = true;
+        for (std::size_t at = 0; at < end.size(); ++at)
+            same = same && (end[at] | 0x20) == extension[at];
+        if (same) return text;
+    }
+    return {};
 }
 
 }  // namespace
 
 extern "C" {
 
-// Assembles size bytes as the source STEM.asm (stem: a NUL-terminated name
-// without its extension, as the command line is given it). dateSeconds >= 0
+// Assembles size bytes as the file fileName, with the command line's
+// argument (both NUL-terminated: "hello.asm" and "hello"). dateSeconds >= 0
 // fixes the listing date as SOURCE_DATE_EPOCH does; -1 takes the local time.
-Results* pellux_run(const char* source, std::size_t size, const char* stem, int options, double dateSeconds) {
+Results* pellux_run(const char* source, std::size_t size, const char* fileName, const char* argument, int options,
+                    double dateSeconds) {
     auto* results = new Results;
-    const std::string name(stem);
+    const std::string name(fileName);
     MemoryFileSystem files;
-    files.files[name + ".asm"] = std::string(source, size);
+    files.files[name] = std::string(source, size);
     TextSink consoleText(results->parts[ConsolePart]);
     TextLines standardError(results->parts[StandardErrorPart]);
     DiagnosticsJson diagnostics;
@@ -199,13 +208,13 @@ Results* pellux_run(const char* source, std::size_t size, const char* stem, int 
             appendLine(lines, finished);
             if (!finished.unlisted) map.takeLine(finished);
         };
-        status = runAssembler({name}, state, observe).exitStatus;
+        status = runAssembler({std::string(argument)}, state, observe).exitStatus;
         console.flush();
         results->parts[FactsPart] = factsJson(status, diagnostics.text, lines, state.symbols, map);
     }
-    results->parts[ListingPart] = fileOrEmpty(files, name + ".lst");
-    results->parts[HexPart] = fileOrEmpty(files, name + ".hex");
-    results->parts[CrossReferencePart] = fileOrEmpty(files, name + ".crf");
+    results->parts[ListingPart] = outputOrEmpty(files, name, ".lst");
+    results->parts[HexPart] = outputOrEmpty(files, name, ".hex");
+    results->parts[CrossReferencePart] = outputOrEmpty(files, name, ".crf");
     return results;
 }
 
