@@ -1,12 +1,12 @@
 // The page: the editor, the worker that assembles what it holds as the
 // user types, and the panes of the results. Every text from the source or
 // the run goes into the page as text (textContent), never as markup.
-import { EditorState, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
+import { EditorState, StateEffect, StateField } from '@codemirror/state';
 import {
   Decoration, EditorView, GutterMarker, WidgetType, drawSelection, gutter, highlightActiveLine,
   highlightSpecialChars, keymap, lineNumbers,
 } from '@codemirror/view';
-import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { defaultKeymap, history, historyKeymap, insertNewline, insertTab } from '@codemirror/commands';
 import { bytesOfText, lineEndOf, textOfBytes } from './bytes.js';
 
 /* global PELLUX_WORKER_SOURCE, PELLUX_EXAMPLES */
@@ -72,28 +72,35 @@ class MessagesWidget extends WidgetType {
   }
 }
 
+// Under each line with messages, a block of them: placed before the next
+// line, since one after the line's end made Chromium's edits of that line
+// lose its line end.
 function diagnosticDecorations(state) {
   const results = state.field(resultsField);
-  const builder = new RangeSetBuilder();
-  if (!results) return builder.finish();
+  if (!results) return Decoration.none;
   const byLine = new Map();
   for (const d of results.facts.diagnostics) {
     const number = Math.min(Math.max(d.line, 1), state.doc.lines);
     if (!byLine.has(number)) byLine.set(number, []);
     byLine.get(number).push(d);
   }
-  for (const number of [...byLine.keys()].sort((a, b) => a - b)) {
+  const ranges = [];
+  for (const [number, messages] of byLine) {
     const line = state.doc.line(number);
-    const messages = byLine.get(number);
     const worst = messages.some((m) => m.severity === 'error') ? 'error' : 'warning';
-    builder.add(line.from, line.from, Decoration.line({ class: `cm-${worst}-line` }));
-    const fields = messages.filter((m) => m.from !== undefined && m.to > m.from)
-      .map((m) => ({ from: line.from + Math.min(m.from, line.length), to: line.from + Math.min(m.to, line.length), severity: m.severity }))
-      .filter((f) => f.to > f.from).sort((a, b) => a.from - b.from);
-    for (const f of fields) builder.add(f.from, f.to, Decoration.mark({ class: `cm-field-${f.severity}` }));
-    builder.add(line.to, line.to, Decoration.widget({ widget: new MessagesWidget(messages), block: true, side: 1 }));
+    ranges.push(Decoration.line({ class: `cm-${worst}-line` }).range(line.from));
+    for (const m of messages) {
+      if (m.from === undefined) continue;
+      const from = line.from + Math.min(m.from, line.length);
+      const to = line.from + Math.min(m.to, line.length);
+      if (to > from) ranges.push(Decoration.mark({ class: `cm-field-${m.severity}` }).range(from, to));
+    }
+    const widget = new MessagesWidget(messages);
+    ranges.push(number < state.doc.lines
+      ? Decoration.widget({ widget, block: true, side: -1 }).range(line.to + 1)
+      : Decoration.widget({ widget, block: true, side: 1 }).range(line.to));
   }
-  return builder.finish();
+  return Decoration.set(ranges, true);
 }
 const diagnosticsField = StateField.define({
   create: diagnosticDecorations,
@@ -224,7 +231,9 @@ const editorTheme = EditorView.theme({
 });
 const extensions = [
   editorTheme, lineNumbers(), listingGutter, highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
-  keymap.of([...defaultKeymap, ...historyKeymap]), resultsField, diagnosticsField,
+  // Enter starts the next line in column 1, where labels go; Tab is the
+  // field separator the sources use (Escape, then Tab, leaves the editor).
+  keymap.of([{ key: 'Enter', run: insertNewline }, { key: 'Tab', run: insertTab }, ...defaultKeymap, ...historyKeymap]), resultsField, diagnosticsField,
   EditorView.updateListener.of((update) => {
     if (!update.docChanged) return;
     documentState.original = null;
@@ -267,6 +276,7 @@ $('open').addEventListener('change', async () => {
 window.pellux = {
   openBytes,
   results: () => latest,
+  fileName: () => documentState.fileName,
   settled: () => new Promise((resolve) => {
     if (latest && latest.id === sent && !busy && !again && !timerPending) resolve(latest);
     else waiting.push(resolve);
