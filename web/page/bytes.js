@@ -7,22 +7,25 @@ const HIGH =
   '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
 const byteOf = new Map([...HIGH].map((glyph, index) => [glyph, 0x80 + index]));
 
+const glyphs = Array.from({ length: 256 }, (_, byte) => (byte < 0x80 ? String.fromCharCode(byte) : HIGH[byte - 0x80]));
+
 export function textOfBytes(bytes) {
-  let text = '';
-  for (const byte of bytes) text += byte < 0x80 ? String.fromCharCode(byte) : HIGH[byte - 0x80];
-  return text;
+  const pieces = new Array(bytes.length);
+  for (let at = 0; at < bytes.length; ++at) pieces[at] = glyphs[bytes[at]];
+  return pieces.join('');
 }
 
 export function bytesOfText(text) {
-  const out = [];
+  const out = new Uint8Array(text.length * 3);
   const utf8 = new TextEncoder();
+  let size = 0;
   for (const char of text) {
     const code = char.codePointAt(0);
-    if (code < 0x80) out.push(code);
-    else if (byteOf.has(char)) out.push(byteOf.get(char));
-    else out.push(...utf8.encode(char));
+    if (code < 0x80) out[size++] = code;
+    else if (byteOf.has(char)) out[size++] = byteOf.get(char);
+    else size += utf8.encodeInto(char, out.subarray(size)).written;
   }
-  return new Uint8Array(out);
+  return out.slice(0, size);
 }
 
 // The line end a file mostly uses, which an edited text is saved with.

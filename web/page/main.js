@@ -112,6 +112,8 @@ const diagnosticsField = StateField.define({
 // ---- The document: its name and the bytes it was opened with.
 const documentState = { fileName: 'prog.asm', argument: 'prog', original: null, lineEnd: '\n' };
 let latest = null;
+// When the page first showed results, for the figures of bench/page.mjs.
+let firstShownAt;
 
 function sourceBytes(view) {
   if (documentState.original) return documentState.original;
@@ -148,6 +150,7 @@ worker.onmessage = ({ data }) => {
   if (again) { again = false; assemble(); }
   if (data.id !== sent) return;
   latest = data;
+  if (firstShownAt === undefined) firstShownAt = performance.now();
   latest.lineColumns = new Map(data.facts.lines.map((line) => [line[0], columnsOf(line)]));
   view.dispatch({ effects: setResults.of(latest) });
   showPanes(latest);
@@ -230,7 +233,8 @@ const editorTheme = EditorView.theme({
   '.diagnostic.warning': { color: '#8a5a00' },
 });
 const extensions = [
-  editorTheme, lineNumbers(), listingGutter, highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
+  // Tabs stop every 8 columns, as the assembler expands them.
+  EditorState.tabSize.of(8), editorTheme, lineNumbers(), listingGutter, highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
   // Enter starts the next line in column 1, where labels go; Tab is the
   // field separator the sources use (Escape, then Tab, leaves the editor).
   keymap.of([{ key: 'Enter', run: insertNewline }, { key: 'Tab', run: insertTab }, ...defaultKeymap, ...historyKeymap]), resultsField, diagnosticsField,
@@ -277,6 +281,7 @@ window.pellux = {
   openBytes,
   results: () => latest,
   fileName: () => documentState.fileName,
+  firstShownAt: () => firstShownAt,
   settled: () => new Promise((resolve) => {
     if (latest && latest.id === sent && !busy && !again && !timerPending) resolve(latest);
     else waiting.push(resolve);
