@@ -166,8 +166,7 @@ std::string outputOrEmpty(const MemoryFileSystem& files, const std::string& sour
         if (name == source || name.size() < extension.size()) continue;
         const std::string_view end = std::string_view(name).substr(name.size() - extension.size());
         bool same = true;
-        for (std::size_t at = 0; at < end.size(); ++at)
-            same = same && (end[at] | 0x20) == extension[at];
+        for (std::size_t at = 0; at < end.size(); ++at) same = same && (end[at] | 0x20) == extension[at];
         if (same) return text;
     }
     return {};
@@ -203,8 +202,8 @@ Results* pellux_run(const char* source, std::size_t size, const char* fileName, 
         AssemblyState state(platform, runOptions);
         const auto observe = [&lines, &map](const AssemblyState& seen) {
             if (seen.run.pass != 2 || seen.run.physicalLine == 0) return;
-            const FinishedLine finished = finishedLine(seen.line, seen.run.locationCounter, seen.run.lineNumber,
-                                                       seen.run.physicalLine);
+            const FinishedLine finished =
+                finishedLine(seen.line, seen.run.locationCounter, seen.run.lineNumber, seen.run.physicalLine);
             appendLine(lines, finished);
             if (!finished.unlisted) map.takeLine(finished);
         };
