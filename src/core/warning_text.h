@@ -9,18 +9,19 @@
 #include <string>
 
 #include "core/numeric.h"
+#include "core/shortest_float.h"
 
 namespace pellux {
 
 // Text is std::string or MessageText.
 template <typename Text>
 void appendDecimal(Text& out, float value) {
-    char text[32];
+    char text[kShortestFloatSize];
     // A whole value within range is its truncation (no rounding call).
     const bool whole = std::fabs(value) < 1e15f && static_cast<float>(static_cast<long long>(value)) == value;
-    const auto result = whole ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
-                              : std::to_chars(text, text + sizeof text, value);
-    out.append(text, static_cast<std::size_t>(result.ptr - text));
+    const char* const end = whole ? std::to_chars(text, text + sizeof text, static_cast<long long>(value)).ptr
+                                  : writeShortestFloat(text, value);
+    out.append(text, static_cast<std::size_t>(end - text));
 }
 
 template <typename Text>

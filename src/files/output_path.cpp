@@ -4,7 +4,11 @@
 #include <climits>
 #include <cstring>
 #include <vector>
+#if __has_include(<linux/magic.h>)
 #include <linux/magic.h>
+#else  // the WebAssembly build, which has no /proc to look at
+#define PROC_SUPER_MAGIC 0x9fa0
+#endif
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
