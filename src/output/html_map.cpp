@@ -119,8 +119,10 @@ std::string mapSvg(const Grid& grid, const std::vector<MemoryRange>& ranges, con
             {"<line x1=\"", number(kLeft), "\" y1=\"", y, "\" x2=\"", number(kLeft + kGrid), "\" y2=\"", y, "\"/>"});
     }
     body += "</g>\r\n<g text-anchor=\"end\">";
+    // An address beside its row, at the middle of a tall one.
+    const int addressDown = std::max(8, cell / 2 + 4);
     for (int row = 0; row < grid.rows; row += ruleRows)
-        body += "<text x=\"" + number(kLeft - 4) + "\" y=\"" + number(kTop + row * cell + std::max(8, cell / 2 + 4)) + "\">" +
+        body += "<text x=\"" + number(kLeft - 4) + "\" y=\"" + number(kTop + row * cell + addressDown) + "\">" +
                 hex4(static_cast<std::uint16_t>(grid.origin + static_cast<std::uint32_t>(row * grid.bytesPerRow))) +
                 "</text>";
     body += "</g>\r\n<g>";
