@@ -12,6 +12,7 @@
 #include "files/inotify_watch.h"
 #include "files/posix_files.h"
 #include "files/removal_on_death.h"
+#include "files/spool.h"
 #include "driver/listing_date.h"
 #include "driver/run_options.h"
 #include "driver/startup.h"
@@ -53,6 +54,29 @@ pellux::ConsoleSetup consoleSetupFor(const pellux::RunOptions& options) {
     return setup;
 }
 
+// Standard error held back while the screen console is drawn on its
+// terminal, and written once the console has given the terminal back.
+class HeldBackErrors {
+public:
+    HeldBackErrors(pellux::HeldOutput& standardError, pellux::FileSystem& files, bool holdBack)
+        : standardError_(standardError), spool_(files, scratchName(), kInMemory) {
+        if (holdBack) standardError_.holdBack(spool_);
+    }
+    ~HeldBackErrors() { release(); }
+    HeldBackErrors(const HeldBackErrors&) = delete;
+    HeldBackErrors& operator=(const HeldBackErrors&) = delete;
+    void release() { standardError_.release(); }
+
+private:
+    static constexpr std::size_t kInMemory = 16 * 1024 * 1024;
+    static std::string scratchName() {
+        const char* folder = std::getenv("TMPDIR");
+        return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/pellux-errors";
+    }
+    pellux::HeldOutput& standardError_;
+    pellux::SpoolSink spool_;
+};
+
 // The run on this system: its files, its terminal or a batch console, its
 // signals. The status to exit with, or the process ends by the signal that
 // stopped the run.
@@ -74,8 +98,11 @@ int runHere(const pellux::CommandLine& command, pellux::HeldOutput& standardErro
     struct Unregister {
         ~Unregister() { pellux::writeOnSuspend(nullptr); }
     } unregister;
-    auto console = pellux::makeConsole(consoleSetupFor(command.options), &standardError);
     pellux::PosixFileSystem files(stopRequested, [&standardError] { standardError.flush(); });
+    const pellux::ConsoleSetup setup = consoleSetupFor(command.options);
+    // Destroyed after the console, which gives the terminal back first.
+    HeldBackErrors heldBack(standardError, files, setup.screen && setup.errorsOnTerminal);
+    auto console = pellux::makeConsole(setup, &standardError);
     pellux::Platform platform{*console, files, standardError, pellux::listingClock(fixedDate), stopRequested};
     platform.clockMs = pellux::steadyMilliseconds;
     platform.holdSignalsUntilExit = pellux::holdSignalsUntilExit;
@@ -100,6 +127,7 @@ int runHere(const pellux::CommandLine& command, pellux::HeldOutput& standardErro
         if (outcome.exitStatus < 2) outcome.exitStatus = 2;
     }
     console.reset();
+    heldBack.release();
     if (outcome.signal != 0) {
         standardError.flush();
         pellux::reraiseSignal(outcome.signal);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "console/held_output.h"
+#include "files/memory_files.h"
+#include "files/spool.h"
 #include "run_in_memory.h"
 
 namespace {
@@ -167,6 +169,88 @@ TEST(HeldOutput, AHandlerDuringAFlushLeavesTheTextToTheFlush) {
     EXPECT_EQ(pipe.taken(), "three\n");
     held.flush();
     EXPECT_EQ(sink.text(), "one\ntwo\n");
+}
+
+// Held back while the screen console has the terminal: flushes and a full
+// buffer let nothing out, and on release everything comes in its order,
+// whether it stayed in the buffer, the spool's memory or its scratch file,
+// or (when no scratch file can be made) at once where it would be lost.
+TEST(HeldOutput, HeldBackLinesComeOnReleaseInTheirOrder) {
+    struct Case {
+        const char* name;
+        int lines;
+        std::size_t inMemory;  // the spool's memory before a scratch file
+        bool scratch;          // a scratch file is needed
+    };
+    const Case cases[] = {
+        {"within the buffer", 10, 1 << 20, false},
+        {"past the buffer, in memory", 20000, 1 << 24, false},
+        {"past memory, in a scratch file", 20000, 100000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pellux::MemoryFileSystem files;
+        pellux::SpoolSink spool(files, "/tmp/errors", c.inMemory);
+        RecordingSink sink;
+        HeldOutput held(sink, -1);
+        held.holdBack(spool);
+        std::string expected;
+        for (int n = 1; n <= c.lines; ++n) {
+            held.writeLine(warningLine(n));
+            expected += warningLine(n) + "\n";
+            if (n % 1000 == 0) held.flush();
+        }
+        held.flush();
+        EXPECT_EQ(sink.text(), "");
+        held.release();
+        EXPECT_EQ(sink.text(), expected);
+        EXPECT_EQ(files.scratchFiles > 0, c.scratch);
+        held.writeLine("after");
+        held.flush();
+        EXPECT_EQ(sink.text(), expected + "after\n");
+    }
+}
+
+TEST(HeldOutput, HeldBackLinesGoOutAtOnceWhenNoScratchFileCanBeMade) {
+    pellux::MemoryFileSystem files;
+    files.failOnCreate["/tmp/errors"] = "Read-only file system";
+    pellux::SpoolSink spool(files, "/tmp/errors", 100000);
+    RecordingSink sink;
+    HeldOutput held(sink, -1);
+    held.holdBack(spool);
+    std::string expected;
+    for (int n = 1; n <= 20000; ++n) {
+        held.writeLine(warningLine(n));
+        expected += warningLine(n) + "\n";
+    }
+    EXPECT_FALSE(sink.text().empty()) << "nothing held back any more";
+    held.flush();
+    EXPECT_EQ(sink.text(), expected);
+    held.release();
+    EXPECT_EQ(sink.text(), expected);
+}
+
+// Ctrl-Z gives the terminal back: a handler writes what the buffer holds,
+// unless earlier lines wait in the spool, which must come first.
+TEST(HeldOutput, AHandlerWritesHeldBackLinesOnlyWhenNoneWaitBeforeThem) {
+    pellux::MemoryFileSystem files;
+    pellux::SpoolSink spool(files, "/tmp/errors", 1 << 24);
+    RecordingSink sink;
+    HandlerPipe pipe;
+    HeldOutput held(sink, pipe.writer());
+    held.holdBack(spool);
+    held.writeLine("one");
+    held.writeFromSignalHandler();
+    EXPECT_EQ(pipe.taken(), "one\n");
+    std::string expected;
+    for (int n = 1; n <= 5000; ++n) {
+        held.writeLine(warningLine(n));
+        expected += warningLine(n) + "\n";
+    }
+    held.writeFromSignalHandler();
+    EXPECT_EQ(pipe.taken(), "") << "lines wait in the spool";
+    held.release();
+    EXPECT_EQ(sink.text(), expected);
 }
 
 // A whole run with a warning on every line, standard error held as the

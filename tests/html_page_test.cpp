@@ -16,6 +16,7 @@
 #include "files/posix_files.h"
 #include "files/spool.h"
 #include "hardening_child.h"
+#include "output/html_map.h"
 #include "output/html_page.h"
 #include "output/html_text.h"
 #include "output/memory_map.h"
@@ -212,6 +213,83 @@ TEST(HtmlPage, EveryLinkHasItsAnchorHoweverPassTwoEnds) {
         EXPECT_EQ(brokenLinks(run.page()), "");
         EXPECT_EQ(run.page().find("<script"), std::string::npos);
         EXPECT_EQ(run.page().find("<B>"), std::string::npos);
+    }
+}
+
+// The used range, enlarged: the narrowest rows (16 to 128 bytes) that hold
+// it in a square of cells, each range at its place in them; none where the
+// whole map shows it well enough.
+TEST(HtmlMemoryMap, TheUsedRangeIsShownEnlargedInTheNarrowestRowsThatHoldIt) {
+    using pellux::AddressLabel;
+    const std::vector<AddressLabel> labels = {{0x0105, "START"}};
+    struct Case {
+        const char* name;
+        std::vector<MemoryRange> ranges;
+        std::string title;  // empty: no enlarged map
+        std::vector<std::string> rects;
+    };
+    const Case cases[] = {
+        {"nothing used", {}, "", {}},
+        {"across a row of 16 bytes",
+         {{0x0105, 0x0112, MemoryUse::Bytes}},
+         "Memory map of the used range 0100\u2013011F, enlarged, in rows of 16 bytes",
+         {"<rect x=\"204\" y=\"18\" width=\"352\" height=\"32\"/><rect x=\"44\" y=\"50\" width=\"96\" "
+          "height=\"32\"/>"}},
+        {"full rows between parts of rows",
+         {{0x0100, 0x0100, MemoryUse::Bytes}, {0x0101, 0x0340, MemoryUse::Reserved}},
+         "Memory map of the used range 0100\u2013035F, enlarged, in rows of 32 bytes",
+         {"<rect x=\"44\" y=\"18\" width=\"16\" height=\"16\"/>",
+          "<rect x=\"60\" y=\"18\" width=\"496\" height=\"16\"/><rect x=\"44\" y=\"34\" width=\"512\" "
+          "height=\"272\"/><rect x=\"44\" y=\"306\" width=\"16\" height=\"16\"/>"}},
+        {"16 KB in rows of 128 bytes",
+         {{0xC000, 0xC000, MemoryUse::Bytes}, {0xFFFF, 0xFFFF, MemoryUse::WrittenTwice}},
+         "Memory map of the used range C000\u2013FFFF, enlarged, in rows of 128 bytes",
+         {"<rect x=\"44\" y=\"18\" width=\"4\" height=\"4\"/>",
+          "<rect x=\"552\" y=\"526\" width=\"4\" height=\"4\"/>"}},
+        {"more than 16 KB", {{0x0000, 0x0000, MemoryUse::Bytes}, {0x4000, 0x4000, MemoryUse::Bytes}}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string used = pellux::usedRangeMapSvg(c.ranges, labels);
+        if (c.title.empty()) {
+            EXPECT_EQ(used, "");
+            continue;
+        }
+        EXPECT_NE(used.find("<title id=\"used-map-title\">" + c.title + "</title>"), std::string::npos) << used;
+        // Each range as the whole map draws it: its colour, its title, then its cells.
+        const std::string whole = pellux::memoryMapSvg(c.ranges, labels);
+        const std::regex range("<g fill=\"(#[0-9a-f]+)\"><title>([^<]*)</title><rect");
+        std::vector<std::string> inWhole, inUsed;
+        for (auto it = std::sregex_iterator(whole.begin(), whole.end(), range); it != std::sregex_iterator(); ++it)
+            inWhole.push_back((*it)[0]);
+        for (auto it = std::sregex_iterator(used.begin(), used.end(), range); it != std::sregex_iterator(); ++it)
+            inUsed.push_back((*it)[0]);
+        EXPECT_EQ(inUsed, inWhole);
+        for (const std::string& rects : c.rects)
+            EXPECT_NE(used.find("</title>" + rects + "<"), std::string::npos) << rects;
+    }
+}
+
+// The page shows the enlarged map beside the whole one when the program is
+// small, and only the whole one when it spreads over the 64 KB.
+TEST(HtmlPage, ASmallProgramGetsItsUsedRangeEnlarged) {
+    const std::pair<std::string, bool> cases[] = {
+        {" ORG 100H\r\nSTART: JMP START\r\n END\r\n", true},
+        {" ORG 100H\r\n NOP\r\n ORG 0F000H\r\n NOP\r\n END\r\n", false},
+    };
+    for (const auto& [source, enlarged] : cases) {
+        SCOPED_TRACE(source);
+        MemoryRun run;
+        run.options.htmlListing = true;
+        run.files.files["prog.asm"] = source;
+        run.run({"prog"});
+        const std::string& page = run.page();
+        const std::size_t figure = page.find("<figure id=\"map\">"), end = page.find("</figure>");
+        ASSERT_NE(figure, std::string::npos);
+        const std::string maps = page.substr(figure, end - figure);
+        EXPECT_NE(maps.find("aria-labelledby=\"map-title\""), std::string::npos);
+        EXPECT_EQ(maps.find("aria-labelledby=\"used-map-title\"") != std::string::npos, enlarged);
+        EXPECT_EQ(brokenLinks(page), "");
     }
 }
 

@@ -276,6 +276,65 @@ TEST_F(ScreenMode, MissingSourceInBatchModeDoesNotWait) {
     EXPECT_EQ(line, "NOTHERE.ASM not found.");
 }
 
+// Warnings of -W on standard error, the terminal the console is drawn on,
+// wait until the console has given the terminal back: while the run goes
+// on the screen holds only the console, and afterwards every warning is
+// there below it, in order. Into a file they go out as the run goes.
+class HeldBackWarnings : public ScreenMode {
+protected:
+    static constexpr int kWarnings = 40;
+    void SetUp() override {
+        ScreenMode::SetUp();
+        std::ofstream out(dir_ / "prog.asm", std::ios::binary);
+        for (int i = 0; i < kWarnings; ++i) out << "        MVI     A,1+2+3\r\n";
+        for (int i = 0; i < 20000; ++i) out << "        MVI     A,1     ; filler\r\n";
+        out << "        END\r\n";
+    }
+    static std::string warning(int line) {
+        return "prog.asm:" + std::to_string(line) + ": warning: only one operator counts";
+    }
+};
+
+TEST_F(HeldBackWarnings, OnTheTerminalTheyComeAfterTheConsoleWhole) {
+    OutputFifo listing(dir_ / "prog.lst");
+    TmuxSession session(dir_, pellux("-W prog"));
+    ASSERT_TRUE(listing.readSome([&] { return session.exited(); }));  // pass 2 is held
+    ASSERT_TRUE(session.waitForText("Pass TWO in progress."));
+    const auto rows = session.screen();
+    EXPECT_EQ(rows[0].find("           ╔═"), 0u) << rows[0];
+    EXPECT_EQ(rows[13], "           Name of the listing file is *PROG.LST*");
+    for (int r = 16; r < 24; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)], "") << "row " << r + 1;
+    EXPECT_EQ(rows[24].find("Errors: 0      <<Esc aborts>>     Pass TWO in progress."), 0u) << rows[24];
+
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_EQ(session.waitForExit(60), 0);
+    const auto all = session.history();
+    const auto completed = std::find(all.begin(), all.end(), "           Assembly completed!");
+    ASSERT_NE(completed, all.end());
+    const auto status =
+        std::find_if(completed, all.end(), [](const std::string& row) { return row.find("Errors: 0") == 0; });
+    ASSERT_NE(status, all.end());
+    // Each warning starts a row; the rest of it wraps onto the next.
+    std::vector<std::string> warnings;
+    std::copy_if(status + 1, all.end(), std::back_inserter(warnings),
+                 [](const std::string& row) { return row.rfind("prog.asm:", 0) == 0; });
+    ASSERT_EQ(warnings.size(), static_cast<std::size_t>(kWarnings));
+    for (int i = 0; i < kWarnings; ++i)
+        EXPECT_EQ(warnings[static_cast<std::size_t>(i)].rfind(warning(i + 1), 0), 0u)
+            << warnings[static_cast<std::size_t>(i)];
+}
+
+TEST_F(HeldBackWarnings, IntoAFileTheyGoOutAsTheRunGoes) {
+    OutputFifo listing(dir_ / "prog.lst");
+    TmuxSession session(dir_, pellux("-W prog 2> err.txt"));
+    ASSERT_TRUE(listing.readSome([&] { return session.exited(); }));  // pass 2 is held
+    ASSERT_TRUE(TmuxSession::waitUntil(
+        [&] { return readWholeFile(dir_ / "err.txt").find(warning(kWarnings) + ":") != std::string::npos; }));
+    ASSERT_TRUE(listing.readToEnd());
+    ASSERT_EQ(session.waitForExit(60), 0);
+    EXPECT_FALSE(session.showsText("warning:"));
+}
+
 // A source name of UTF-8 letters is shown as it is, in capitals where they
 // have them.
 TEST(DisplayName, OnTheScreen) {

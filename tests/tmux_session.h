@@ -62,6 +62,13 @@ public:
             25, static_cast<std::size_t>(std::max(0, std::atoi(display("#{pane_height}").c_str())))));
         return rows;
     }
+    // Every row the pane holds: its history above the screen, then the screen.
+    std::vector<std::string> history() const {
+        std::istringstream lines(runCommand(tmux() + " capture-pane -p -S - -E - -t 0"));
+        std::vector<std::string> rows;
+        for (std::string row; std::getline(lines, row);) rows.push_back(row);
+        return rows;
+    }
     // The window as the user would resize it.
     void resize(int columns, int rows) const {
         runCommand(tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "console/descriptor_sink.h"
+#include "files/environment_error.h"
 
 namespace pellux {
 
@@ -49,7 +51,7 @@ void HeldOutput::endLine() {
 }
 
 void HeldOutput::makeRoom(std::size_t bytes) {
-    flush();
+    empty();
     if (forming_ + bytes <= kSize) return;
     spilling_ = true;
     const std::size_t formed = forming_;
@@ -64,10 +66,50 @@ void HeldOutput::writeNow(const char* data, std::size_t size) {
         volatile std::sig_atomic_t& flushing;
         ~Done() { flushing = 0; }
     } done{flushing_};
-    sink_.write(data, size);
+    put(data, size);
+}
+
+void HeldOutput::put(const char* data, std::size_t size) {
+    if (overflow_ == nullptr) {
+        sink_.write(data, size);
+        return;
+    }
+    overflowed_ = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    try {
+        overflow_->write(data, size);
+    } catch (const EnvironmentError&) {
+        // Drawn over the screen rather than lost.
+        writeBack(*std::exchange(overflow_, nullptr));
+        sink_.write(data, size);
+    }
+}
+
+void HeldOutput::holdBack(SpoolSink& overflow) { overflow_ = &overflow; }
+
+void HeldOutput::release() {
+    SpoolSink* const spool = std::exchange(overflow_, nullptr);
+    if (spool == nullptr) return;
+    writeBack(*spool);
+    flush();
+}
+
+void HeldOutput::writeBack(SpoolSink& spool) {
+    if (overflowed_ != 0) {
+        try {
+            spool.readBack([this](std::string_view piece) { sink_.write(piece.data(), piece.size()); });
+        } catch (const EnvironmentError&) {
+            // The scratch file cannot be read back; what is held still goes out.
+        }
+    }
+    overflowed_ = 0;
 }
 
 void HeldOutput::flush() {
+    if (overflow_ == nullptr) empty();
+}
+
+void HeldOutput::empty() {
     if (held_ == 0) return;
     flushing_ = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -87,11 +129,11 @@ void HeldOutput::flush() {
     } empty{*this};
     const auto from = static_cast<std::size_t>(written_);
     const auto to = static_cast<std::size_t>(held_);
-    if (from < to) sink_.write(buffer_.get() + from, to - from);
+    if (from < to) put(buffer_.get() + from, to - from);
 }
 
 void HeldOutput::writeFromSignalHandler() {
-    if (flushing_ != 0) return;
+    if (flushing_ != 0 || overflowed_ != 0) return;
     auto from = static_cast<std::size_t>(written_);
     const auto to = static_cast<std::size_t>(held_);
     while (from < to && writableSoon(descriptor_)) {

@@ -6,6 +6,10 @@
 // the console text goes out, and at the exit; a signal handler may write
 // out what is held (before the process stops itself on Ctrl-Z) with
 // async-signal-safe calls only.
+//
+// While the screen console is drawn on the terminal that standard error is
+// too, the lines are held back until the console has given the terminal
+// back (holdBack, release): written among its rows they would break them.
 #include <csignal>
 #include <cstddef>
 #include <memory>
@@ -13,6 +17,7 @@
 
 #include "console/line_sink.h"
 #include "files/byte_stream.h"
+#include "files/spool.h"
 
 namespace pellux {
 
@@ -37,6 +42,15 @@ public:
     // nothing for a moment, as a stop must not wait for it.
     void writeFromSignalHandler();
 
+    // Until release(), flushes keep the lines, and what the buffer cannot
+    // take goes on into overflow, in order. A handler still writes what the
+    // buffer holds (the terminal is given back then) as long as nothing
+    // went into overflow, which would come first. Should overflow fail (no
+    // scratch file), all is written at once and nothing more is held back.
+    void holdBack(SpoolSink& overflow);
+    // Writes what was held back, in order, and goes on as before.
+    void release();
+
     static constexpr std::size_t kSize = 64 * 1024;
 
 private:
@@ -44,6 +58,13 @@ private:
     // writing the line out as it is formed.
     void makeRoom(std::size_t bytes);
     void writeNow(const char* data, std::size_t size);
+    // Where lines go now: the stream, or overflow while held back.
+    void put(const char* data, std::size_t size);
+    // The lines that the buffer holds go out (or into overflow); the one
+    // being formed moves to the front.
+    void empty();
+    // Writes what went into overflow.
+    void writeBack(SpoolSink& spool);
 
     ByteSink& sink_;
     const int descriptor_;
@@ -57,6 +78,9 @@ private:
     std::size_t forming_ = 0;
     // The line being formed is too long to hold and goes out as formed.
     bool spilling_ = false;
+    SpoolSink* overflow_ = nullptr;
+    // Something went into overflow: a handler must not write what is after it.
+    volatile std::sig_atomic_t overflowed_ = 0;
 };
 
 }  // namespace pellux

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -156,6 +157,14 @@ public:
     }
 };
 
+// Both descriptors lead to one terminal device.
+bool sameTerminal(int first, int second) {
+    struct stat a {};
+    struct stat b {};
+    return isatty(first) == 1 && isatty(second) == 1 && fstat(first, &a) == 0 && fstat(second, &b) == 0 &&
+           a.st_rdev == b.st_rdev;
+}
+
 }  // namespace
 
 ConsoleSetup chooseConsoleSetup(bool stdoutIsTerminal, bool stdinIsTerminal, const char* term, const char* noColor,
@@ -180,6 +189,7 @@ ConsoleSetup detectConsoleSetup() {
     ConsoleSetup setup = chooseConsoleSetup(stdoutIsTerminal, isatty(STDIN_FILENO) == 1, std::getenv("TERM"),
                                             std::getenv("NO_COLOR"), size.ws_row, size.ws_col);
     if (background) setup.screen = setup.keyboard = false;
+    setup.errorsOnTerminal = stdoutIsTerminal && sameTerminal(STDOUT_FILENO, STDERR_FILENO);
     return setup;
 }
 

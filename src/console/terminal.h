@@ -25,6 +25,8 @@ struct ConsoleSetup {
     bool colour = true;     // false when NO_COLOR is set and not empty
     int rows = 25;
     int columns = 80;
+    // Standard error is the terminal that standard output is.
+    bool errorsOnTerminal = false;
 };
 
 // The setup for these facts: screen mode when standard output is a terminal
@@ -35,6 +37,8 @@ struct ConsoleSetup {
 ConsoleSetup chooseConsoleSetup(bool stdoutIsTerminal, bool stdinIsTerminal, const char* term, const char* noColor,
                                 int windowRows, int windowColumns);
 // The setup for the process's standard streams, TERM, NO_COLOR and window.
+// A screen console on a terminal that standard error is too must hold back
+// the lines of standard error until it has given the terminal back.
 ConsoleSetup detectConsoleSetup();
 
 // The console on standard output (and the keyboard on standard input). It

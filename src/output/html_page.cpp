@@ -27,7 +27,7 @@ constexpr const char* kStyle =
     "a:hover{text-decoration:underline}\r\n"
     "a.d{font-weight:bold}\r\n"
     ":target{background:#fefcbf}\r\n"
-    "figure{margin:0}\r\n"
+    "figure{margin:0;display:flex;flex-wrap:wrap;align-items:flex-start;gap:1em}\r\n"
     "svg{max-width:100%;height:auto}\r\n"
     "table.symbols{border-collapse:collapse}\r\n"
     "table.symbols th,table.symbols td{padding:.05em 1.2em .05em 0;text-align:left;vertical-align:top}\r\n"
@@ -143,7 +143,10 @@ void writeTop(TextFile& page, const HtmlListing& listing, const HtmlPageFacts& f
     putLine(page, "<p><a href=\"#listing\">Listing</a> \u00b7 <a href=\"#symbols\">Symbol table</a></p>");
     putLine(page, "</div>");
     putLine(page, "<figure id=\"map\">");
-    putLine(page, memoryMapSvg(listing.memoryMap().ranges(), addressLabels(listing, symbols)));
+    const std::vector<MemoryRange> ranges = listing.memoryMap().ranges();
+    const std::vector<AddressLabel> labels = addressLabels(listing, symbols);
+    putLine(page, memoryMapSvg(ranges, labels));
+    if (const std::string used = usedRangeMapSvg(ranges, labels); !used.empty()) putLine(page, used);
     putLine(page, "</figure>");
     putLine(page, "</header>");
 }
