@@ -242,17 +242,22 @@ TEST_F(JobControl, StartedWithAmpersandItRunsWithPlainText) {
     EXPECT_TRUE(normal(session)) << state(session);
 }
 
-// Inside make on a terminal: -q draws no console, leaves no status row and
-// gives each error once, as SOURCE:LINE: error: MESSAGE.
-TEST_F(JobControl, QuietOnATerminalWritesOnlyTheErrorsAsPlainText) {
+// Inside make on a terminal: -q draws no console, leaves make's own lines
+// where they are, leaves no status row and gives each error once, as
+// SOURCE:LINE: error: MESSAGE.
+TEST_F(JobControl, QuietInsideMakeOnATerminalWritesOnlyTheErrors) {
     {
         std::ofstream out(dir_ / "prog.asm", std::ios::binary);
         out << "        NOP\r\n        FOO\r\n        END\r\n";
+        std::ofstream rules(dir_ / "Makefile", std::ios::binary);
+        rules << "prog.hex: prog.asm\n\t@echo MAKE-BEFORE\n\t" << pellux("-q prog") << "\n";
     }
     TmuxSession& session = shell();
-    session.typeLine(pellux("-q prog") + "; echo quiet=$?");
-    ASSERT_TRUE(session.waitForText("quiet=1"));
+    session.typeLine("make; echo made=$?");
+    ASSERT_TRUE(session.waitForText("made=2"));
+    EXPECT_TRUE(session.showsText("MAKE-BEFORE"));
     EXPECT_TRUE(session.showsText("prog.asm:2: error: Syntax Error: FOO unknown op-code"));
+    EXPECT_TRUE(session.showsText("make: *** [Makefile:"));
     for (const char* console : {"Errors:", "Pass", "****", "Assembly completed"})
         EXPECT_FALSE(session.showsText(console)) << console;
     EXPECT_TRUE(normal(session)) << state(session);
