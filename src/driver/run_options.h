@@ -34,6 +34,10 @@ struct RunOptions {
     BinaryLayout binLayout;
     // Extra: the symbol file, NAME.SYM, in that form.
     std::optional<SymbolFileForm> symbolFile;
+    // The extended language (expressions with precedence, INCLUDE, IF):
+    // the run takes the extended passes. includeFolders: -I, in order.
+    bool extended = false;
+    std::vector<std::string> includeFolders;
 
     bool operator==(const RunOptions&) const = default;
 };

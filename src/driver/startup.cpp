@@ -8,6 +8,7 @@
 #include "console/display_name.h"
 #include "files/environment_error.h"
 #include "files/file_names.h"
+#include "driver/extended_passes.h"
 #include "driver/extra_outputs.h"
 #include "driver/file_lifecycle.h"
 #include "driver/pass_driver.h"
@@ -346,8 +347,12 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
         prepareOutputFiles(state);
         if (options.warnings || options.fatalWarnings)
             state.warnings = std::make_unique<RunWarnings>();
-        runPass1(state, observer);
-        runPass2(state, observer);
+        if (options.extended) {
+            runExtendedPasses(state, observer);
+        } else {
+            runPass1(state, observer);
+            runPass2(state, observer);
+        }
         Listing listing = listingOf(state);
         writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, options.quiet);
         if (files.htmlListing) writeHtmlPageOf(state);
