@@ -122,6 +122,8 @@ private:
     void write(Writer& writer, const LineSource& source, const std::string& text, const AssembledStatement& line,
                bool included);
     void openCrossReference(Writer& writer);
+    // -W: the first statement behind END, on the END line.
+    void warnAfterEnd(LineSource& source, std::string& text);
 
     AssemblyState& state_;
     extended::SymbolTable symbols_;
@@ -218,6 +220,13 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
     warnAboutLineBytes(warnings, finished, state_.record);
 }
 
+void ExtendedRun::warnAfterEnd(LineSource& source, std::string& text) {
+    for (std::uint64_t further = 1; source.readLine(text); ++further) {
+        checkStopSignal(state_);
+        if (warnAboutStatementAfterEnd(*state_.warnings, text, further)) break;
+    }
+}
+
 bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer) {
     PassControl& run = state_.run;
     run.pass = number;
@@ -281,6 +290,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     }
     if (!ended && writer)
         error(*writer, sources_.top(), run.lineNumber, "END statement not found at end of source file");
+    if (ended && writer && state_.warnings) warnAfterEnd(sources_.top(), text);
     run.passDone = true;
     drawPendingStatusLine(state_);
     return assembler_.layoutMoved();
