@@ -247,9 +247,9 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             checkAbortRequests(state_, keys);
             LineSource& source = sources_.top();
             if (!source.readLine(text)) {
-                if (sources_.depth() == 1) break;
                 if (assembler_.closeConditionalsAbove(conditionalsAtStart.back()) > 0 && writer)
                     error(*writer, source, run.lineNumber, "IF without ENDIF at the end of " + source.shownName());
+                if (sources_.depth() == 1) break;
                 sources_.pop();
                 conditionalsAtStart.pop_back();
                 continue;
