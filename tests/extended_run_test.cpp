@@ -3,8 +3,10 @@
 // the field, and what the passes settle.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,29 @@ TEST(ExtendedRun, ClassicRunsDoNotTakeTheExtendedLanguage) {
     MemoryRun extended = assemble({{"prog.asm", " MVI A,(2+3)*4\n END\n"}});
     EXPECT_EQ(extended.outcome.exitStatus, 0);
     EXPECT_NE(extended.hex().find(":020000003E14AC"), std::string::npos) << extended.hex();
+}
+
+}  // namespace
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The CP/M-style program that tests/ecosystem runs on a simulated 8080:
+// its bytes, checked by hand against the listing, in cpm_style.hex.
+TEST(ExtendedRun, ACpmStyleProgramGivesItsCheckedBytes) {
+    const std::string dir = std::string(PELLUX_TEST_DIR) + "/ecosystem/extended/";
+    MemoryRun run = assemble({{"prog.asm", fileText(dir + "cpm_style.asm")},
+                              {"lib/CPMDEFS.LIB", fileText(dir + "CPMDEFS.LIB")}},
+                             {"lib"});
+    EXPECT_TRUE(run.diagnostics.all.empty());
+    EXPECT_EQ(run.outcome.exitStatus, 0);
+    EXPECT_EQ(run.hex(), fileText(dir + "cpm_style.hex"));
 }
 
 }  // namespace
