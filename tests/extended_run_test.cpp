@@ -14,8 +14,8 @@
 #include "driver/extended_sources.h"
 #include "run_in_memory.h"
 
-using pellux::ColumnRange;
 using pellux::CollectedDiagnostic;
+using pellux::ColumnRange;
 using pellux::Severity;
 using pellux::WarningCause;
 using pellux::testing::MemoryRun;
@@ -49,22 +49,34 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrorCases[] = {
-    {"undefined name after tabs", {{"prog.asm", "\tMVI\tA,ZAP\n\tEND\n"}}, {},
+    {"undefined name after tabs",
+     {{"prog.asm", "\tMVI\tA,ZAP\n\tEND\n"}},
+     {},
      {{"prog.asm", 1, 1, "Undefined symbol", ColumnRange{7, 10}}}},
-    {"layout name defined below", {{"prog.asm", " ORG LATER\nLATER: NOP\n END\n"}}, {},
+    {"layout name defined below",
+     {{"prog.asm", " ORG LATER\nLATER: NOP\n END\n"}},
+     {},
      {{"prog.asm", 1, 1, "Symbol must be defined before use", ColumnRange{5, 10}}}},
-    {"layout name valued from below", {{"prog.asm", "SIZE EQU LATER\n DS SIZE\nLATER: NOP\n END\n"}}, {},
+    {"layout name valued from below",
+     {{"prog.asm", "SIZE EQU LATER\n DS SIZE\nLATER: NOP\n END\n"}},
+     {},
      {{"prog.asm", 2, 2, "Symbol must be defined before use", ColumnRange{4, 8}}}},
-    {"register value no register has", {{"prog.asm", " MOV A,8\n POP 1\n END\n"}}, {},
+    {"register value no register has",
+     {{"prog.asm", " MOV A,8\n POP 1\n END\n"}},
+     {},
      {{"prog.asm", 1, 1, "Incorrect register definition in operand", ColumnRange{7, 8}},
       {"prog.asm", 2, 2, "Invalid register pair specified", ColumnRange{5, 6}}}},
-    {"EQU twice, SET again", {{"prog.asm", "X EQU 1\nX EQU 2\nY SET 1\nY SET 2\n END\n"}}, {},
+    {"EQU twice, SET again",
+     {{"prog.asm", "X EQU 1\nX EQU 2\nY SET 1\nY SET 2\n END\n"}},
+     {},
      {{"prog.asm", 2, 2, "Duplicate definition of X", ColumnRange{0, 1}}}},
     {"a line of an included file",
      {{"prog.asm", " NOP\n INCLUDE a.inc\n END\n"}, {"a.inc", " NOP\n JMP ZAP\n"}},
      {},
      {{"a.inc", 2, 4, "Undefined symbol", ColumnRange{5, 8}}}},
-    {"a missing include names the including line", {{"prog.asm", " NOP\n INCLUDE none.inc\n END\n"}}, {},
+    {"a missing include names the including line",
+     {{"prog.asm", " NOP\n INCLUDE none.inc\n END\n"}},
+     {},
      {{"prog.asm", 2, 2, "Include file not found: none.inc", std::nullopt}}},
     {"an IF left open in an included file",
      {{"prog.asm", " INCLUDE a.inc\n ENDIF\n END\n"}, {"a.inc", " IF 1\n NOP\n"}},
@@ -75,17 +87,27 @@ const ErrorCase kErrorCases[] = {
      {{"prog.asm", " INCLUDE a.inc\n END\n"}, {"a.inc", " INCLUDE b.inc\n"}, {"b.inc", " INCLUDE a.inc\n"}},
      {},
      {{"b.inc", 1, 3, "INCLUDE cycle: a.inc -> b.inc -> a.inc", std::nullopt}}},
-    {"a file that includes itself", {{"prog.asm", " INCLUDE prog.asm\n END\n"}}, {},
+    {"a file that includes itself",
+     {{"prog.asm", " INCLUDE prog.asm\n END\n"}},
+     {},
      {{"prog.asm", 1, 1, "INCLUDE cycle: prog.asm -> prog.asm", std::nullopt}}},
-    {"partners of IF and ELSE", {{"prog.asm", " ELSE\n IF 1\n ELSE\n ELSE\n ENDIF\n IF 1\n END\n"}}, {},
+    {"partners of IF and ELSE",
+     {{"prog.asm", " ELSE\n IF 1\n ELSE\n ELSE\n ENDIF\n IF 1\n END\n"}},
+     {},
      {{"prog.asm", 1, 1, "ELSE without IF", ColumnRange{1, 5}},
       {"prog.asm", 4, 4, "ELSE after ELSE for one IF", ColumnRange{1, 5}},
       {"prog.asm", 7, 7, "IF without ENDIF before END", std::nullopt}}},
-    {"code past 0FFFFH", {{"prog.asm", " ORG 0FFFFH\n NOP\n NOP\n END\n"}}, {},
+    {"code past 0FFFFH",
+     {{"prog.asm", " ORG 0FFFFH\n NOP\n NOP\n END\n"}},
+     {},
      {{"prog.asm", 3, 3, "Code past 0FFFFH", ColumnRange{1, 4}}}},
-    {"values that never settle", {{"prog.asm", "P EQU Q+1\nQ EQU P+1\n END\n"}}, {},
+    {"values that never settle",
+     {{"prog.asm", "P EQU Q+1\nQ EQU P+1\n END\n"}},
+     {},
      {{"prog.asm", 0, 3, "Values still change after 10 passes", std::nullopt}}},
-    {"no END", {{"prog.asm", " NOP\n"}}, {},
+    {"no END",
+     {{"prog.asm", " NOP\n"}},
+     {},
      {{"prog.asm", 1, 1, "END statement not found at end of source file", std::nullopt}}},
 };
 
@@ -237,9 +259,8 @@ std::string fileText(const std::string& path) {
 // its bytes, checked by hand against the listing, in cpm_style.hex.
 TEST(ExtendedRun, ACpmStyleProgramGivesItsCheckedBytes) {
     const std::string dir = std::string(PELLUX_TEST_DIR) + "/ecosystem/extended/";
-    MemoryRun run = assemble({{"prog.asm", fileText(dir + "cpm_style.asm")},
-                              {"lib/CPMDEFS.LIB", fileText(dir + "CPMDEFS.LIB")}},
-                             {"lib"});
+    MemoryRun run = assemble(
+        {{"prog.asm", fileText(dir + "cpm_style.asm")}, {"lib/CPMDEFS.LIB", fileText(dir + "CPMDEFS.LIB")}}, {"lib"});
     EXPECT_TRUE(run.diagnostics.all.empty());
     EXPECT_EQ(run.outcome.exitStatus, 0);
     EXPECT_EQ(run.hex(), fileText(dir + "cpm_style.hex"));

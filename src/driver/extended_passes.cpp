@@ -151,7 +151,7 @@ void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t 
         diagnostic.file = source.shownName();
         diagnostic.physicalLine = source.physicalLine();
         diagnostic.listingLine = listingLine;
-        diagnostic.columns = source.rawColumns(note.columns.begin, note.columns.end);
+        if (note.columns.size() > 0) diagnostic.columns = source.rawColumns(note.columns.begin, note.columns.end);
         diagnostic.message = note.message;
         ++state_.run.errorCount;
         writer.diagnostics.errors().report(diagnostic);
@@ -328,7 +328,8 @@ void runExtendedPasses(AssemblyState& state, const LineObserver& observer) {
         throw EnvironmentError(files.sourcePath, "cannot assemble", "it changed during the assembly");
     files.hexFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.hexPath), files.hexPath);
     if (files.htmlListing) {
-        files.htmlFile = std::make_unique<TextFile>(state.platform.files.createReplacing(files.htmlPath), files.htmlPath);
+        files.htmlFile =
+            std::make_unique<TextFile>(state.platform.files.createReplacing(files.htmlPath), files.htmlPath);
         files.htmlListing->startListing(state.platform.files, files.htmlPath);
     }
     startExtraOutputs(state);

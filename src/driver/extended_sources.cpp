@@ -51,8 +51,8 @@ private:
 std::vector<std::string> spellings(const std::string& name) {
     std::string upper = name;
     const std::size_t slash = upper.rfind('/');
-    std::transform(upper.begin() + static_cast<std::ptrdiff_t>(slash == std::string::npos ? 0 : slash + 1),
-                   upper.end(), upper.begin() + static_cast<std::ptrdiff_t>(slash == std::string::npos ? 0 : slash + 1),
+    std::transform(upper.begin() + static_cast<std::ptrdiff_t>(slash == std::string::npos ? 0 : slash + 1), upper.end(),
+                   upper.begin() + static_cast<std::ptrdiff_t>(slash == std::string::npos ? 0 : slash + 1),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (upper == name) return {name};
     return {name, upper};
@@ -68,7 +68,8 @@ void LineSources::start(SourceFile& source, const std::string& path) {
 
 std::optional<std::string> LineSources::include(const std::string& name, std::vector<std::string>& inputs) {
     if (name.empty()) return "INCLUDE without a file name";
-    if (stack_.size() > kMaxIncludeDepth) return "INCLUDE nested more than " + std::to_string(kMaxIncludeDepth) + " deep";
+    if (stack_.size() > kMaxIncludeDepth)
+        return "INCLUDE nested more than " + std::to_string(kMaxIncludeDepth) + " deep";
     std::vector<std::string> folders;
     if (name.front() == '/') {
         folders.emplace_back();

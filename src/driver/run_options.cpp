@@ -236,8 +236,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return usageError(std::move(line), "an image of --bin-size=" + std::to_string(*layout.size) +
                                                " bytes from --bin-start=" + hexConstant(*layout.start) +
                                                " runs past 0FFFFH");
-    if (!options.includeFolders.empty() && !options.extended)
-        return usageError(std::move(line), "option -I needs -x");
+    if (!options.includeFolders.empty() && !options.extended) return usageError(std::move(line), "option -I needs -x");
     if (fillGiven && !options.binImage && !options.comProgram)
         return usageError(std::move(line), "option --bin-fill needs --bin or --com");
     return line;

@@ -30,8 +30,8 @@ std::string fileName(std::string_view text) {
 }
 
 bool isMacroWord(std::string_view word) {
-    return word == "MACRO" || word == "ENDM" || word == "LOCAL" || word == "EXITM" || word == "REPT" ||
-           word == "IRP" || word == "IRPC";
+    return word == "MACRO" || word == "ENDM" || word == "LOCAL" || word == "EXITM" || word == "REPT" || word == "IRP" ||
+           word == "IRPC";
 }
 
 }  // namespace
@@ -77,8 +77,8 @@ std::optional<std::uint16_t> StatementAssembler::layoutValue(std::string_view li
     TokenReader reader(line, operand.columns);
     for (Token token = reader.next(); token.kind != TokenKind::End; token = reader.next()) {
         if (token.kind == TokenKind::Name && forwardValued_.contains(canonicalName(token.text))) {
-            out.notes.push_back({std::string(faultMessage(ExpressionFault::MustBeDefinedBeforeUse)), token.columns,
-                                 std::nullopt});
+            out.notes.push_back(
+                {std::string(faultMessage(ExpressionFault::MustBeDefinedBeforeUse)), token.columns, std::nullopt});
             return std::nullopt;
         }
     }
@@ -173,8 +173,8 @@ void StatementAssembler::dataBytes(std::string_view line, const Statement& state
                 out.notes.push_back({problem.message, problem.columns, std::nullopt});
             }
             if (value.registerName)
-                out.notes.push_back({"Register name used as a number", *value.registerName,
-                                     ExtendedWarning::RegisterAsNumber});
+                out.notes.push_back(
+                    {"Register name used as a number", *value.registerName, ExtendedWarning::RegisterAsNumber});
             out.bytes.push_back(static_cast<std::uint8_t>(value.value & 0xFF));
             continue;
         }
@@ -182,7 +182,8 @@ void StatementAssembler::dataBytes(std::string_view line, const Statement& state
         // with the rest of the expression applied.
         out.bytes.insert(out.bytes.end(), text.begin(), text.end() - 1);
         const std::string last = text.back() == '\'' ? "''''" : "'" + std::string(1, text.back()) + "'";
-        const std::string joined = last + std::string(line.substr(first.columns.end, operand.columns.end - first.columns.end));
+        const std::string joined =
+            last + std::string(line.substr(first.columns.end, operand.columns.end - first.columns.end));
         const ExpressionResult value = evaluateByte(joined, {0, joined.size()}, context);
         if (value.error) {
             ColumnRange at = value.error->columns;
@@ -261,8 +262,7 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
     } else if (word == "DB") {
         dataBytes(line, statement, out);
     } else if (word == "DW") {
-        if (!hasOperand)
-            out.notes.push_back({"Missing operand for DW", statement.keyword.columns, std::nullopt});
+        if (!hasOperand) out.notes.push_back({"Missing operand for DW", statement.keyword.columns, std::nullopt});
         for (const Field& operand : operands) {
             if (operand.text.empty()) {
                 if (hasOperand) out.notes.push_back({"Missing operand for DW", operand.columns, std::nullopt});
@@ -278,8 +278,7 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
     } else if (word == "DS") {
         out.listed = Listed::AddressOnly;
         if (!hasOperand) return missing();
-        if (operands.size() > 2)
-            out.notes.push_back({"Too many operands", operands[2].columns, std::nullopt});
+        if (operands.size() > 2) out.notes.push_back({"Too many operands", operands[2].columns, std::nullopt});
         const std::uint16_t size = layoutValue(line, operands[0], out).value_or(0);
         out.reserved = size;
         out.advance = size;
@@ -320,8 +319,8 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
     } else if (isMacroWord(word)) {
         out.notes.push_back({std::string(word) + " is not supported", statement.keyword.columns, std::nullopt});
     } else {
-        out.notes.push_back({"Unknown mnemonic " + std::string(statement.keyword.text), statement.keyword.columns,
-                             std::nullopt});
+        out.notes.push_back(
+            {"Unknown mnemonic " + std::string(statement.keyword.text), statement.keyword.columns, std::nullopt});
     }
 }
 
@@ -339,8 +338,8 @@ AssembledStatement StatementAssembler::assemble(std::string_view line, const Sta
         return out;
     }
     if (statement.problem) {
-        out.notes.push_back({std::string(splitFaultMessage(statement.problem->fault)), statement.problem->columns,
-                             std::nullopt});
+        out.notes.push_back(
+            {std::string(splitFaultMessage(statement.problem->fault)), statement.problem->columns, std::nullopt});
         if (statement.problem->fault == SplitFault::StatementTooLong) return out;
     }
     if (statement.controlLine) {

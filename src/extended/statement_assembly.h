@@ -76,8 +76,7 @@ private:
         bool inElse = false;
     };
     bool taking() const { return conditionals_.empty() || conditionals_.back().taking; }
-    void conditional(std::string_view word, std::string_view line, const Statement& statement,
-                     AssembledStatement& out);
+    void conditional(std::string_view word, std::string_view line, const Statement& statement, AssembledStatement& out);
     void defineLabel(const Statement& statement, SymbolKind kind, std::uint16_t value, std::uint64_t lineIndex,
                      AssembledStatement& out);
     void directive(std::string_view word, std::string_view line, const Statement& statement, std::uint64_t lineIndex,

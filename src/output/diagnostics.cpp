@@ -23,8 +23,7 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
         head_.resize(sourceLength_);
         return;
     }
-    if (head_.size() == sourceLength_ || diagnostic.physicalLine != lastLine_ ||
-        diagnostic.severity != lastSeverity_) {
+    if (head_.size() == sourceLength_ || diagnostic.physicalLine != lastLine_ || diagnostic.severity != lastSeverity_) {
         lastLine_ = diagnostic.physicalLine;
         lastSeverity_ = diagnostic.severity;
         char middle[64];
