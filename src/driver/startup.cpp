@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <utility>
@@ -285,6 +286,19 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, const RunOption
     return runAssembler(sources, state);
 }
 
+namespace {
+
+// The extended language dumps the names in full, in columns as wide as
+// the longest (and never narrower than the classic ones).
+std::size_t longestName(const SymbolTable& table) {
+    std::size_t longest = 6;
+    for (int row = 1; row <= table.symbolCount; ++row)
+        longest = std::max(longest, table.symbolNames[static_cast<std::size_t>(row)].size());
+    return longest;
+}
+
+}  // namespace
+
 RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& state, const LineObserver& observer) {
     Platform& platform = state.platform;
     const RunOptions& options = state.options;
@@ -354,7 +368,8 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
             runPass2(state, observer);
         }
         Listing listing = listingOf(state);
-        writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, options.quiet);
+        writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, options.quiet,
+                     options.extended ? longestName(state.symbols) : 6);
         if (files.htmlListing) writeHtmlPageOf(state);
         const bool imageWithheld = finishExtraOutputs(state);
         closeAllFiles(files);

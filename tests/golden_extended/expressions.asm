@@ -14,4 +14,6 @@ PTR	EQU	H
 	DS	2,0E5H
 	DS	2
 	DB	1
+SIGNIFICANT$TO$THE$LAST$CHARACTER1 EQU 1	; names in full, $ ignored
+SIGNIFICANTTOTHELASTCHARACTER2 EQU significant$to$the$last$character1+1
 	END
