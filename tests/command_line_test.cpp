@@ -26,6 +26,11 @@ RunOptions quiet() { return with(&RunOptions::quiet); }
 RunOptions warnings() { return with(&RunOptions::warnings); }
 RunOptions fatal() { return with(&RunOptions::fatalWarnings); }
 RunOptions watching() { return with(&RunOptions::watch); }
+RunOptions extended(std::vector<std::string> includeFolders) {
+    RunOptions options = with(&RunOptions::extended);
+    options.includeFolders = std::move(includeFolders);
+    return options;
+}
 // The images asked for, laid out as the layout says.
 RunOptions images(bool bin, bool com, pellux::BinaryLayout layout = {}) {
     RunOptions options;
@@ -94,6 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
                 [] {
                     RunOptions o = into("x");
                     o.gnuErrors = o.htmlListing = o.quiet = o.warnings = o.fatalWarnings = true;
+                    return o;
+                }(),
+                {"p"}},
+        // The extended language and its include folders, in order.
+        RunCase{{"-x", "p"}, extended({}), {"p"}}, RunCase{{"--extended", "p"}, extended({}), {"p"}},
+        RunCase{{"-x", "-I", "lib", "-Iinc", "-I", "-q", "p"}, extended({"lib", "inc", "-q"}), {"p"}},
+        RunCase{{"-x", "--hide-unassembled", "p"},
+                [] {
+                    RunOptions o = extended({});
+                    o.hideUnassembled = true;
                     return o;
                 }(),
                 {"p"}},
@@ -183,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{{"---"}, CommandAction::UsageError, "unknown option ---"},
         // The option is shown safely.
         StopCase{{"-\x1B[2J"}, CommandAction::UsageError, "unknown option -\\x1B[2J"},
+        StopCase{{"-I", "lib", "prog"}, CommandAction::UsageError, "option -I needs -x"},
+        StopCase{{"-x", "prog", "-I"}, CommandAction::UsageError, "option -I needs a folder"},
+        StopCase{{"--hide-unassembled", "p"}, CommandAction::UsageError, "option --hide-unassembled needs -x"},
         StopCase{{"-o"}, CommandAction::UsageError, "option -o needs a folder"},
         StopCase{{"prog", "-o"}, CommandAction::UsageError, "option -o needs a folder"},
         StopCase{{"-o", "", "prog"}, CommandAction::UsageError, "option -o needs a folder"},

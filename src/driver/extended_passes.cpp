@@ -202,9 +202,20 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
         for (std::string_view name : line.uses) writer.recorder->labelUsed(name);
     }
     run.totalBytes += static_cast<std::int32_t>(line.bytes.size());
-    writer.listing.listStatement(finished);
-    if (state_.files.htmlListing) state_.files.htmlListing->listStatement(finished);
-    emitObjectBytes({*state_.files.hexFile, state_.record}, finished);
+    HexRecordState& record = state_.record;
+    const ObjectFile object{*state_.files.hexFile, record};
+    // Code that wrapped past 0FFFFH (an error) does not go on the record before.
+    if (finished.mode == ListingMode::AddressAndBytes && record.hexLength != 0 &&
+        static_cast<std::int64_t>(record.recordAddress) + record.recordCount != static_cast<std::int64_t>(address)) {
+        finishHexRecord(object);
+        record.recordAddress = address;
+        startHexRecord(record);
+    }
+    if (!(line.skipped && state_.options.hideUnassembled)) {
+        writer.listing.listStatement(finished);
+        if (state_.files.htmlListing) state_.files.htmlListing->listStatement(finished);
+    }
+    emitObjectBytes(object, finished);
     if (state_.files.image) state_.files.image->takeLine(finished);
     if (!state_.warnings) return;
     RunWarnings& warnings = *state_.warnings;

@@ -42,6 +42,8 @@ constexpr const char* kOptionsHelp =
     "                        names settled over passes (EXTENDED LANGUAGE in\n"
     "                        the manual)\n"
     "  -I DIR                with -x: also look for included files in DIR\n"
+    "  --hide-unassembled    with -x: leave the lines that a false IF keeps from\n"
+    "                        being assembled out of the listing\n"
     "  -W, --warnings        also write a warning, SOURCE:LINE: warning: MESSAGE,\n"
     "                        for each line taken silently in a way most likely\n"
     "                        not meant (WARNINGS in the manual); the outputs\n"
@@ -101,6 +103,8 @@ bool takeSwitch(const std::string& argument, RunOptions& options) {
         flag = &options.watch;
     else if (argument == "-x" || argument == "--extended")
         flag = &options.extended;
+    else if (argument == "--hide-unassembled")
+        flag = &options.hideUnassembled;
     if (flag == nullptr) return false;
     *flag = true;
     return true;
@@ -237,6 +241,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                                                " bytes from --bin-start=" + hexConstant(*layout.start) +
                                                " runs past 0FFFFH");
     if (!options.includeFolders.empty() && !options.extended) return usageError(std::move(line), "option -I needs -x");
+    if (options.hideUnassembled && !options.extended)
+        return usageError(std::move(line), "option --hide-unassembled needs -x");
     if (fillGiven && !options.binImage && !options.comProgram)
         return usageError(std::move(line), "option --bin-fill needs --bin or --com");
     return line;

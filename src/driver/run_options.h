@@ -38,6 +38,9 @@ struct RunOptions {
     // the run takes the extended passes. includeFolders: -I, in order.
     bool extended = false;
     std::vector<std::string> includeFolders;
+    // With extended: the lines a false IF keeps from being assembled are
+    // left out of the listing and the page (their numbers are kept).
+    bool hideUnassembled = false;
 
     bool operator==(const RunOptions&) const = default;
 };
