@@ -267,3 +267,28 @@ TEST(ExtendedRun, ACpmStyleProgramGivesItsCheckedBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page, the images and the symbol file take the run as they take a
+// classic one (the page once took the label records by classic rows).
+TEST(ExtendedRun, EveryOutputTakesTheRun) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.options.htmlListing = true;
+    run.options.binImage = true;
+    run.options.symbolFile = pellux::SymbolFileForm{};
+    run.files.files["prog.asm"] =
+        "$CREF\nLONG$NAME$OF$A$LABEL: JMP LATER\nVALUE EQU LATER+1\n"
+        " INCLUDE part.inc\nLATER: DW VALUE\n END LONG$NAME$OF$A$LABEL\n";
+    run.files.files["part.inc"] = "INSIDE: DB 1\n";
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    EXPECT_NE(run.page().find("LATER"), std::string::npos);
+    EXPECT_NE(run.files.files["prog.sym"].find("LONG$NAME$OF$A$LABEL EQU 0000H"), std::string::npos)
+        << run.files.files["prog.sym"];
+    EXPECT_EQ(run.files.files["prog.bin"], std::string("\xC3\x04\x00\x01\x05\x00", 6));
+    EXPECT_EQ(run.files.files["prog.crf"].substr(0, 24), "LLONG$NAME$OF$A$LABEL,  ");
+}
+
+}  // namespace

@@ -97,12 +97,13 @@ private:
 
 // What the writing pass needs beyond the settling ones.
 struct Writer {
-    explicit Writer(AssemblyState& state)
-        : listing(listingOf(state)), diagnostics(state, listing), recorder(state.files.htmlListing.get()) {}
+    explicit Writer(AssemblyState& state) : listing(listingOf(state)), diagnostics(state, listing) {}
     Listing listing;
     PassDiagnostics diagnostics;
     SourceColumns columns;
-    CrossReferenceRecorder* recorder;
+    // The cross-reference file's; the HTML page keeps its label records by
+    // the rows of the classic table, so it takes none here.
+    CrossReferenceRecorder* recorder = nullptr;
 };
 
 class ExtendedRun {
@@ -169,12 +170,7 @@ void ExtendedRun::openCrossReference(Writer& writer) {
     files.crefFile = std::make_unique<TextFile>(state_.platform.files.createReplacing(files.crefPath), files.crefPath);
     files.crossReference = std::make_unique<CrossReferenceFile>(*files.crefFile, state_.run.lineNumber);
     files.crefEnabled = true;
-    if (files.htmlListing) {
-        files.bothRecorders = std::make_unique<CrossReferencePair>(*files.crossReference, *files.htmlListing);
-        writer.recorder = files.bothRecorders.get();
-    } else {
-        writer.recorder = files.crossReference.get();
-    }
+    writer.recorder = files.crossReference.get();
 }
 
 void ExtendedRun::write(Writer& writer, const LineSource& source, const std::string& text,
