@@ -292,3 +292,23 @@ TEST(ExtendedRun, EveryOutputTakesTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// An included file written to while a pass reads it stops the run, as the
+// source itself does: the passes must read the same text.
+TEST(ExtendedRun, AnIncludedFileThatChangesStopsTheRun) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.files.files["prog.asm"] = " INCLUDE a.inc\n END\n";
+    run.files.files["a.inc"] = " NOP\n NOP\n";
+    run.observer = [&](const pellux::AssemblyState& state) {
+        if (state.run.pass == 1 && state.run.lineNumber == 2) run.files.files["a.inc"] = " HLT\n HLT\n";
+    };
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 2);
+    EXPECT_EQ(run.standardError, "pellux: a.inc: cannot assemble: it changed during the assembly\n");
+    EXPECT_EQ(run.files.files.count("prog.hex"), 0u);
+}
+
+}  // namespace

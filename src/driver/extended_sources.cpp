@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "console/display_name.h"
+#include "files/environment_error.h"
 
 namespace pellux {
 
@@ -19,6 +20,7 @@ public:
     FileLines(SourceFile& file, std::unique_ptr<SourceFile> owned, const std::string& path, std::string identity)
         : file_(file),
           owned_(std::move(owned)),
+          path_(path),
           shown_(displayName(path)),
           folder_(folderOf(path)),
           identity_(std::move(identity)) {}
@@ -34,13 +36,16 @@ public:
         return ColumnRange{static_cast<std::uint32_t>(rawFirst), static_cast<std::uint32_t>(rawEnd)};
     }
     const std::string& shownName() const override { return shown_; }
+    const std::string& path() const override { return path_; }
     const std::string& folder() const override { return folder_; }
     const std::string& identity() const override { return identity_; }
     std::uint64_t physicalLine() const override { return physicalLine_; }
+    bool changed() const override { return owned_ && owned_->changedSinceOpened(); }
 
 private:
     SourceFile& file_;
     std::unique_ptr<SourceFile> owned_;
+    std::string path_;
     std::string shown_;
     std::string folder_;
     std::string identity_;
@@ -64,6 +69,12 @@ void LineSources::start(SourceFile& source, const std::string& path) {
     stack_.clear();
     source.rewind();
     stack_.push_back(std::make_unique<FileLines>(source, nullptr, path, files_.resolvedName(path)));
+}
+
+void LineSources::pop() {
+    if (stack_.back()->changed())
+        throw EnvironmentError(stack_.back()->path(), "cannot assemble", "it changed during the assembly");
+    stack_.pop_back();
 }
 
 std::optional<std::string> LineSources::include(const std::string& name, std::vector<std::string>& inputs) {

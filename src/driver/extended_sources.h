@@ -23,10 +23,13 @@ public:
     virtual std::optional<ColumnRange> rawColumns(std::size_t first, std::size_t end) const = 0;
     // The file as opened, shown safely; its folder; its name resolved (cycles).
     virtual const std::string& shownName() const = 0;
+    virtual const std::string& path() const = 0;  // as opened
     virtual const std::string& folder() const = 0;
     virtual const std::string& identity() const = 0;
     // The lines read from it so far.
     virtual std::uint64_t physicalLine() const = 0;
+    // Its file was written to while it was read.
+    virtual bool changed() const = 0;
 };
 
 // The longest chain of INCLUDEs.
@@ -40,8 +43,10 @@ public:
     void start(SourceFile& source, const std::string& path);
     LineSource& top() { return *stack_.back(); }
     std::size_t depth() const { return stack_.size(); }
-    // Leaves the source on top, which has ended.
-    void pop() { stack_.pop_back(); }
+    // Leaves the source on top, which has ended; an included file written
+    // to while it was read is an EnvironmentError (the passes must read
+    // the same text).
+    void pop();
     // Puts the file that `name` finds on top: nothing, or why it cannot be.
     // A file read for the first time goes to inputs.
     std::optional<std::string> include(const std::string& name, std::vector<std::string>& inputs);
