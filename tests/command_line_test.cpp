@@ -26,6 +26,11 @@ RunOptions quiet() { return with(&RunOptions::quiet); }
 RunOptions warnings() { return with(&RunOptions::warnings); }
 RunOptions fatal() { return with(&RunOptions::fatalWarnings); }
 RunOptions watching() { return with(&RunOptions::watch); }
+RunOptions extended(std::vector<std::string> includeFolders) {
+    RunOptions options = with(&RunOptions::extended);
+    options.includeFolders = std::move(includeFolders);
+    return options;
+}
 // The images asked for, laid out as the layout says.
 RunOptions images(bool bin, bool com, pellux::BinaryLayout layout = {}) {
     RunOptions options;
@@ -94,6 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
                 [] {
                     RunOptions o = into("x");
                     o.gnuErrors = o.htmlListing = o.quiet = o.warnings = o.fatalWarnings = true;
+                    return o;
+                }(),
+                {"p"}},
+        // The extended language and its include folders, in order.
+        RunCase{{"-x", "p"}, extended({}), {"p"}}, RunCase{{"--extended", "p"}, extended({}), {"p"}},
+        RunCase{{"-x", "-I", "lib", "-Iinc", "-I", "-q", "p"}, extended({"lib", "inc", "-q"}), {"p"}},
+        RunCase{{"-x", "--hide-unassembled", "p"},
+                [] {
+                    RunOptions o = extended({});
+                    o.hideUnassembled = true;
                     return o;
                 }(),
                 {"p"}},
@@ -173,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{{"--version"}, CommandAction::ShowVersion, ""},
         StopCase{{"--version", "--help"}, CommandAction::ShowVersion, ""},
         StopCase{{"-q", "prog", "--version"}, CommandAction::ShowVersion, ""},
-        StopCase{{"-x", "prog"}, CommandAction::UsageError, "unknown option -x"},
-        StopCase{{"-x", "--help"}, CommandAction::UsageError, "unknown option -x"},
+        StopCase{{"-y", "prog"}, CommandAction::UsageError, "unknown option -y"},
+        StopCase{{"-y", "--help"}, CommandAction::UsageError, "unknown option -y"},
         StopCase{{"prog", "--no-such-option"}, CommandAction::UsageError, "unknown option --no-such-option"},
         StopCase{{"-Wfoo"}, CommandAction::UsageError, "unknown option -Wfoo"},
         StopCase{{"--html=yes"}, CommandAction::UsageError, "unknown option --html=yes"},
@@ -183,6 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{{"---"}, CommandAction::UsageError, "unknown option ---"},
         // The option is shown safely.
         StopCase{{"-\x1B[2J"}, CommandAction::UsageError, "unknown option -\\x1B[2J"},
+        StopCase{{"-I", "lib", "prog"}, CommandAction::UsageError, "option -I needs -x"},
+        StopCase{{"-x", "prog", "-I"}, CommandAction::UsageError, "option -I needs a folder"},
+        StopCase{{"--hide-unassembled", "p"}, CommandAction::UsageError, "option --hide-unassembled needs -x"},
         StopCase{{"-o"}, CommandAction::UsageError, "option -o needs a folder"},
         StopCase{{"prog", "-o"}, CommandAction::UsageError, "option -o needs a folder"},
         StopCase{{"-o", "", "prog"}, CommandAction::UsageError, "option -o needs a folder"},
@@ -190,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{{"--output-dir", ""}, CommandAction::UsageError, "option --output-dir needs a folder"},
         StopCase{{"--output-dir=", "prog"}, CommandAction::UsageError, "option --output-dir needs a folder"},
         StopCase{{"-q", "-o"}, CommandAction::UsageError, "option -o needs a folder"},
-        StopCase{{"-o", "x", "-x", "--version"}, CommandAction::UsageError, "unknown option -x"},
+        StopCase{{"-o", "x", "-y", "--version"}, CommandAction::UsageError, "unknown option -y"},
         StopCase{{"--bin=yes"}, CommandAction::UsageError, "unknown option --bin=yes"},
         StopCase{{"--bin-start", "0F800H"}, CommandAction::UsageError, "unknown option --bin-start"},
         StopCase{{"--bin", "--bin-start="},

@@ -35,6 +35,10 @@ struct FinishedLine {
     bool ejectsPage = false;
     // A TITLE or EJECT line: neither listed nor numbered.
     bool unlisted = false;
+    // The extended language: '+' behind the line number for a line of an
+    // included file, and a line not assembled (a false IF) marked too.
+    char includedMark = ' ';
+    bool notAssembled = false;
 };
 
 inline FinishedLine finishedLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber,

@@ -32,6 +32,8 @@ enum class WarningCause : std::uint8_t {
     DoubledApostrophe,    // '' inside a text is two apostrophes
     CrossReferenceLate,   // $CREF on a line other than the first
     AfterEnd,             // statements behind END
+    IfBitDisagrees,       // -x: an IF value whose lowest bit and whole value disagree
+    IgnoredControl,       // -x: a $ control line that is listed and ignored
     Count
 };
 static_assert(static_cast<int>(WarningCause::Count) <= 32, "one bit a cause per line");

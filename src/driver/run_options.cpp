@@ -37,6 +37,13 @@ constexpr const char* kOptionsHelp =
     "                        also write a symbol file (.SYM), NAME EQU 0F800H,\n"
     "                        sorted by name (the default) or by address\n"
     "  --sym-colons          the same with NAME: EQU 0F800H\n"
+    "  -x, --extended        assemble the extended language: expressions with\n"
+    "                        precedence, INCLUDE, IF/ELSE/ENDIF, SET, forward\n"
+    "                        names settled over passes (EXTENDED LANGUAGE in\n"
+    "                        the manual)\n"
+    "  -I DIR                with -x: also look for included files in DIR\n"
+    "  --hide-unassembled    with -x: leave the lines that a false IF keeps from\n"
+    "                        being assembled out of the listing\n"
     "  -W, --warnings        also write a warning, SOURCE:LINE: warning: MESSAGE,\n"
     "                        for each line taken silently in a way most likely\n"
     "                        not meant (WARNINGS in the manual); the outputs\n"
@@ -96,6 +103,10 @@ bool takeSwitch(const std::string& argument, RunOptions& options) {
         flag = &options.fatalWarnings;
     else if (argument == "--watch")
         flag = &options.watch;
+    else if (argument == "-x" || argument == "--extended")
+        flag = &options.extended;
+    else if (argument == "--hide-unassembled")
+        flag = &options.hideUnassembled;
     if (flag == nullptr) return false;
     *flag = true;
     return true;
@@ -211,6 +222,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             options.outputDirectory = argument.substr(argument[1] == 'o' ? 2 : kOutputDirEquals.size());
             if (options.outputDirectory.empty())
                 return usageError(std::move(line), "option --output-dir needs a folder");
+        } else if (argument == "-I") {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty())
+                return usageError(std::move(line), "option -I needs a folder");
+            options.includeFolders.push_back(arguments[++i]);
+        } else if (argument.starts_with("-I") && argument.size() > 2) {
+            options.includeFolders.push_back(argument.substr(2));
         } else if (takeImageOption(argument, options, fillGiven, problem)) {
             if (!problem.empty()) return usageError(std::move(line), problem);
         } else if (!takeSwitch(argument, options)) {
@@ -225,6 +242,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return usageError(std::move(line), "an image of --bin-size=" + std::to_string(*layout.size) +
                                                " bytes from --bin-start=" + hexConstant(*layout.start) +
                                                " runs past 0FFFFH");
+    if (!options.includeFolders.empty() && !options.extended) return usageError(std::move(line), "option -I needs -x");
+    if (options.hideUnassembled && !options.extended)
+        return usageError(std::move(line), "option --hide-unassembled needs -x");
     if (fillGiven && !options.binImage && !options.comProgram)
         return usageError(std::move(line), "option --bin-fill needs --bin or --com");
     return line;

@@ -34,6 +34,13 @@ struct RunOptions {
     BinaryLayout binLayout;
     // Extra: the symbol file, NAME.SYM, in that form.
     std::optional<SymbolFileForm> symbolFile;
+    // The extended language (expressions with precedence, INCLUDE, IF):
+    // the run takes the extended passes. includeFolders: -I, in order.
+    bool extended = false;
+    std::vector<std::string> includeFolders;
+    // With extended: the lines a false IF keeps from being assembled are
+    // left out of the listing and the page (their numbers are kept).
+    bool hideUnassembled = false;
 
     bool operator==(const RunOptions&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "console/display_name.h"
 #include "files/environment_error.h"
 #include "files/file_names.h"
+#include "driver/extended_passes.h"
 #include "driver/extra_outputs.h"
 #include "driver/file_lifecycle.h"
 #include "driver/pass_driver.h"
@@ -284,6 +286,19 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, const RunOption
     return runAssembler(sources, state);
 }
 
+namespace {
+
+// The extended language dumps the names in full, in columns as wide as
+// the longest (and never narrower than the classic ones).
+std::size_t longestName(const SymbolTable& table) {
+    std::size_t longest = 6;
+    for (int row = 1; row <= table.symbolCount; ++row)
+        longest = std::max(longest, table.symbolNames[static_cast<std::size_t>(row)].size());
+    return longest;
+}
+
+}  // namespace
+
 RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& state, const LineObserver& observer) {
     Platform& platform = state.platform;
     const RunOptions& options = state.options;
@@ -344,11 +359,17 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 
         prepareOutputFiles(state);
-        if (options.warnings || options.fatalWarnings) state.warnings = std::make_unique<RunWarnings>();
-        runPass1(state, observer);
-        runPass2(state, observer);
+        if (options.warnings || options.fatalWarnings)
+            state.warnings = std::make_unique<RunWarnings>();
+        if (options.extended) {
+            runExtendedPasses(state, observer);
+        } else {
+            runPass1(state, observer);
+            runPass2(state, observer);
+        }
         Listing listing = listingOf(state);
-        writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, options.quiet);
+        writeSummary(listing, console, state.run, state.symbols, settings.lineWidth, options.quiet,
+                     options.extended ? longestName(state.symbols) : 6);
         if (files.htmlListing) writeHtmlPageOf(state);
         const bool imageWithheld = finishExtraOutputs(state);
         closeAllFiles(files);

@@ -13,6 +13,16 @@ using namespace std::string_view_literals;
 void GnuErrorLines::report(const Diagnostic& diagnostic) {
     const bool error = diagnostic.severity == Severity::Error;
     if (!(error ? errors_ : warnings_)) return;
+    // A line of another file (one the source includes) names that file.
+    if (!diagnostic.file.empty() && diagnostic.file != std::string_view(head_).substr(0, sourceLength_ - 1)) {
+        out_->append(diagnostic.file);
+        out_->append(":" + std::to_string(diagnostic.physicalLine) + (error ? ": error: " : ": warning: "));
+        appendCp437AsUtf8(*out_, diagnostic.message);
+        out_->endLine();
+        lastLine_ = 0;
+        head_.resize(sourceLength_);
+        return;
+    }
     if (head_.size() == sourceLength_ || diagnostic.physicalLine != lastLine_ || diagnostic.severity != lastSeverity_) {
         lastLine_ = diagnostic.physicalLine;
         lastSeverity_ = diagnostic.severity;

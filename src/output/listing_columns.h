@@ -88,8 +88,9 @@ inline char* putListingColumns(char* out, const FinishedLine& line, const LineNu
     }
     case ListingMode::AddressOnly: putHex4(out, lowWord(line.address)); break;
     }
+    if (line.notAssembled) out[5] = '-';
     char* p = number.put(out + 14);
-    *p++ = ' ';
+    *p++ = line.includedMark;
     *p++ = ' ';
     return p;
 }

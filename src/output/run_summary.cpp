@@ -6,7 +6,7 @@
 namespace pellux {
 
 void writeSummary(Listing& listingPages, Console& console, const PassControl& run, const SymbolTable& table,
-                  int lineWidth, bool quiet) {
+                  int lineWidth, bool quiet, std::size_t nameWidth) {
     TextFile& listing = listingPages.file();
     const std::int32_t errors = run.errorCount;
     const std::int32_t bytes = run.totalBytes;
@@ -29,7 +29,7 @@ void writeSummary(Listing& listingPages, Console& console, const PassControl& ru
         console.writeLineEnd();
     }
 
-    dumpSymbolTable(listingPages, table, lineWidth);
+    dumpSymbolTable(listingPages, table, lineWidth, nameWidth);
     console.beep();
 }
 

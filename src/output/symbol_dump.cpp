@@ -1,5 +1,6 @@
 #include "output/symbol_dump.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -29,7 +30,7 @@ std::vector<int> dumpOrder(const SymbolTable& table) {
     return order;
 }
 
-void dumpSymbolTable(Listing& listingPages, const SymbolTable& table, int lineWidth) {
+void dumpSymbolTable(Listing& listingPages, const SymbolTable& table, int lineWidth, std::size_t nameWidth) {
     TextFile& listing = listingPages.file();
 
     listing.writeLineEnd();
@@ -42,15 +43,15 @@ void dumpSymbolTable(Listing& listingPages, const SymbolTable& table, int lineWi
 
     const std::vector<int> order = dumpOrder(table);
     const int n = table.symbolCount;
-    const int columns = lineWidth / 15;
+    const int columns = std::max(1, lineWidth / static_cast<int>(nameWidth + 9));
     const int rows = (columns + n - 1) / columns;
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
             const int k = (c - 1) * rows + r;
             if (k > n) break;
             const auto row = static_cast<std::size_t>(order[static_cast<std::size_t>(k - 1)]);
-            std::string entry = table.symbolNames[row].substr(0, 6);
-            entry.resize(6, ' ');
+            std::string entry = table.symbolNames[row].substr(0, nameWidth);
+            entry.resize(nameWidth, ' ');
             entry += ' ';
             entry += hex4(table.symbolValues[row]);
             entry += "    ";

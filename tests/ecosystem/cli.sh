@@ -198,7 +198,8 @@ rm -f good.lst good.hex
 run 2 --no-such-option good
 grep -q -- '--no-such-option' err || fail "the unknown option is not named on standard error"
 [ -e good.lst ] || [ -e good.hex ] && fail "an unknown option still assembled"
-run 2 -x good
+run 2 -y good
+run 2 -I inc good
 run 2 good good
 run 2 no_such_source
 grep -q 'NO_SUCH_SOURCE.ASM not found' err || fail "a missing source gave: $(cat err)"

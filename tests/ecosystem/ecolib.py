@@ -33,13 +33,14 @@ def run(command, timeout=60, **kwargs):
     return subprocess.run(command, capture_output=True, timeout=timeout, **kwargs)
 
 
-def assemble(pellux, source, workdir):
-    """Copies SOURCE into WORKDIR and assembles it there in batch mode.
-    Returns (exit status, path of the copy without its extension)."""
+def assemble(pellux, source, workdir, options=()):
+    """Copies SOURCE into WORKDIR and assembles it there in batch mode, with
+    OPTIONS before the name. Returns (exit status, path of the copy without
+    its extension)."""
     stem = os.path.join(workdir, os.path.splitext(os.path.basename(source))[0])
     shutil.copyfile(source, stem + ".asm")
     env = dict(os.environ, SOURCE_DATE_EPOCH="0")
-    done = run([pellux, stem], env=env, stdin=subprocess.DEVNULL)
+    done = run([pellux, *options, stem], env=env, stdin=subprocess.DEVNULL)
     if done.returncode not in (0, 1) or not os.path.exists(stem + ".hex"):
         raise AssertionError(f"{source}: pellux ended with {done.returncode}: {done.stderr.decode(errors='replace')}")
     return done.returncode, stem

@@ -5,7 +5,10 @@ is assembled, every contiguous HEX segment becomes a binary image (objcopy)
 loaded at its address, and the run starts at the END address and must stop
 at a HLT within the step bound.
 
-usage: run_8080.py PELLUX EXAMPLES_DIR"""
+With -x the programs are in the extended language, and the files they
+include are looked for in EXAMPLES_DIR.
+
+usage: run_8080.py PELLUX EXAMPLES_DIR [-x]"""
 import glob
 import os
 import re
@@ -49,9 +52,9 @@ def simulate(altairz80, stdbuf, script):
     return output, stop
 
 
-def run_example(tools, pellux, source, workdir):
+def run_example(tools, pellux, source, workdir, options):
     altairz80, stdbuf, objcopy, objdump = tools
-    status, stem = ecolib.assemble(pellux, source, workdir)
+    status, stem = ecolib.assemble(pellux, source, workdir, options)
     if status != 0:
         return [f"assembled with errors (status {status})"]
     hex_path = stem + ".hex"
@@ -82,16 +85,19 @@ def run_example(tools, pellux, source, workdir):
 
 def main():
     pellux, examples = sys.argv[1], sys.argv[2]
+    extended = sys.argv[3:] == ["-x"]
+    options = ["-x", "-I", examples] if extended else []
+    wanted = 1 if extended else 3
     tools = ecolib.need("altairz80", "stdbuf", "objcopy", "objdump")
     expected = sorted(glob.glob(os.path.join(examples, "*.expected")))
-    if len(expected) < 3:
-        print(f"FAIL: {len(expected)} examples with an expected output, 3 or more wanted")
+    if len(expected) < wanted:
+        print(f"FAIL: {len(expected)} examples with an expected output, {wanted} or more wanted")
         return 1
     failures = 0
     for path in expected:
         source = os.path.splitext(path)[0] + ".asm"
         with tempfile.TemporaryDirectory(prefix="pellux-8080-") as workdir:
-            problems = run_example(tools, pellux, source, workdir)
+            problems = run_example(tools, pellux, source, workdir, options)
         name = os.path.basename(source)
         for problem in problems:
             print(f"FAIL {name}: {problem}")

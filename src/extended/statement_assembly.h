@@ -1,0 +1,100 @@
+#pragma once
+// One statement of the extended language at a time, in a pass over the
+// source: labels, EQU and SET into the symbol table, the directives, the
+// instructions, IF/ELSE/ENDIF. No I/O: what the driver must do (an
+// include, a new subtitle, the end) comes back with the statement.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "extended/column_range.h"
+#include "extended/line_split.h"
+#include "extended/symbol_table.h"
+
+namespace pellux::extended {
+
+enum class Listed { SourceOnly, Value, AddressAndBytes, AddressOnly };
+
+// What -W may say about a statement in the extended language.
+enum class ExtendedWarning { RegisterAsNumber, IfBitAndValueDisagree, IgnoredControl, LabelOnOrigin };
+
+struct StatementNote {
+    std::string message;
+    ColumnRange columns;
+    std::optional<ExtendedWarning> warning;  // none: an error
+};
+
+struct AssembledStatement {
+    Listed listed = Listed::SourceOnly;
+    std::uint16_t address = 0;  // of the first byte
+    std::vector<std::uint8_t> bytes;
+    // The location counter moves this far (bytes, or a DS block); an ORG
+    // sets it to origin instead.
+    std::uint32_t advance = 0;
+    std::optional<std::uint16_t> origin;
+    std::uint16_t value = 0;  // of an EQU or SET line
+    std::uint32_t reserved = 0;
+    std::vector<StatementNote> notes;
+    // What the driver does about the statement.
+    bool ends = false;
+    std::optional<std::uint16_t> startAddress;
+    std::optional<std::string> include;  // the name as written
+    std::optional<std::string> subtitle;
+    bool ejects = false;
+    bool unlisted = false;  // TITLE, EJECT: neither listed nor numbered
+    bool askesForCrossReference = false;
+    // Not assembled: inside an IF whose test failed.
+    bool skipped = false;
+    // The names used (for the cross-reference), as written.
+    std::vector<std::string_view> uses;
+    std::string_view label;  // defined here
+};
+
+class StatementAssembler {
+public:
+    explicit StatementAssembler(SymbolTable& symbols) : symbols_(symbols) {}
+
+    // A new pass: the counter at 0, no IF open. lineIndex numbers the
+    // statements of a pass for the symbol table.
+    void beginPass(bool first);
+    AssembledStatement assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex);
+    // True when a label or EQU name got another value than the pass before.
+    bool layoutMoved() const { return layoutMoved_; }
+    std::size_t openConditionals() const { return conditionals_.size(); }
+    // The conditionals opened after the first `keep`, closed with an error
+    // each (an IF left open at the end of a file).
+    std::size_t closeConditionalsAbove(std::size_t keep);
+    std::uint16_t address() const { return static_cast<std::uint16_t>(address_); }
+
+private:
+    struct Conditional {
+        bool taking;        // the lines of this branch are assembled
+        bool parentTaking;  // the lines around the IF are
+        bool inElse = false;
+    };
+    bool taking() const { return conditionals_.empty() || conditionals_.back().taking; }
+    void conditional(std::string_view word, std::string_view line, const Statement& statement, AssembledStatement& out);
+    void defineLabel(const Statement& statement, SymbolKind kind, std::uint16_t value, std::uint64_t lineIndex,
+                     AssembledStatement& out);
+    void directive(std::string_view word, std::string_view line, const Statement& statement, std::uint64_t lineIndex,
+                   AssembledStatement& out);
+    void dataBytes(std::string_view line, const Statement& statement, AssembledStatement& out);
+    void control(std::string_view line, const Statement& statement, AssembledStatement& out);
+    // An operand that decides the layout (ORG, DS, IF): names known above.
+    std::optional<std::uint16_t> layoutValue(std::string_view line, const Field& operand, AssembledStatement& out);
+    void noteUses(std::string_view line, ColumnRange range, AssembledStatement& out) const;
+
+    SymbolTable& symbols_;
+    std::uint32_t address_ = 0;
+    bool firstPass_ = true;
+    bool layoutMoved_ = false;
+    std::vector<Conditional> conditionals_;
+    // EQU and SET names whose value took a name defined further down: not
+    // for the layout.
+    std::unordered_set<std::string> forwardValued_;
+};
+
+}  // namespace pellux::extended

@@ -1,0 +1,314 @@
+// Whole runs of the extended language (-x) in memory, looked at through
+// the diagnostics as values: the file and line each names, the columns of
+// the field, and what the passes settle.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/extended_passes.h"
+#include "driver/extended_sources.h"
+#include "run_in_memory.h"
+
+using pellux::CollectedDiagnostic;
+using pellux::ColumnRange;
+using pellux::Severity;
+using pellux::WarningCause;
+using pellux::testing::MemoryRun;
+
+namespace {
+
+MemoryRun assemble(const std::map<std::string, std::string>& files, std::vector<std::string> includeFolders = {},
+                   bool warnings = false) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.options.warnings = warnings;
+    run.options.includeFolders = std::move(includeFolders);
+    for (const auto& [name, text] : files) run.files.files[name] = text;
+    run.run({"prog"});
+    return run;
+}
+
+struct Expected {
+    std::string file;
+    std::uint64_t physicalLine;
+    std::int64_t listingLine;
+    std::string message;
+    std::optional<ColumnRange> columns;
+};
+
+struct ErrorCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> includeFolders;
+    std::vector<Expected> errors;
+};
+
+const ErrorCase kErrorCases[] = {
+    {"undefined name after tabs",
+     {{"prog.asm", "\tMVI\tA,ZAP\n\tEND\n"}},
+     {},
+     {{"prog.asm", 1, 1, "Undefined symbol", ColumnRange{7, 10}}}},
+    {"layout name defined below",
+     {{"prog.asm", " ORG LATER\nLATER: NOP\n END\n"}},
+     {},
+     {{"prog.asm", 1, 1, "Symbol must be defined before use", ColumnRange{5, 10}}}},
+    {"layout name valued from below",
+     {{"prog.asm", "SIZE EQU LATER\n DS SIZE\nLATER: NOP\n END\n"}},
+     {},
+     {{"prog.asm", 2, 2, "Symbol must be defined before use", ColumnRange{4, 8}}}},
+    {"register value no register has",
+     {{"prog.asm", " MOV A,8\n POP 1\n END\n"}},
+     {},
+     {{"prog.asm", 1, 1, "Incorrect register definition in operand", ColumnRange{7, 8}},
+      {"prog.asm", 2, 2, "Invalid register pair specified", ColumnRange{5, 6}}}},
+    {"EQU twice, SET again",
+     {{"prog.asm", "X EQU 1\nX EQU 2\nY SET 1\nY SET 2\n END\n"}},
+     {},
+     {{"prog.asm", 2, 2, "Duplicate definition of X", ColumnRange{0, 1}}}},
+    {"a line of an included file",
+     {{"prog.asm", " NOP\n INCLUDE a.inc\n END\n"}, {"a.inc", " NOP\n JMP ZAP\n"}},
+     {},
+     {{"a.inc", 2, 4, "Undefined symbol", ColumnRange{5, 8}}}},
+    {"a missing include names the including line",
+     {{"prog.asm", " NOP\n INCLUDE none.inc\n END\n"}},
+     {},
+     {{"prog.asm", 2, 2, "Include file not found: none.inc", std::nullopt}}},
+    {"an IF left open in an included file",
+     {{"prog.asm", " INCLUDE a.inc\n ENDIF\n END\n"}, {"a.inc", " IF 1\n NOP\n"}},
+     {},
+     {{"a.inc", 2, 3, "IF without ENDIF at the end of a.inc", std::nullopt},
+      {"prog.asm", 2, 4, "ENDIF without IF", ColumnRange{1, 6}}}},
+    {"a cycle through two files",
+     {{"prog.asm", " INCLUDE a.inc\n END\n"}, {"a.inc", " INCLUDE b.inc\n"}, {"b.inc", " INCLUDE a.inc\n"}},
+     {},
+     {{"b.inc", 1, 3, "INCLUDE cycle: a.inc -> b.inc -> a.inc", std::nullopt}}},
+    {"a file that includes itself",
+     {{"prog.asm", " INCLUDE prog.asm\n END\n"}},
+     {},
+     {{"prog.asm", 1, 1, "INCLUDE cycle: prog.asm -> prog.asm", std::nullopt}}},
+    {"partners of IF and ELSE",
+     {{"prog.asm", " ELSE\n IF 1\n ELSE\n ELSE\n ENDIF\n IF 1\n END\n"}},
+     {},
+     {{"prog.asm", 1, 1, "ELSE without IF", ColumnRange{1, 5}},
+      {"prog.asm", 4, 4, "ELSE after ELSE for one IF", ColumnRange{1, 5}},
+      {"prog.asm", 7, 7, "IF without ENDIF before END", std::nullopt}}},
+    {"code past 0FFFFH",
+     {{"prog.asm", " ORG 0FFFFH\n NOP\n NOP\n END\n"}},
+     {},
+     {{"prog.asm", 3, 3, "Code past 0FFFFH", ColumnRange{1, 4}}}},
+    {"values that never settle",
+     {{"prog.asm", "P EQU Q+1\nQ EQU P+1\n END\n"}},
+     {},
+     {{"prog.asm", 0, 3, "Values still change after 10 passes", std::nullopt}}},
+    {"no END",
+     {{"prog.asm", " NOP\n"}},
+     {},
+     {{"prog.asm", 1, 1, "END statement not found at end of source file", std::nullopt}}},
+};
+
+class ExtendedErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ExtendedErrors, EachNamesItsFileLineAndField) {
+    const ErrorCase& c = GetParam();
+    MemoryRun run = assemble(c.files, c.includeFolders);
+    std::vector<Expected> errors;
+    for (const CollectedDiagnostic& d : run.diagnostics.all)
+        if (d.severity == Severity::Error)
+            errors.push_back({d.file, d.physicalLine, d.listingLine, d.message, d.columns});
+    ASSERT_EQ(errors.size(), c.errors.size()) << c.name;
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(errors[i].file, c.errors[i].file) << c.name << " #" << i;
+        EXPECT_EQ(errors[i].physicalLine, c.errors[i].physicalLine) << c.name << " #" << i;
+        EXPECT_EQ(errors[i].listingLine, c.errors[i].listingLine) << c.name << " #" << i;
+        EXPECT_EQ(errors[i].message, c.errors[i].message) << c.name << " #" << i;
+        EXPECT_EQ(errors[i].columns, c.errors[i].columns) << c.name << " #" << i;
+    }
+    EXPECT_EQ(run.outcome.exitStatus, 1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtendedErrors, ::testing::ValuesIn(kErrorCases));
+
+struct WarningCase {
+    const char* name;
+    std::string source;
+    WarningCause cause;
+    std::uint64_t line;
+    std::optional<ColumnRange> columns;
+};
+
+const WarningCase kWarningCases[] = {
+    {"register as a number", " NOP\n MVI A,B+1\n END\n", WarningCause::RegisterAsNumber, 2, ColumnRange{7, 8}},
+    {"IF bit and value disagree", " IF 2\n ENDIF\n END\n", WarningCause::IfBitDisagrees, 1, ColumnRange{4, 5}},
+    {"ignored control", "$MOD85\n END\n", WarningCause::IgnoredControl, 1, ColumnRange{1, 6}},
+    {"bytes over bytes", " DB 1\n ORG 0\n DB 2\n END\n", WarningCause::OverwrittenBytes, 3, std::nullopt},
+    {"label on ORG", "HERE: ORG 5\n END\n", WarningCause::LabelBeforeOrigin, 1, ColumnRange{0, 4}},
+    {"statement after END", " END\n NOP\n", WarningCause::AfterEnd, 1, std::nullopt},
+};
+
+class ExtendedWarnings : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(ExtendedWarnings, AreGivenWithTheirField) {
+    const WarningCase& c = GetParam();
+    MemoryRun run = assemble({{"prog.asm", c.source}}, {}, true);
+    std::vector<CollectedDiagnostic> warnings;
+    for (const CollectedDiagnostic& d : run.diagnostics.all)
+        if (d.severity == Severity::Warning) warnings.push_back(d);
+    ASSERT_EQ(warnings.size(), 1u) << c.name;
+    EXPECT_EQ(warnings[0].cause, c.cause) << c.name;
+    EXPECT_EQ(warnings[0].physicalLine, c.line) << c.name;
+    if (c.columns) {
+        EXPECT_EQ(warnings[0].columns, c.columns) << c.name;
+    }
+    EXPECT_EQ(run.outcome.exitStatus, 0) << c.name;
+    // Without -W nothing is said, and the outputs are the same.
+    MemoryRun quiet = assemble({{"prog.asm", c.source}});
+    EXPECT_TRUE(quiet.diagnostics.all.empty()) << c.name;
+    EXPECT_EQ(quiet.listing(), run.listing()) << c.name;
+    EXPECT_EQ(quiet.hex(), run.hex()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtendedWarnings, ::testing::ValuesIn(kWarningCases));
+
+TEST(ExtendedRun, ReportsEveryErrorAndHasNoTableLimit) {
+    std::string source;
+    for (int i = 0; i < 400; ++i) source += "LABEL" + std::to_string(i) + ": NOP\n";
+    source += " JMP LABEL399\n";
+    for (int i = 0; i < 15; ++i) source += " JMP NOWHERE\n";
+    source += " END\n";
+    MemoryRun run = assemble({{"prog.asm", source}});
+    EXPECT_EQ(run.diagnostics.all.size(), 15u);
+    EXPECT_NE(run.listing().find(" 15 Error(s) detected."), std::string::npos);
+    EXPECT_NE(run.hex().find("00C38F01C30000"), std::string::npos) << run.hex();
+}
+
+TEST(ExtendedRun, SettlesAChainOfNamesOverAsManyPassesAsItTakes) {
+    // Each EQU takes the one below it, so each pass settles one more.
+    MemoryRun run;
+    run.options.extended = true;
+    run.files.files["prog.asm"] = "P EQU Q+1\nQ EQU R+1\nR EQU S+1\nS EQU LAST\n DW P\nLAST: END\n";
+    int lastPass = 0;
+    run.observer = [&](const pellux::AssemblyState& state) { lastPass = state.run.pass; };
+    run.run({"prog"});
+    EXPECT_TRUE(run.diagnostics.all.empty());
+    EXPECT_NE(run.hex().find(":020000000500F9"), std::string::npos) << run.hex();
+    // Pass 2 settles S, 3 R, 4 Q, 5 P; 6 sees nothing move; 7 writes.
+    EXPECT_EQ(lastPass, 7);
+}
+
+TEST(ExtendedRun, IncludeSearchTakesTheFolderThenEachIncludeFolderInOrder) {
+    const std::map<std::string, std::string> files = {
+        {"prog.asm", " INCLUDE x.inc\n INCLUDE sub/y.inc\n END\n"},
+        {"lib1/X.INC", " DB 1\n INCLUDE z.inc\n"},  // the name upper-cased, in the first -I
+        {"lib2/x.inc", " DB 2\n"},
+        {"lib1/z.inc", " DB 3\n"},  // beside the file that includes it
+        {"lib2/z.inc", " DB 4\n"},
+        {"lib2/sub/Y.INC", " DB 5\n"},  // the last component upper-cased
+    };
+    MemoryRun run = assemble(files, {"lib1", "lib2/"});
+    EXPECT_TRUE(run.diagnostics.all.empty());
+    EXPECT_NE(run.hex().find(":03000000010305F4"), std::string::npos) << run.hex();
+    // The one beside the source wins over every -I.
+    std::map<std::string, std::string> beside = files;
+    beside["x.inc"] = " DB 9\n";
+    MemoryRun first = assemble(beside, {"lib1", "lib2"});
+    EXPECT_NE(first.hex().find(":020000000905F0"), std::string::npos) << first.hex();
+}
+
+TEST(ExtendedRun, IncludesNestDeeplyAndStopAtTheLimit) {
+    const auto chain = [](std::size_t depth) {
+        std::map<std::string, std::string> files = {{"prog.asm", " INCLUDE f1.inc\n END\n"}};
+        for (std::size_t i = 1; i <= depth; ++i)
+            files["f" + std::to_string(i) + ".inc"] =
+                i < depth ? " INCLUDE f" + std::to_string(i + 1) + ".inc\n" : " DB 7\n";
+        return files;
+    };
+    MemoryRun sixteen = assemble(chain(16));
+    EXPECT_TRUE(sixteen.diagnostics.all.empty());
+    EXPECT_NE(sixteen.hex().find(":0100000007F8"), std::string::npos);
+    MemoryRun tooDeep = assemble(chain(pellux::kMaxIncludeDepth + 5));
+    ASSERT_EQ(tooDeep.diagnostics.all.size(), 1u);
+    EXPECT_EQ(tooDeep.diagnostics.all[0].message, "INCLUDE nested more than 64 deep");
+    EXPECT_EQ(tooDeep.diagnostics.all[0].file, "f64.inc");
+}
+
+TEST(ExtendedRun, ClassicRunsDoNotTakeTheExtendedLanguage) {
+    MemoryRun classic = MemoryRun::assemble(" MVI A,(2+3)*4\n END\n");
+    EXPECT_EQ(classic.outcome.exitStatus, 1);
+    MemoryRun extended = assemble({{"prog.asm", " MVI A,(2+3)*4\n END\n"}});
+    EXPECT_EQ(extended.outcome.exitStatus, 0);
+    EXPECT_NE(extended.hex().find(":020000003E14AC"), std::string::npos) << extended.hex();
+}
+
+}  // namespace
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The CP/M-style program that tests/ecosystem runs on a simulated 8080:
+// its bytes, checked by hand against the listing, in cpm_style.hex.
+TEST(ExtendedRun, ACpmStyleProgramGivesItsCheckedBytes) {
+    const std::string dir = std::string(PELLUX_TEST_DIR) + "/ecosystem/extended/";
+    MemoryRun run = assemble(
+        {{"prog.asm", fileText(dir + "cpm_style.asm")}, {"lib/CPMDEFS.LIB", fileText(dir + "CPMDEFS.LIB")}}, {"lib"});
+    EXPECT_TRUE(run.diagnostics.all.empty());
+    EXPECT_EQ(run.outcome.exitStatus, 0);
+    EXPECT_EQ(run.hex(), fileText(dir + "cpm_style.hex"));
+}
+
+}  // namespace
+
+namespace {
+
+// The page, the images and the symbol file take the run as they take a
+// classic one (the page once took the label records by classic rows).
+TEST(ExtendedRun, EveryOutputTakesTheRun) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.options.htmlListing = true;
+    run.options.binImage = true;
+    run.options.symbolFile = pellux::SymbolFileForm{};
+    run.files.files["prog.asm"] =
+        "$CREF\nLONG$NAME$OF$A$LABEL: JMP LATER\nVALUE EQU LATER+1\n"
+        " INCLUDE part.inc\nLATER: DW VALUE\n END LONG$NAME$OF$A$LABEL\n";
+    run.files.files["part.inc"] = "INSIDE: DB 1\n";
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    EXPECT_NE(run.page().find("LATER"), std::string::npos);
+    EXPECT_NE(run.files.files["prog.sym"].find("LONG$NAME$OF$A$LABEL EQU 0000H"), std::string::npos)
+        << run.files.files["prog.sym"];
+    EXPECT_EQ(run.files.files["prog.bin"], std::string("\xC3\x04\x00\x01\x05\x00", 6));
+    EXPECT_EQ(run.files.files["prog.crf"].substr(0, 24), "LLONG$NAME$OF$A$LABEL,  ");
+}
+
+}  // namespace
+
+namespace {
+
+// An included file written to while a pass reads it stops the run, as the
+// source itself does: the passes must read the same text.
+TEST(ExtendedRun, AnIncludedFileThatChangesStopsTheRun) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.files.files["prog.asm"] = " INCLUDE a.inc\n END\n";
+    run.files.files["a.inc"] = " NOP\n NOP\n";
+    run.observer = [&](const pellux::AssemblyState& state) {
+        if (state.run.pass == 1 && state.run.lineNumber == 2) run.files.files["a.inc"] = " HLT\n HLT\n";
+    };
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 2);
+    EXPECT_EQ(run.standardError, "pellux: a.inc: cannot assemble: it changed during the assembly\n");
+    EXPECT_EQ(run.files.files.count("prog.hex"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+; Names used above their definitions, settled over passes
+FIRST	EQU	SECOND+1	; needs the pass after SECOND settles
+SECOND	EQU	THIRD+1
+THIRD	EQU	LAST-START
+COUNT	SET	1
+COUNT	SET	COUNT+1
+	ORG	200H
+START:	JMP	LAST
+	DW	FIRST, SECOND, THIRD, COUNT
+	DB	LOW LAST, HIGH LAST
+LAST:	END	START

@@ -1,0 +1,1 @@
+	INCLUDE	cycle_a.asm

@@ -1,0 +1,2 @@
+	INCLUDE	nest2.asm
+	DB	1
