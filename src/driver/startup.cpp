@@ -359,8 +359,7 @@ RunOutcome runAssembler(const std::vector<std::string>& sources, AssemblyState& 
             throw EnvironmentError(files.sourcePath, "cannot assemble", "the file holds no line");
 
         prepareOutputFiles(state);
-        if (options.warnings || options.fatalWarnings)
-            state.warnings = std::make_unique<RunWarnings>();
+        if (options.warnings || options.fatalWarnings) state.warnings = std::make_unique<RunWarnings>();
         if (options.extended) {
             runExtendedPasses(state, observer);
         } else {

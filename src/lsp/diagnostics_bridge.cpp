@@ -15,7 +15,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(WarningCause::Co
     "signed-hexadecimal", "overwritten-bytes",   "past-address-space",     "ignored-operand",
     "mnemonic-as-label",  "label-before-origin", "not-eight-bit-register", "move-memory-to-memory",
     "storage-backwards",  "subtitle-column",     "doubled-apostrophe",     "cross-reference-late",
-    "after-end",
+    "after-end",          "if-bit-disagrees",    "ignored-control",
 };
 
 std::string relatedMessage(RelatedRole role) {
