@@ -281,6 +281,15 @@ TEST(Quiet, GivesEachErrorOnceOnStandardErrorAndNothingOnTheConsole) {
         EXPECT_EQ(quiet.files.files, loud.files.files);
     }
 
+    // The extended language's errors alike.
+    MemoryRun extended;
+    extended.options.quiet = extended.options.extended = true;
+    extended.files.files["prog.asm"] = faulty;
+    extended.run({"prog"});
+    EXPECT_EQ(extended.outcome.exitStatus, 1);
+    EXPECT_EQ(extended.consoleText.text, "");
+    EXPECT_TRUE(extended.standardError.starts_with("prog.asm:2: error: ")) << extended.standardError;
+
     MemoryRun clean;
     clean.options.quiet = true;
     clean.files.files["prog.asm"] = kProgram;

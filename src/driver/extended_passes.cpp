@@ -97,12 +97,14 @@ private:
 
 // What the writing pass needs beyond the settling ones.
 struct Writer {
-    explicit Writer(AssemblyState& state) : listing(listingOf(state)), diagnostics(state, listing) {}
+    explicit Writer(AssemblyState& state)
+        : listing(listingOf(state)), diagnostics(state, listing), recorder(state.platform.labels) {}
     Listing listing;
     PassDiagnostics diagnostics;
     SourceColumns columns;
-    // The cross-reference file's; the HTML page keeps its label records by
-    // the rows of the classic table, so it takes none here.
+    // The cross-reference file's, or the platform's (an editor's), which
+    // then takes every record; the HTML page keeps its label records by the
+    // rows of the classic table, so it takes none here.
     CrossReferenceRecorder* recorder = nullptr;
 };
 
@@ -158,7 +160,7 @@ void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t 
         writer.diagnostics.errors().report(diagnostic);
         anyError = true;
     }
-    if (anyError) {
+    if (anyError && !state_.options.quiet) {
         state_.console().writeText(text);
         state_.console().writeLineEnd();
     }
@@ -170,7 +172,7 @@ void ExtendedRun::openCrossReference(Writer& writer) {
     files.crefFile = std::make_unique<TextFile>(state_.platform.files.createReplacing(files.crefPath), files.crefPath);
     files.crossReference = std::make_unique<CrossReferenceFile>(*files.crefFile, state_.run.lineNumber);
     files.crefEnabled = true;
-    writer.recorder = files.crossReference.get();
+    if (!state_.platform.labels) writer.recorder = files.crossReference.get();
 }
 
 void ExtendedRun::write(Writer& writer, const LineSource& source, const std::string& text,

@@ -89,7 +89,7 @@ Analysis analyse(std::string_view text, const AnalysisOptions& options) {
     RunOptions runOptions;
     runOptions.quiet = true;
     runOptions.warnings = options.warnings;
-    // options.extended waits for the run's extended language (-x).
+    runOptions.extended = options.extended;
     AssemblyState state(platform, runOptions);
     LabelRecords records(state.run, analysis.labels);
     platform.labels = &records;

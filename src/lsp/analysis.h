@@ -19,8 +19,7 @@ namespace pellux::lsp {
 struct AnalysisOptions {
     // The warnings of -W as well as the errors.
     bool warnings = true;
-    // The extended language of -x in place of the classic one. Kept for
-    // the run that takes it: the assembler reads the classic one for now.
+    // The extended language of -x in place of the classic one.
     bool extended = false;
 
     bool operator==(const AnalysisOptions&) const = default;

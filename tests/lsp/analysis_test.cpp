@@ -118,6 +118,20 @@ TEST(Analysis, ErrorsAndWarningsOnTheLinesOfTheFile) {
     EXPECT_EQ(quiet.diagnostics.size(), 4u);
 }
 
+// The editor's setting takes the language the build takes with -x.
+TEST(Analysis, TheExtendedLanguageWhenTheSettingsAskForIt) {
+    const std::string source = "X EQU 1234H\n MVI A,HIGH X\n END\n";
+    const Analysis classic = analyse(source);
+    EXPECT_EQ(classic.exitStatus, 1);
+    EXPECT_FALSE(classic.diagnostics.empty());
+    const Analysis extended = analyse(source, {.extended = true});
+    EXPECT_EQ(extended.exitStatus, 0);
+    EXPECT_TRUE(extended.diagnostics.empty()) << extended.diagnostics.front().message;
+    const pellux::lsp::LabelFacts* label = pellux::lsp::findLabel(extended, "X");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->definitionLines, (std::vector<std::uint64_t>{1}));
+}
+
 TEST(Analysis, SourcesWithoutEndOrWithoutLines) {
     const Analysis noEnd = analyse("A1: NOP");
     ASSERT_EQ(noEnd.diagnostics.size(), 1u);
