@@ -38,6 +38,7 @@ enum Part : int {
 
 // The option bits of pellux_run.
 constexpr int kWarnings = 1;
+constexpr int kExtended = 2;
 
 struct Results {
     std::string parts[Parts];
@@ -190,6 +191,7 @@ Results* pellux_run(const char* source, std::size_t size, const char* fileName, 
     DiagnosticsJson diagnostics;
     RunOptions runOptions;
     runOptions.warnings = (options & kWarnings) != 0;
+    runOptions.extended = (options & kExtended) != 0;
     std::string lines;
     MemoryMap map;
     int status = 0;

@@ -12,6 +12,7 @@ import { bytesOfText, lineEndOf, textOfBytes } from './bytes.js';
 /* global PELLUX_WORKER_SOURCE, PELLUX_EXAMPLES */
 const kDebounceMs = 150;
 const kWarningsOption = 1;
+const kExtendedOption = 2;
 const utf8 = new TextDecoder();
 const params = new URLSearchParams(location.search);
 // As SOURCE_DATE_EPOCH fixes it on the command line; else the local time.
@@ -136,7 +137,8 @@ function assemble() {
   const source = sourceBytes(view).slice();
   worker.postMessage({
     id: ++sent, source: source.buffer, fileName: documentState.fileName, argument: documentState.argument,
-    options: $('warnings').checked ? kWarningsOption : 0, date: fixedDate,
+    options: ($('warnings').checked ? kWarningsOption : 0) | ($('extended').checked ? kExtendedOption : 0),
+    date: fixedDate,
   }, [source.buffer]);
 }
 function assembleSoon() {
@@ -218,6 +220,7 @@ $('download-lst').addEventListener('click', () => download('listing', '.lst'));
 $('download-hex').addEventListener('click', () => download('hex', '.hex'));
 $('download-crf').addEventListener('click', () => download('crossReference', '.crf'));
 $('warnings').addEventListener('change', assemble);
+$('extended').addEventListener('change', assemble);
 
 // ---- The editor.
 const editorTheme = EditorView.theme({

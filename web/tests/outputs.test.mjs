@@ -70,3 +70,20 @@ test('a file opened from disk is assembled as its bytes: CR LF and bytes above 7
   assert.ok(made.hex.includes(Buffer.from('80E1FE', 'latin1')));
   await page.screenshot({ path: join(artifacts, 'opened-file.png') });
 });
+
+test('the extended language, as -x gives it, when its box is ticked', async () => {
+  const extendedDir = join(sourceDir, 'tests/golden_extended');
+  // The sources that need no include file and no other option.
+  const names = readdirSync(extendedDir)
+    .filter((n) => n.endsWith('.asm') && !existsSync(join(extendedDir, `${n.slice(0, -4)}.options`)))
+    .sort();
+  assert.ok(names.length >= 2);
+  for (const fileName of names) {
+    const bytes = read(join(extendedDir, fileName));
+    const stem = fileName.slice(0, -4);
+    await openBytes(page, fileName, bytes);
+    await page.click('#extended');
+    assertSameRun(await settled(page), commandLine(bytes, stem, ['-x']), `${fileName} -x`);
+    await page.click('#extended');
+  }
+});
