@@ -6,21 +6,44 @@
 // their own.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/numeric.h"
 
 namespace pellux {
 
-// Text is std::string or MessageText.
+// Text is std::string or MessageText. Any float; appendDecimal gives the
+// same text faster for the whole values of up to nine digits.
 template <typename Text>
-void appendDecimal(Text& out, float value) {
+void appendDecimalGeneral(Text& out, float value) {
     char text[32];
     // A whole value within range is its truncation (no rounding call).
     const bool whole = std::fabs(value) < 1e15f && static_cast<float>(static_cast<long long>(value)) == value;
     const auto result = whole ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
                               : std::to_chars(text, text + sizeof text, value);
     out.append(text, static_cast<std::size_t>(result.ptr - text));
+}
+
+template <typename Text>
+void appendDecimal(Text& out, float value) {
+    // -0 is whole and reads "0", as its truncation does.
+    if (std::fabs(value) < 1e9f) {
+        const auto whole = static_cast<std::int32_t>(value);
+        if (static_cast<float>(whole) == value) {
+            char text[12];
+            char* at = text + sizeof text;
+            auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+            do {
+                *--at = static_cast<char>('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude != 0);
+            if (whole < 0) *--at = '-';
+            out.append(at, static_cast<std::size_t>(text + sizeof text - at));
+            return;
+        }
+    }
+    appendDecimalGeneral(out, value);
 }
 
 template <typename Text>
