@@ -33,6 +33,20 @@ TEST(WarningText, WholeValuesReadAsTheGeneralFormWritesThem) {
             for (const float withSign : {near, -near}) EXPECT_EQ(pellux::decimalText(withSign), general(withSign)) << withSign;
 }
 
+TEST(WarningText, UnsignedNumbersReadAsToString) {
+    const std::uint64_t values[] = {0, 1, 9, 10, 11, 99, 100, 101, 999, 1000, 32768, 65535, 123456789,
+                                    9999999999999999ull, 10000000000000000ull, 18446744073709551615ull};
+    for (const std::uint64_t value : values) {
+        pellux::MessageText message;
+        message += std::string_view("line ");
+        pellux::appendUnsigned(message, value);
+        EXPECT_EQ(message.view(), "line " + std::to_string(value));
+        std::string text;
+        pellux::appendUnsigned(text, value);
+        EXPECT_EQ(text, std::to_string(value));
+    }
+}
+
 TEST(WarningText, AMessageIsPlainAsciiUnlessASourcePieceIsNot) {
     struct Case {
         const char* name;
@@ -43,7 +57,12 @@ TEST(WarningText, AMessageIsPlainAsciiUnlessASourcePieceIsNot) {
         {"empty", "", true},
         {"short", "1+2", true},
         {"blank and tilde", " ~ ~ ~ ~ ~ ~", true},
+        {"five", "1+2+3", true},
+        {"seven", "ABCDEFG", true},
         {"eight", "ABCDEFGH", true},
+        {"high first of four", "\x80" "BCD", false},
+        {"control last of six", "ABCDE\x01", false},
+        {"DEL last of seven", "ABCDEF\x7F", false},
         {"control in short", "A\x1F", false},
         {"DEL", "\x7F", false},
         {"NUL", std::string(1, '\0'), false},

@@ -29,6 +29,16 @@ public:
         std::memcpy(room_.data() + size_, piece, length);
         size_ += length;
     }
+    // A piece of at most 16 bytes, from whose start 16 bytes may be read (a
+    // number formed in a buffer): two fixed moves, not a copy of a length
+    // known only when it runs.
+    [[gnu::always_inline]] void appendShort(const char* piece, std::size_t length) {
+        if (room_.size() - size_ < kShort) grow(kShort);
+        std::memcpy(room_.data() + size_, piece, kShort);
+        size_ += length;
+    }
+    static constexpr std::size_t kShort = 16;
+
     [[gnu::always_inline]] MessageText& operator+=(std::string_view piece) {
         append(piece.data(), piece.size());
         return *this;
@@ -51,6 +61,14 @@ private:
         const char* const p = piece.data();
         const std::size_t n = piece.size();
         if (n < 8) {
+            if (n >= 4) {
+                // The first four and the last four, which overlap.
+                std::uint32_t first = 0;
+                std::uint32_t last = 0;
+                std::memcpy(&first, p, sizeof first);
+                std::memcpy(&last, p + n - 4, sizeof last);
+                return notPlain(std::uint64_t{first} << 32 | last) == 0;
+            }
             unsigned bad = 0;
             for (std::size_t i = 0; i < n; ++i)
                 bad |= static_cast<unsigned>(static_cast<unsigned>(static_cast<unsigned char>(p[i])) - 0x20u >= 0x5Fu);

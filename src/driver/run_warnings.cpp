@@ -1,7 +1,6 @@
 #include "driver/run_warnings.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/numeric.h"
 #include "core/warning_text.h"
@@ -48,9 +47,7 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
             message += " go over bytes that "sv;
             const std::size_t named = message.size();
             message += "line "sv;
-            char number[24];
-            const char* const digits = std::to_chars(number, number + sizeof number, earlier).ptr;
-            message.append(number, static_cast<std::size_t>(digits - number));
+            appendUnsigned(message, earlier);
             const std::size_t namedLength = message.size() - named;
             message += " produced there: the HEX file holds records of both for the same addresses"sv;
             related.role = RelatedRole::OverwrittenBytes;
