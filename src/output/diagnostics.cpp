@@ -1,9 +1,9 @@
 #include "output/diagnostics.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "console/cp437.h"
+#include "core/warning_text.h"
 #include "output/text_forms.h"
 
 namespace pellux {
@@ -17,8 +17,9 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
         lastLine_ = diagnostic.physicalLine;
         lastSeverity_ = diagnostic.severity;
         // Up to 20 digits and 11 bytes of kind.
-        char* const middle = head_.data() + sourceLength_;
-        char* at = std::to_chars(middle, middle + 24, lastLine_).ptr;
+        char digits[20];
+        char* const end = digits + sizeof digits;
+        char* at = std::copy(decimalDigitsBefore(end, lastLine_), end, head_.data() + sourceLength_);
         at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
         headLength_ = static_cast<std::size_t>(at - head_.data());
     }
