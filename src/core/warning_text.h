@@ -24,8 +24,10 @@ template <typename Text>
 }
 
 // Writes the decimal digits of value, two a step, so that they end at end;
-// returns where they start (up to 20 bytes before end).
-inline char* decimalDigitsBefore(char* end, std::uint64_t value) {
+// returns where they start (up to 20 bytes before end). Unsigned is
+// std::uint32_t or std::uint64_t.
+template <typename Unsigned>
+char* digitPairsBefore(char* end, Unsigned value) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -46,6 +48,12 @@ inline char* decimalDigitsBefore(char* end, std::uint64_t value) {
         *--at = static_cast<char>('0' + value);
     }
     return at;
+}
+
+// digitPairsBefore; most numbers fit 32 bits, whose division by 100 is the
+// cheaper one.
+inline char* decimalDigitsBefore(char* end, std::uint64_t value) {
+    return value <= 0xFFFFFFFFu ? digitPairsBefore(end, static_cast<std::uint32_t>(value)) : digitPairsBefore(end, value);
 }
 
 // A count or line number in decimal.
