@@ -53,7 +53,8 @@ char* digitPairsBefore(char* end, Unsigned value) {
 // digitPairsBefore; most numbers fit 32 bits, whose division by 100 is the
 // cheaper one.
 inline char* decimalDigitsBefore(char* end, std::uint64_t value) {
-    return value <= 0xFFFFFFFFu ? digitPairsBefore(end, static_cast<std::uint32_t>(value)) : digitPairsBefore(end, value);
+    return value <= 0xFFFFFFFFu ? digitPairsBefore(end, static_cast<std::uint32_t>(value))
+                                : digitPairsBefore(end, value);
 }
 
 // A count or line number in decimal.
