@@ -131,6 +131,41 @@ TEST(HeldOutput, ALineFormedInPiecesGoesOutWholeOnceEnded) {
     }
 }
 
+// A line joined of two pieces is held and written as the same line formed
+// in pieces: in the room left, at the buffer's end, or longer than it.
+TEST(HeldOutput, AJoinedLineGoesOutAsItsPiecesWould) {
+    struct Case {
+        const char* name;
+        std::size_t filler;  // bytes of a line held before the joined one
+        std::size_t head;
+        std::size_t text;
+    };
+    const Case cases[] = {
+        {"small", 10, 20, 100},
+        {"fills the buffer exactly", 100, 50, HeldOutput::kSize - 101 - 50 - 1},
+        {"one byte past the buffer", 100, 50, HeldOutput::kSize - 101 - 50},
+        {"empty pieces", 10, 0, 0},
+        {"longer than the buffer", 100, 30, HeldOutput::kSize + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        const std::string filler(c.filler, 'f');
+        const std::string head(c.head, 'h');
+        const std::string text(c.text, 't');
+        {
+            HeldOutput held(sink, -1);
+            held.writeLine(filler);
+            held.writeJoinedLine(head, text);
+            held.writeJoinedLine("next:", "line");
+        }
+        EXPECT_EQ(sink.text(), filler + "\n" + head + text + "\nnext:line\n");
+        if (c.head + c.text < HeldOutput::kSize) {
+            for (const std::string& piece : sink.writes) EXPECT_EQ(piece.back(), '\n') << "a write ends inside a line";
+        }
+    }
+}
+
 TEST(HeldOutput, NothingHeldMakesNoWrite) {
     RecordingSink sink;
     HeldOutput held(sink, -1);

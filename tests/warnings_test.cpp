@@ -367,4 +367,30 @@ TEST(Warnings, SourceBytesAreShownAsGlyphs) {
         << run.standardError;
 }
 
+// A message formed from pieces is shown as glyphs where a piece taken from
+// the source holds such bytes (a text term, a name), and as it is where
+// none does.
+TEST(Warnings, SourcePiecesOfAFormedMessageAreShownAsGlyphs) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain text term", " MVI A,'A'+2+3\n END\n", "in 'A'+2+3 the right term 2+3 is read as 2, so the value is 67"},
+        {"control byte", " MVI A,'\x01'+2+3\n END\n", "in '\xE2\x98\xBA'+2+3 the right term"},
+        {"DEL", " MVI A,'\x7F'+2+3\n END\n", "in '\xE2\x8C\x82'+2+3 the right term"},
+        {"high byte in a name", "X\x80 EQU 1\n MVI A,X\x80+2+3\n END\n", "in X\xC3\x87+2+3 the right term"},
+        {"high byte past eight", "ABCDEFG\xFF EQU 1\n MVI A,ABCDEFG\xFF+2+3\n END\n",
+         "in ABCDEFG\xC2\xA0+2+3 the right term"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MemoryRun run = assemble(c.source, true);
+        EXPECT_NE(run.standardError.find(c.shown), std::string::npos) << run.standardError;
+        for (const char raw : {'\x01', '\x7F', '\x80', '\xFF'})
+            EXPECT_EQ(run.standardError.find(raw), std::string::npos) << run.standardError;
+    }
+}
+
 }  // namespace

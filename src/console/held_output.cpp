@@ -50,6 +50,21 @@ void HeldOutput::endLine() {
     held_ = static_cast<std::sig_atomic_t>(forming_);
 }
 
+void HeldOutput::writeJoinedLine(std::string_view head, std::string_view text) {
+    const std::size_t size = head.size() + text.size() + 1;
+    if (spilling_ || forming_ + size > kSize) {
+        LineSink::writeJoinedLine(head, text);
+        return;
+    }
+    char* const at = buffer_.get() + forming_;
+    std::memcpy(at, head.data(), head.size());
+    std::memcpy(at + head.size(), text.data(), text.size());
+    at[size - 1] = '\n';
+    forming_ += size;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    held_ = static_cast<std::sig_atomic_t>(forming_);
+}
+
 void HeldOutput::makeRoom(std::size_t bytes) {
     empty();
     if (forming_ + bytes <= kSize) return;

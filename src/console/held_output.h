@@ -35,6 +35,7 @@ public:
     // than the buffer goes out as it is formed, between two flushes.
     void append(std::string_view piece) override;
     void endLine() override;
+    void writeJoinedLine(std::string_view head, std::string_view text) override;
     // Writes the lines held; the one being formed stays.
     void flush();
     // Async-signal-safe: writes what is held unless the handler interrupted

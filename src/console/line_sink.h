@@ -18,6 +18,12 @@ public:
         append(text);
         endLine();
     }
+    // A whole line of two pieces, for a writer that takes it in one step.
+    virtual void writeJoinedLine(std::string_view head, std::string_view text) {
+        append(head);
+        append(text);
+        endLine();
+    }
 };
 
 }  // namespace pellux

@@ -53,6 +53,9 @@ struct Diagnostic {
     std::optional<ColumnRange> columns;
     std::string_view message;
     std::span<const RelatedLocation> related;
+    // The message is known to hold only printable ASCII: no byte of it is
+    // shown as a glyph.
+    bool plainAscii = false;
 };
 
 class DiagnosticSink {

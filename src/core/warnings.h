@@ -67,10 +67,15 @@ public:
         if (!wants(cause)) return;
         message_.clear();
         writeMessage(message_);
-        warnIn(cause, field, message_.view());
+        warnWrittenIn(cause, field, message_);
     }
 
 protected:
+    // warnIn for a message of warnWritten, which knows whether it is plain
+    // ASCII.
+    virtual void warnWrittenIn(WarningCause cause, std::string_view field, const MessageText& message) {
+        warnIn(cause, field, message.view());
+    }
     // The buffer of warnWritten, for the writers of a subclass.
     MessageText& messageBuffer() { return message_; }
 

@@ -1,7 +1,6 @@
 #include "driver/run_warnings.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/numeric.h"
 #include "core/warning_text.h"
@@ -45,12 +44,10 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
         WarningCause::OverwrittenBytes, [&](MessageText& message, RelatedLocation& related) {
             message += "bytes at "sv;
             appendHexadecimal(message, static_cast<std::uint32_t>(at), 4);
-            message += " go over bytes that "sv;
-            const std::size_t named = message.size();
-            message += "line "sv;
-            char number[24];
-            const char* const digits = std::to_chars(number, number + sizeof number, earlier).ptr;
-            message.append(number, static_cast<std::size_t>(digits - number));
+            constexpr std::string_view kLine = "line "sv;
+            message += " go over bytes that line "sv;
+            const std::size_t named = message.size() - kLine.size();
+            appendUnsigned(message, earlier);
             const std::size_t namedLength = message.size() - named;
             message += " produced there: the HEX file holds records of both for the same addresses"sv;
             related.role = RelatedRole::OverwrittenBytes;
@@ -81,14 +78,15 @@ std::int64_t RunWarnings::listingLineOf(std::uint64_t physicalLine) const {
 void warnAboutLineBytes(RunWarnings& warnings, const FinishedLine& line, const HexRecordState& record) {
     double first = 0.0;
     double count = 0.0;
-    std::string_view what;
+    // The message up to the first address, in one piece.
+    std::string_view head;
     if (line.mode == ListingMode::AddressAndBytes && !line.bytes.empty()) {
         count = static_cast<double>(line.bytes.size());
-        what = "code or data";
+        head = "code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's bytes, from "sv;
         warnAboutOverwrite(warnings, line, record);
     } else if (line.mode == ListingMode::AddressOnly && line.reserved > 0.0f) {
         count = static_cast<double>(line.reserved);
-        what = "storage";
+        head = "storage past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's block, from "sv;
     } else {
         return;
     }
@@ -97,10 +95,7 @@ void warnAboutLineBytes(RunWarnings& warnings, const FinishedLine& line, const H
     warnings.lines.warnWritten(WarningCause::PastAddressSpace, [&](MessageText& message) {
         const bool inRange = first >= -32768.0 && first <= 65535.0;
         const float start = static_cast<float>(first);
-        message += what;
-        message += " past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's "sv;
-        message += line.mode == ListingMode::AddressOnly ? "block"sv : "bytes"sv;
-        message += ", from "sv;
+        message += head;
         if (inRange) {
             appendWord(message, start);
         } else {

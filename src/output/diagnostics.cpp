@@ -1,9 +1,9 @@
 #include "output/diagnostics.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "console/cp437.h"
+#include "core/warning_text.h"
 #include "output/text_forms.h"
 
 namespace pellux {
@@ -20,19 +20,25 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
         appendCp437AsUtf8(*out_, diagnostic.message);
         out_->endLine();
         lastLine_ = 0;
-        head_.resize(sourceLength_);
+        headLength_ = sourceLength_;
         return;
     }
-    if (head_.size() == sourceLength_ || diagnostic.physicalLine != lastLine_ || diagnostic.severity != lastSeverity_) {
+    if (headLength_ == sourceLength_ || diagnostic.physicalLine != lastLine_ || diagnostic.severity != lastSeverity_) {
         lastLine_ = diagnostic.physicalLine;
         lastSeverity_ = diagnostic.severity;
-        char middle[64];
-        char* at = std::to_chars(middle, middle + 24, lastLine_).ptr;
+        // Up to 20 digits and 11 bytes of kind.
+        char digits[20];
+        char* const end = digits + sizeof digits;
+        char* at = std::copy(decimalDigitsBefore(end, lastLine_), end, head_.data() + sourceLength_);
         at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
-        head_.resize(sourceLength_);
-        head_.append(middle, static_cast<std::size_t>(at - middle));
+        headLength_ = static_cast<std::size_t>(at - head_.data());
     }
-    out_->append(head_);
+    const std::string_view head(head_.data(), headLength_);
+    if (diagnostic.plainAscii) {
+        out_->writeJoinedLine(head, diagnostic.message);
+        return;
+    }
+    out_->append(head);
     appendCp437AsUtf8(*out_, diagnostic.message);
     out_->endLine();
 }
@@ -83,7 +89,8 @@ void ListingFaults::reportErrorIn(std::string_view field, std::string_view messa
                  .listingLine = run_.lineNumber,
                  .columns = out_.readsColumns() ? columns_.columnsOf(field) : std::nullopt,
                  .message = message,
-                 .related = {}});
+                 .related = {},
+                 .plainAscii = false});
 }
 
 }  // namespace pellux

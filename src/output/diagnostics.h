@@ -26,7 +26,7 @@ class GnuErrorLines final : public DiagnosticSink {
 public:
     GnuErrorLines(const std::string& sourceName, LineSink& out, bool errors, bool warnings)
         : out_(&out), head_(sourceName + ':'), errors_(errors), warnings_(warnings) {
-        head_.reserve(head_.size() + 40);
+        head_.resize(sourceLength_ + kMiddleRoom);
     }
 
     // The message may hold source bytes: they are shown as glyphs.
@@ -35,10 +35,13 @@ public:
 
 private:
     LineSink* out_;
-    // "SOURCE:", then "LINE: KIND: " of the report made last: a line that
-    // gives several warnings has its head formed once.
+    // "SOURCE:", then "LINE: KIND: " of the report made last, written in
+    // place (headLength_ bytes in all): a line that gives several warnings
+    // has its head formed once.
+    static constexpr std::size_t kMiddleRoom = 40;
     std::string head_;
     std::size_t sourceLength_ = head_.size();
+    std::size_t headLength_ = sourceLength_;
     std::uint64_t lastLine_ = 0;
     Severity lastSeverity_ = Severity::Error;
     bool errors_;

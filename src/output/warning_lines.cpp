@@ -3,7 +3,7 @@
 namespace pellux {
 
 void WarningLines::warnAbout(WarningCause cause, std::string_view field, std::string_view message,
-                             std::span<const RelatedLocation> related) {
+                             std::span<const RelatedLocation> related, bool plainAscii) {
     if (!wants(cause)) return;
     givenOnLine_ |= bitOf(cause);
     ++count_;
@@ -15,7 +15,8 @@ void WarningLines::warnAbout(WarningCause cause, std::string_view field, std::st
                   .listingLine = listingLine_,
                   .columns = field.empty() || !columns_ ? std::nullopt : columns_->columnsOf(field),
                   .message = message,
-                  .related = related});
+                  .related = related,
+                  .plainAscii = plainAscii});
 }
 
 }  // namespace pellux

@@ -33,8 +33,9 @@ public:
         warnAbout(cause, field, message, {});
     }
     // warnIn, with the other lines that the message names.
+    // plainAscii: the message holds printable ASCII only.
     void warnAbout(WarningCause cause, std::string_view field, std::string_view message,
-                   std::span<const RelatedLocation> related);
+                   std::span<const RelatedLocation> related, bool plainAscii = false);
     // warnAbout, the message written as by warnWritten: writeMessage
     // (MessageText&, RelatedLocation&) fills in the line it names.
     template <typename WriteMessage>
@@ -45,10 +46,15 @@ public:
         RelatedLocation related{};
         related.file = file_;
         writeMessage(message, related);
-        warnAbout(cause, {}, message.view(), {&related, 1});
+        warnAbout(cause, {}, message.view(), {&related, 1}, message.plainAscii());
     }
     // All warnings given.
     std::uint64_t count() const { return count_; }
+
+protected:
+    void warnWrittenIn(WarningCause cause, std::string_view field, const MessageText& message) override {
+        warnAbout(cause, field, message.view(), {}, message.plainAscii());
+    }
 
 private:
     static std::uint32_t bitOf(WarningCause cause) { return std::uint32_t{1} << static_cast<unsigned>(cause); }

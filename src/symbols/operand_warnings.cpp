@@ -39,15 +39,15 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
     if (read == right.size()) return;
     warnings.warnWritten(WarningCause::IgnoredText, right, [&](MessageText& message) {
         message += "only one operator counts: in "sv;
-        message += text;
+        message.appendSource(text);
         message += " the right term "sv;
-        message += right;
+        message.appendSource(right);
         message += " is read as "sv;
         appendDecimal(message, facts.rightValue);
         message += ", so the value is "sv;
         appendDecimal(message, operand.operandValue);
         message += " and "sv;
-        message += right.substr(read);
+        message.appendSource(right.substr(read));
         message += " is ignored"sv;
     });
 }
