@@ -7,42 +7,24 @@
 // NAME.status. PELLUX_UPDATE_GOLDEN=1 rewrites them (read their diff).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "driver/run_options.h"
-#include "run_in_memory.h"
+#include "golden_files.h"
 
 namespace fs = std::filesystem;
 using pellux::testing::MemoryRun;
+using pellux::testing::readFile;
 
 namespace {
 
 const fs::path kDir = fs::path(PELLUX_TEST_DIR) / "golden_extended";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> cases() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(kDir))
-        if (entry.path().extension() == ".asm") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> argumentsOf(const std::string& name) {
-    std::istringstream line(readFile(kDir / (name + ".options")));
     std::vector<std::string> words = {"-x"};
-    for (std::string word; line >> word;) words.push_back(word);
+    for (std::string& word : pellux::testing::optionWords(kDir, name)) words.push_back(std::move(word));
     words.push_back(name);
     return words;
 }
@@ -59,30 +41,10 @@ TEST_P(ExtendedGolden, OutputsMatchTheExpectedFiles) {
     for (const auto& entry : fs::directory_iterator(kDir / "include"))
         run.files.files["include/" + entry.path().filename().string()] = readFile(entry.path());
     run.run(command.sources);
-
-    std::map<std::string, std::string> actual = {
-        {".lst", run.files.files[name + ".lst"]},
-        {".hex", run.files.files[name + ".hex"]},
-        {".console", run.consoleText.text},
-        {".status", std::to_string(run.outcome.exitStatus) + "\n" + run.standardError},
-    };
-    if (run.files.files.count(name + ".crf")) actual[".crf"] = run.files.files[name + ".crf"];
-    const bool update = std::getenv("PELLUX_UPDATE_GOLDEN") != nullptr;
-    for (const auto& [extension, text] : actual) {
-        const fs::path expected = kDir / (name + extension);
-        if (update) {
-            std::ofstream(expected, std::ios::binary) << text;
-            continue;
-        }
-        ASSERT_TRUE(fs::exists(expected)) << expected << " is missing";
-        EXPECT_EQ(readFile(expected), text) << "differs from " << expected;
-    }
-    if (!update) {
-        EXPECT_EQ(fs::exists(kDir / (name + ".crf")), actual.count(".crf") == 1);
-    }
+    pellux::testing::expectGoldenFiles(kDir, name, run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExtendedGolden, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, ExtendedGolden, ::testing::ValuesIn(pellux::testing::goldenCases(kDir)),
                          [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
 
 }  // namespace

@@ -22,44 +22,25 @@
 #include <sstream>
 
 #include "driver/run_options.h"
-#include "run_in_memory.h"
+#include "golden_files.h"
 
 namespace fs = std::filesystem;
 using pellux::testing::MemoryRun;
+using pellux::testing::readFile;
+using pellux::testing::writeFile;
 
 namespace {
 
 const fs::path kGoldenDir = fs::path(PELLUX_TEST_DIR) / "golden";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::vector<std::string> goldenCases() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(kGoldenDir))
-        if (entry.path().extension() == ".asm") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> goldenCases() { return pellux::testing::goldenCases(kGoldenDir); }
 
 // The extra outputs that NAME.options may ask for.
 constexpr const char* kExtraOutputs[] = {".bin", ".com", ".sym"};
 
 // The options of NAME.options, split at blanks; none when it does not exist.
 std::vector<std::string> extraOptions(const std::string& name) {
-    std::istringstream line(readFile(kGoldenDir / (name + ".options")));
-    std::vector<std::string> words;
-    for (std::string word; line >> word;) words.push_back(word);
-    return words;
+    return pellux::testing::optionWords(kGoldenDir, name);
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -93,7 +74,7 @@ TEST_P(GoldenExtraRun, OutputsMatchTheExpectedFiles) {
         run->files.files[name + ".asm"] = readFile(kGoldenDir / (name + ".asm"));
         run->run({name});
     }
-    const bool update = std::getenv("PELLUX_UPDATE_GOLDEN") != nullptr;
+    const bool update = pellux::testing::updatingGoldenFiles();
     for (const char* extension : kExtraOutputs) {
         const fs::path expected = kGoldenDir / (name + extension);
         const auto made = extra.files.files.find(name + extension);
@@ -114,28 +95,8 @@ TEST_P(GoldenRun, OutputsMatchTheExpectedFiles) {
     MemoryRun run;
     run.files.files[name + ".asm"] = readFile(kGoldenDir / (name + ".asm"));
     run.run({name});
-
-    std::map<std::string, std::string> actual = {
-        {".lst", run.files.files[name + ".lst"]},
-        {".hex", run.files.files[name + ".hex"]},
-        {".console", run.consoleText.text},
-        {".status", std::to_string(run.outcome.exitStatus) + "\n" + run.standardError},
-    };
-    if (run.files.files.count(name + ".crf")) actual[".crf"] = run.files.files[name + ".crf"];
-
-    const bool update = std::getenv("PELLUX_UPDATE_GOLDEN") != nullptr;
-    for (const auto& [extension, text] : actual) {
-        const fs::path expected = kGoldenDir / (name + extension);
-        if (update) {
-            writeFile(expected, text);
-            continue;
-        }
-        ASSERT_TRUE(fs::exists(expected)) << expected << " is missing";
-        EXPECT_EQ(readFile(expected), text) << "differs from " << expected;
-    }
-    if (!update) {
-        EXPECT_EQ(fs::exists(kGoldenDir / (name + ".crf")), actual.count(".crf") == 1);
-    }
+    pellux::testing::expectGoldenFiles(kGoldenDir, name, run);
+    const bool update = pellux::testing::updatingGoldenFiles();
 
     if (!fs::exists(kGoldenDir / (name + ".html"))) return;
     MemoryRun withPage;
