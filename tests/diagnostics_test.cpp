@@ -17,14 +17,6 @@ using pellux::testing::MemoryRun;
 
 namespace {
 
-MemoryRun assemble(const std::string& source, bool warnings) {
-    MemoryRun run;
-    run.options.warnings = warnings;
-    run.files.files["prog.asm"] = source;
-    run.run({"prog"});
-    return run;
-}
-
 struct ColumnCase {
     const char* name;
     std::string source;  // the diagnostic looked at is the first of its line
@@ -63,7 +55,7 @@ const ColumnCase kColumnCases[] = {
 
 TEST(Diagnostics, NameTheBytesOfTheFieldAtFault) {
     for (const ColumnCase& c : kColumnCases) {
-        const MemoryRun run = assemble(c.source, true);
+        const MemoryRun run = MemoryRun::assemble(c.source, true);
         const CollectedDiagnostic* found = nullptr;
         for (const CollectedDiagnostic& given : run.diagnostics.all)
             if (given.physicalLine == c.line && !found) found = &given;
@@ -82,7 +74,7 @@ TEST(Diagnostics, ColumnsOfALineAcrossTwoReads) {
     source += std::string(64 * 1024 - 3 - source.size(), ' ') + "\n";  // the next line starts 2 bytes before the split
     const std::uint64_t line = static_cast<std::uint64_t>(std::count(source.begin(), source.end(), '\n')) + 1;
     source += "\t\tFOO\n END\n";
-    const MemoryRun run = assemble(source, false);
+    const MemoryRun run = MemoryRun::assemble(source, false);
     ASSERT_EQ(run.diagnostics.all.size(), 1u);
     EXPECT_EQ(run.diagnostics.all[0].physicalLine, line);
     EXPECT_EQ(run.diagnostics.all[0].columns, (ColumnRange{2, 5}));
@@ -91,7 +83,7 @@ TEST(Diagnostics, ColumnsOfALineAcrossTwoReads) {
 // Each error once, from pass 2 (pass 1 only marks the line), with the
 // listing's number of its line as the listing gives it.
 TEST(Diagnostics, EachErrorOnceWithBothNumbersOfItsLine) {
-    MemoryRun run = assemble(" TITLE X\n NOP\n EJECT\n FOO\n MVI A,300\n END\n", false);
+    MemoryRun run = MemoryRun::assemble(" TITLE X\n NOP\n EJECT\n FOO\n MVI A,300\n END\n", false);
     ASSERT_EQ(run.diagnostics.all.size(), 2u);
     const CollectedDiagnostic& first = run.diagnostics.all[0];
     EXPECT_EQ(first.severity, Severity::Error);
@@ -107,7 +99,7 @@ TEST(Diagnostics, EachErrorOnceWithBothNumbersOfItsLine) {
 // Bytes over those of an earlier line name that line as a related
 // location, by both its numbers, and where the message names it.
 TEST(Diagnostics, TheOverlapWarningNamesTheEarlierLine) {
-    const MemoryRun run = assemble(" TITLE X\n ORG 0\n DB 1,2\n ORG 1\n DB 3\n END\n", true);
+    const MemoryRun run = MemoryRun::assemble(" TITLE X\n ORG 0\n DB 1,2\n ORG 1\n DB 3\n END\n", true);
     const CollectedDiagnostic* overlap = nullptr;
     for (const CollectedDiagnostic& given : run.diagnostics.all)
         if (given.cause == pellux::WarningCause::OverwrittenBytes) overlap = &given;

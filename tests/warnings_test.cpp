@@ -29,14 +29,6 @@ Warnings warningsOf(const MemoryRun& run) {
     return warnings;
 }
 
-MemoryRun assemble(const std::string& source, bool warnings) {
-    MemoryRun run;
-    run.options.warnings = warnings;
-    run.files.files["prog.asm"] = source;
-    run.run({"prog"});
-    return run;
-}
-
 // With the warnings on, nothing but standard error differs from a run
 // without them.
 void expectSameOutputs(MemoryRun& with, MemoryRun& without, const std::string& name) {
@@ -235,8 +227,8 @@ TEST(Warnings, EachTrapGivesItsWarning) {
     for (const WarningCase& c : kCases) {
         const bool ownEnd = c.source.find(" END") != std::string::npos;
         const std::string source = ownEnd ? c.source : c.source + " END\n";
-        MemoryRun with = assemble(source, true);
-        MemoryRun without = assemble(source, false);
+        MemoryRun with = MemoryRun::assemble(source, true);
+        MemoryRun without = MemoryRun::assemble(source, false);
         EXPECT_EQ(warningsOf(with), c.warnings) << c.name;
         expectSameOutputs(with, without, c.name);
     }
@@ -274,8 +266,8 @@ TEST(Warnings, IdiomsGiveNone) {
         "STACK:  DS      20\n"
         "        END     START\n"
         "; notes after the end\n";
-    MemoryRun with = assemble(source, true);
-    MemoryRun without = assemble(source, false);
+    MemoryRun with = MemoryRun::assemble(source, true);
+    MemoryRun without = MemoryRun::assemble(source, false);
     EXPECT_EQ(warningsOf(with), Warnings{});
     EXPECT_EQ(with.outcome.exitStatus, 0);
     expectSameOutputs(with, without, "idioms");
@@ -361,7 +353,7 @@ TEST(Warnings, TheDataKeptIsBounded) {
 
 // Source bytes in a message reach standard error as glyphs only.
 TEST(Warnings, SourceBytesAreShownAsGlyphs) {
-    MemoryRun run = assemble(" MOV A,B,\x1b[2J\n END\n", true);
+    MemoryRun run = MemoryRun::assemble(" MOV A,B,\x1b[2J\n END\n", true);
     EXPECT_EQ(run.standardError.find('\x1b'), std::string::npos) << run.standardError;
     EXPECT_NE(run.standardError.find("MOV takes two operands: \xE2\x86\x90[2J is ignored"), std::string::npos)
         << run.standardError;
@@ -386,7 +378,7 @@ TEST(Warnings, SourcePiecesOfAFormedMessageAreShownAsGlyphs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MemoryRun run = assemble(c.source, true);
+        const MemoryRun run = MemoryRun::assemble(c.source, true);
         EXPECT_NE(run.standardError.find(c.shown), std::string::npos) << run.standardError;
         for (const char raw : {'\x01', '\x7F', '\x80', '\xFF'})
             EXPECT_EQ(run.standardError.find(raw), std::string::npos) << run.standardError;

@@ -53,9 +53,11 @@ struct MemoryRun {
         return outcome;
     }
 
-    // Assembles one source given as text under the name prog.asm.
-    static MemoryRun assemble(const std::string& source) {
+    // Assembles one source given as text under the name prog.asm, with
+    // the warnings on when asked.
+    static MemoryRun assemble(const std::string& source, bool warnings = false) {
         MemoryRun run;
+        run.options.warnings = warnings;
         run.files.files["prog.asm"] = source;
         run.run({"prog"});
         return run;
