@@ -64,8 +64,8 @@ private:
         }
         return peekByteSlowly();
     }
-    // The rare and the once-a-buffer steps stay calls where a pass's reader
-    // is flattened into its loop (noinline), keeping that loop small.
+    // The rare and the once-a-buffer steps stay calls (noinline) where a
+    // caller flattens readLine into its loop, keeping that loop small.
     [[gnu::noinline]] int peekByteSlowly();
     [[gnu::noinline]] bool fill();
     // Keeps the first bytes of the line being read before a read replaces them.
@@ -150,7 +150,7 @@ public:
 private:
     static constexpr std::size_t kWriteChunk = 64 * 1024;
 
-    // Once per 64 KB: a call even where a writer is inlined into a pass.
+    // Once per 64 KB: a call even where a caller inlines the writes.
     [[gnu::noinline]] void flushBuffer();
     void append(const char* data, std::size_t n);
 

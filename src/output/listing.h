@@ -35,7 +35,7 @@ public:
     void listStatement(const FinishedLine& line);
     // Accounts for one listing line; starts a new page when the page is full.
     void countListingLine();
-    // Once a page: a call even where listStatement is inlined into a pass.
+    // Once a page: a call even where a caller inlines listStatement.
     [[gnu::noinline]] void writePageHeader();
 
 private:
