@@ -141,6 +141,17 @@ void assembleLineOfPass1(AssemblyState& state, StatementContext& context) {
     warnAboutLineBytes(warnings, finished, state.record);
 }
 
+// Some per-line steps are flattened: all they call is inlined into them,
+// down to what is marked noinline (a read or write of a whole buffer, a page
+// header). The extended passes call the same readers and writers, and LTO's
+// inliner, within its limits for the whole program, would leave them calls.
+
+// The listing line and the HEX bytes of a line of pass 2.
+[[gnu::flatten]] void writeLineOfPass2(AssemblyState& state, Listing& listing, const FinishedLine& finished) {
+    listing.listStatement(finished);
+    emitObjectBytes({*state.files.hexFile, state.record}, finished);
+}
+
 // One line of pass 2: assembled, then listed, then its bytes to the HEX file.
 void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listing& listing) {
     CurrentLine& line = state.line;
@@ -159,9 +170,8 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
     run.totalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(run.totalBytes) +
                                                static_cast<std::uint32_t>(line.objectCount));
     const FinishedLine finished = finishedLine(line, run.locationCounter, run.lineNumber, run.physicalLine);
-    listing.listStatement(finished);
+    writeLineOfPass2(state, listing, finished);
     if (state.files.htmlListing) state.files.htmlListing->listStatement(finished);
-    emitObjectBytes({*state.files.hexFile, state.record}, finished);
     if (state.files.image) state.files.image->takeLine(finished);
     if (state.warnings) warnAboutLineOfPass2(state, context, counterBefore, finished);
 }
@@ -195,7 +205,7 @@ Listing listingOf(AssemblyState& state) {
     return Listing(*state.files.listingFile, state.page, state.settings, state.files.sourceName, state.platform.now);
 }
 
-bool passQuickLine(AssemblyState& state) {
+[[gnu::flatten]] bool passQuickLine(AssemblyState& state) {
     std::string_view text;
     std::size_t lineEnd = 0;
     if (!state.files.sourceFile->peekWholeLine(text, lineEnd)) return false;
@@ -215,7 +225,7 @@ bool passQuickLine(AssemblyState& state) {
     return true;
 }
 
-void readSourceLine(AssemblyState& state) {
+[[gnu::flatten]] void readSourceLine(AssemblyState& state) {
     CurrentLine& line = state.line;
     if (!state.files.sourceFile->readLine(line.sourceLine))
         throw EnvironmentError(state.files.sourcePath, "cannot read", "the file holds no line");

@@ -64,13 +64,15 @@ private:
         }
         return peekByteSlowly();
     }
-    int peekByteSlowly();
-    bool fill();
+    // The rare and the once-a-buffer steps stay calls (noinline) where a
+    // caller flattens readLine into its loop, keeping that loop small.
+    [[gnu::noinline]] int peekByteSlowly();
+    [[gnu::noinline]] bool fill();
     // Keeps the first bytes of the line being read before a read replaces them.
     void carryLineStart();
     // The rest of a line longer than kLongLine, read into line with the
     // length bytes that expanded_ holds of it.
-    void readLongLine(std::string& line, std::size_t length);
+    [[gnu::noinline]] void readLongLine(std::string& line, std::size_t length);
     // The expanded length of the line that has length bytes so far, counted
     // on to its end from the read position.
     std::size_t measureLine(std::size_t length);
@@ -79,7 +81,7 @@ private:
         if (expanded_.size() < length + more) growLine(length + more);
         return expanded_.data() + length;
     }
-    void growLine(std::size_t needed);
+    [[gnu::noinline]] void growLine(std::size_t needed);
     // Passes over the line end or 1AH byte that stopped a line.
     void takeLineEnd(char stop);
 
@@ -148,7 +150,8 @@ public:
 private:
     static constexpr std::size_t kWriteChunk = 64 * 1024;
 
-    void flushBuffer();
+    // Once per 64 KB: a call even where a caller inlines the writes.
+    [[gnu::noinline]] void flushBuffer();
     void append(const char* data, std::size_t n);
 
     std::unique_ptr<ByteSink> sink_;

@@ -35,7 +35,8 @@ public:
     void listStatement(const FinishedLine& line);
     // Accounts for one listing line; starts a new page when the page is full.
     void countListingLine();
-    void writePageHeader();
+    // Once a page: a call even where a caller inlines listStatement.
+    [[gnu::noinline]] void writePageHeader();
 
 private:
     TextFile& file_;
