@@ -16,6 +16,13 @@ using pellux::lsp::Severity;
 
 namespace {
 
+// The lines of the document among the lines of the files.
+std::vector<std::uint64_t> documentLines(const std::vector<pellux::lsp::SourceLine>& lines) {
+    std::vector<std::uint64_t> numbers;
+    for (const pellux::lsp::SourceLine& line : lines) numbers.push_back(line.file == 0 ? line.line : 0);
+    return numbers;
+}
+
 const char* const kProgram =
     "PORT    EQU     10H\n"       // 1
     "        ORG     100H\n"      // 2
@@ -47,8 +54,8 @@ TEST(Analysis, LabelsWithValuesDefinitionsAndUses) {
         const pellux::lsp::LabelFacts* label = pellux::lsp::findLabel(analysis, e.name);
         ASSERT_NE(label, nullptr) << e.name;
         EXPECT_EQ(label->value, e.value) << e.name;
-        EXPECT_EQ(label->definitionLines, e.definitions) << e.name;
-        EXPECT_EQ(label->useLines, e.uses) << e.name;
+        EXPECT_EQ(documentLines(label->definitions), e.definitions) << e.name;
+        EXPECT_EQ(documentLines(label->uses), e.uses) << e.name;
     }
     // Behind END nothing is read, in either pass.
     EXPECT_EQ(pellux::lsp::findLabel(analysis, "AFTER"), nullptr);
@@ -112,7 +119,7 @@ TEST(Analysis, ErrorsAndWarningsOnTheLinesOfTheFile) {
     EXPECT_EQ(seen[2], "4 E Phase error of label in 2nd pass");
     EXPECT_EQ(seen[3], "5 E Duplicate definition of X ");
     EXPECT_EQ(seen[4], "5 E Phase error of label in 2nd pass");
-    EXPECT_EQ(pellux::lsp::findLabel(analysis, "X")->definitionLines, (std::vector<std::uint64_t>{4, 5}));
+    EXPECT_EQ(documentLines(pellux::lsp::findLabel(analysis, "X")->definitions), (std::vector<std::uint64_t>{4, 5}));
 
     const Analysis quiet = analyse(source, {.warnings = false});
     EXPECT_EQ(quiet.diagnostics.size(), 4u);
@@ -129,7 +136,7 @@ TEST(Analysis, TheExtendedLanguageWhenTheSettingsAskForIt) {
     EXPECT_TRUE(extended.diagnostics.empty()) << extended.diagnostics.front().message;
     const pellux::lsp::LabelFacts* label = pellux::lsp::findLabel(extended, "X");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->definitionLines, (std::vector<std::uint64_t>{1}));
+    EXPECT_EQ(documentLines(label->definitions), (std::vector<std::uint64_t>{1}));
 }
 
 TEST(Analysis, SourcesWithoutEndOrWithoutLines) {
