@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "console/batch_console.h"
+#include "console/cp437.h"
 #include "console/display_name.h"
 #include "core/finished_line.h"
 #include "driver/assembly_state.h"
@@ -30,6 +31,21 @@ public:
     void endLine() override {}
 };
 
+// Source bytes as the editor would hold them: bytes 80H-FFH as their
+// glyphs, the rest (line ends too) as they are.
+std::string editorText(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            text.push_back(c);
+        } else {
+            text += cp437Glyph(static_cast<unsigned char>(c));
+        }
+    }
+    return text;
+}
+
 // The files of the run by the names they were opened under, each line
 // read as a line of one of them.
 class FileTable {
@@ -39,7 +55,8 @@ public:
     // The file and line the run is on; a file read for the first time is
     // added, as included by the line seen before.
     SourceLine lineOf(const PassControl& run) {
-        if (run.sourceFile.empty() || run.sourceFile == kDocumentSourceName) return {0, run.physicalLine};
+        if (run.sourceFile.empty()) return {0, run.physicalLine};
+        if (run.sourceFile == kDocumentSourceName) return {0, run.sourceLine};
         const auto [entry, added] = byName_.try_emplace(std::string(run.sourceFile), 0);
         if (added) {
             entry->second = fileNamed(entry->first);
@@ -62,7 +79,7 @@ private:
         const std::string* text = reader_.textOf(name);
         files_.push_back({.path = path,
                           .shownName = displayName(name),
-                          .text = DocumentText(text ? glyphsOf(*text) : std::string()),
+                          .text = DocumentText(text ? editorText(*text) : std::string()),
                           .includedAt = previous_});
         return files_.size() - 1;
     }
@@ -121,17 +138,26 @@ LineFacts factsOf(const AssemblyState& state) {
 }  // namespace
 
 std::vector<std::string> includeFoldersOf(const AnalysisOptions& options, const DocumentPlace& place) {
-    const std::string base = place.workspace.empty() ? folderOfPath(place.path) : place.workspace;
+    const std::string documentFolder = folderOfPath(place.path);
+    const std::string base = place.workspace.empty() ? documentFolder : place.workspace;
     std::vector<std::string> folders;
     for (const std::string& folder : options.includeFolders) {
         if (folder.empty() || (folder.front() != '/' && base.empty())) continue;  // nowhere to take it from
-        folders.push_back(absolutePath(folder, base));
+        std::string path = absolutePath(folder, base);
+        // One given relative is named from the document's folder, as a run
+        // there names it ("lib/io.asm" in messages).
+        if (folder.front() != '/' && !documentFolder.empty()) {
+            const std::string relative = relativePath(path, documentFolder);
+            if (!relative.empty()) path = relative;
+        }
+        folders.push_back(std::move(path));
     }
     return folders;
 }
 
 Analysis analyse(std::string_view text, const AnalysisOptions& options, const DocumentPlace& place) {
     Analysis analysis;
+    analysis.extended = options.extended;
     analysis.files.push_back({.path = place.path,
                               .shownName = std::string(kDocumentSourceName),
                               .text = DocumentText(),
@@ -167,7 +193,18 @@ Analysis analyse(std::string_view text, const AnalysisOptions& options, const Do
     };
     analysis.exitStatus = runAssembler({stem}, state, observe).exitStatus;
 
+    // The extended passes leave their symbols in the rows without the
+    // index that findSymbol reads: they are looked up by their rows.
+    std::unordered_map<std::string_view, float> extendedValues;
+    if (options.extended)
+        for (std::size_t row = 1; row < state.symbols.symbolNames.size(); ++row)
+            extendedValues.try_emplace(state.symbols.symbolNames[row], state.symbols.symbolValues[row]);
     for (LabelFacts& label : analysis.labels) {
+        if (options.extended) {
+            if (const auto found = extendedValues.find(label.name); found != extendedValues.end())
+                label.value = found->second;
+            continue;
+        }
         const SymbolLookup row = findSymbol(state.symbols, label.name);
         if (row.symbolFound) label.value = state.symbols.symbolValues[static_cast<std::size_t>(row.symbolIndex)];
     }

@@ -108,6 +108,8 @@ inline constexpr std::size_t kKeptBytes = 16;
 struct Analysis {
     // 0, 1 or 2 as the run would exit (2: the document holds no line).
     int exitStatus = 0;
+    // Assembled in the extended language.
+    bool extended = false;
     std::vector<LabelFacts> labels;
     // The document's lines; index: physical line less 1.
     std::vector<LineFacts> lines;

@@ -71,4 +71,8 @@ std::string absolutePath(std::string_view path, std::string_view base) {
     return normal(joined + std::string(path));
 }
 
+std::string relativePath(std::string_view path, std::string_view folder) {
+    return std::filesystem::path(path).lexically_relative(std::filesystem::path(folder)).string();
+}
+
 }  // namespace pellux::lsp

@@ -15,5 +15,7 @@ std::string uriOfPath(std::string_view path);
 std::string folderOfPath(std::string_view path);
 // An absolute path, lexically normal: relative ones are taken from base.
 std::string absolutePath(std::string_view path, std::string_view base);
+// An absolute path as seen from an absolute folder ("lib", "../inc", ".").
+std::string relativePath(std::string_view path, std::string_view folder);
 
 }  // namespace pellux::lsp

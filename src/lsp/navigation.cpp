@@ -194,6 +194,10 @@ Json documentSymbols(const DocumentView& document) {
     for (const LabelFacts& label : document.analysis.labels) {
         if (label.definitions.empty() || label.definitions.front().file != document.file) continue;
         const auto line = static_cast<std::size_t>(label.definitions.front().line - 1);
+        // The classic $CREF of line 1 is a request, not a label to list.
+        if (label.definitions.size() == 1 && label.name == "$CREF" && document.file == 0 && line == 0 &&
+            !document.analysis.extended)
+            continue;
         const std::vector<LineToken> names =
             tokensNaming(document, document.file, line, label.name, TokenKind::LabelDefinition);
         if (names.empty()) continue;

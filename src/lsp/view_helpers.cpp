@@ -58,9 +58,13 @@ Place placeOf(const DocumentView& document, Position position) {
     return place;
 }
 
+std::vector<LineToken> tokensOf(const DocumentView& document, std::size_t line) {
+    return lineTokens(document.text.lineBytes(line), document.analysis.extended, document.file == 0 && line == 0);
+}
+
 LabelUnderCursor labelAt(const DocumentView& document, Position position) {
     const Place place = placeOf(document, position);
-    const std::vector<LineToken> tokens = lineTokens(document.text.lineBytes(place.line));
+    const std::vector<LineToken> tokens = tokensOf(document, place.line);
     const LineToken* token = tokenAt(tokens, place.column);
     LabelUnderCursor found;
     if (token == nullptr || (token->kind != TokenKind::LabelDefinition && token->kind != TokenKind::Name)) return found;

@@ -33,6 +33,10 @@ struct Place {
 };
 Place placeOf(const DocumentView& document, Position position);
 
+// The tokens of a line (0-based) of the view's text, in the language of
+// the analysis.
+std::vector<LineToken> tokensOf(const DocumentView& document, std::size_t line);
+
 // A label under a position: where the name stands and what is known of it.
 struct LabelUnderCursor {
     const LabelFacts* label = nullptr;

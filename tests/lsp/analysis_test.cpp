@@ -136,6 +136,7 @@ TEST(Analysis, TheExtendedLanguageWhenTheSettingsAskForIt) {
     EXPECT_TRUE(extended.diagnostics.empty()) << extended.diagnostics.front().message;
     const pellux::lsp::LabelFacts* label = pellux::lsp::findLabel(extended, "X");
     ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->value, 4660.0f);
     EXPECT_EQ(documentLines(label->definitions), (std::vector<std::uint64_t>{1}));
 }
 

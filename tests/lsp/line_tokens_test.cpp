@@ -15,7 +15,7 @@ namespace {
 // A token as "KIND@START+LENGTH:TEXT".
 std::string describe(const LineToken& token) {
     static const char* const kNames[] = {"label", "instr", "dir", "unknown", "reg",
-                                         "num",   "text",  "op",  "name",    "comment"};
+                                         "num",   "text",  "op",  "name",    "comment", "control"};
     return std::string(kNames[static_cast<int>(token.kind)]) + "@" + std::to_string(token.start) + "+" +
            std::to_string(token.length) + ":" + token.text;
 }
