@@ -3,6 +3,7 @@
 // folder of the settings.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,7 @@ public:
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(root_ / name, std::ios::binary) << text;
     }
+    const fs::path& path() const { return root_; }
     std::string uri(const std::string& name) const { return pellux::lsp::uriOfPath((root_ / name).string()); }
     std::set<std::string> names() const {
         std::set<std::string> found;
@@ -224,7 +226,13 @@ TEST(IncludeFiles, WhereTheSearchDoesNotReach) {
         {"untitled", "untitled:Untitled-1", Json::array(), "Include file not found: defs.asm"},
         // Without lib/ in the settings, io.asm is not found.
         {"no -I", folder.uri("main.asm"), Json::array(), "Include file not found: io.asm"},
+        // A folder, or a FIFO (never opened to wait for a writer), is no file to read.
+        {"a folder", folder.uri("main.asm"), Json::array({"folder"}), "Cannot open folder/io.asm: Is a directory"},
+        {"a FIFO", folder.uri("main.asm"), Json::array({"fifo"}), "Cannot include fifo/io.asm: not a regular file"},
     };
+    fs::create_directories(folder.path() / "folder" / "io.asm");
+    fs::create_directory(folder.path() / "fifo");
+    ASSERT_EQ(mkfifo((folder.path() / "fifo" / "io.asm").c_str(), 0600), 0);
     for (const Case& c : cases) {
         ScriptedClient client;
         client.request(0, "initialize",
