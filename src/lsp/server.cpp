@@ -331,7 +331,8 @@ const Analysis& LanguageServer::analysisOf(Document& document) {
 }
 
 LanguageServer::Context LanguageServer::contextOf(const std::string& uri, Document& document) {
-    if (!document.path.empty())
+    // Only the extended language includes files.
+    if (options_.extended && !document.path.empty())
         for (auto& [otherUri, other] : documents_) {
             if (&other == &document) continue;
             if (const auto file = fileWithPath(analysisOf(other), document.path); file && *file > 0)
