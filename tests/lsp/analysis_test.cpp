@@ -228,3 +228,27 @@ TEST(Analysis, DiagnosticsNameTheFieldTheCauseAndTheEarlierLine) {
 }
 
 }  // namespace
+
+// An open buffer stands for its file, which need not be on disk at all;
+// each line of an included file is a line of that file.
+TEST(Analysis, IncludedFilesFromOpenBuffersKeptByFile) {
+    const std::string library = "BDOS EQU 5\n\nWBOOT EQU 0\n";
+    const pellux::lsp::DocumentPlace place{
+        .path = "/virtual/main.asm",
+        .workspace = {},
+        .openTexts = [&library](const std::string& path) -> const std::string* {
+            return path == "/virtual/DEFS.LIB" ? &library : nullptr;
+        }};
+    const Analysis analysis = analyse(" NOP\n MACLIB defs\n CALL BDOS\n JMP WBOOT\n END\n", {.extended = true}, place);
+    EXPECT_EQ(analysis.exitStatus, 0);
+    ASSERT_EQ(analysis.files.size(), 2u);
+    EXPECT_EQ(analysis.files[1].path, "/virtual/DEFS.LIB");
+    EXPECT_EQ(analysis.files[1].shownName, "DEFS.LIB");
+    EXPECT_EQ(analysis.files[1].includedAt, (pellux::lsp::SourceLine{0, 2}));
+    EXPECT_EQ(analysis.files[1].text.lineBytes(2), "WBOOT EQU 0");
+    const pellux::lsp::LabelFacts* wboot = pellux::lsp::findLabel(analysis, "WBOOT");
+    ASSERT_NE(wboot, nullptr);
+    EXPECT_EQ(wboot->definitions, (std::vector<pellux::lsp::SourceLine>{{1, 3}}));
+    // The document's lines are its own, whatever it included before them.
+    EXPECT_EQ(wboot->uses, (std::vector<pellux::lsp::SourceLine>{{0, 4}}));
+}
