@@ -213,17 +213,16 @@ void LanguageServer::handleNotification(const std::string& method, const Json& p
         if (const auto settings = params.find("settings"); settings != params.end()) applySettings(*settings);
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-        if (const auto closed = documents_.find(uri); closed != documents_.end()) {
-            invalidate(closed->second);
-            const std::string path = closed->second.path;
-            documents_.erase(closed);
-            fileChanged(path, true);
-        } else {
-            return;
-        }
+        const auto closed = documents_.find(uri);
+        if (closed == documents_.end()) return;
+        invalidate(closed->second);
+        const std::string path = closed->second.path;
+        documents_.erase(closed);
+        // The documents that include it read it from disk now.
+        fileChanged(path, true);
         send(Json{{"jsonrpc", "2.0"},
-                      {"method", "textDocument/publishDiagnostics"},
-                      {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
+                  {"method", "textDocument/publishDiagnostics"},
+                  {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
     }
     // initialized, $/cancelRequest, $/setTrace and the rest: nothing to do.
 }
