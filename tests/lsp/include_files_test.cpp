@@ -116,6 +116,7 @@ TEST(IncludeFiles, DefinitionsAndReferencesReachIntoTheIncludedFiles) {
     client.at(5, "textDocument/definition", 0, 1, Json::object(), io);
     client.at(6, "textDocument/hover", 3, 17, Json::object(), main);
     client.at(7, "textDocument/documentSymbol", 0, 0, Json::object(), io);
+    client.at(8, "textDocument/rename", 2, 19, {{"newName", "TIMES"}}, main);
     client.finish();
     EXPECT_EQ(client.run(), 0);
 
@@ -141,6 +142,11 @@ TEST(IncludeFiles, DefinitionsAndReferencesReachIntoTheIncludedFiles) {
     const Json symbols = client.result(7);
     ASSERT_EQ(symbols.size(), 1u) << symbols;
     EXPECT_EQ(symbols[0]["name"], "PUTC");
+    // A rename edits every file that names the label, open or not.
+    const Json changes = client.result(8)["changes"];
+    ASSERT_EQ(changes.size(), 2u) << changes;
+    EXPECT_EQ(corners(changes[defs][0]["range"]), (std::vector<std::int64_t>{0, 0, 0, 5}));
+    EXPECT_EQ(corners(changes[main][0]["range"]), (std::vector<std::int64_t>{2, 18, 2, 23}));
 }
 
 TEST(IncludeFiles, DiagnosticsGoToAnOpenFileOrToTheIncludeLine) {
