@@ -158,19 +158,16 @@ std::vector<std::string> includeFoldersOf(const AnalysisOptions& options, const 
 Analysis analyse(std::string_view text, const AnalysisOptions& options, const DocumentPlace& place) {
     Analysis analysis;
     analysis.extended = options.extended;
-    analysis.files.push_back({.path = place.path,
-                              .shownName = std::string(kDocumentSourceName),
-                              .text = DocumentText(),
-                              .includedAt = {}});
+    analysis.files.push_back(
+        {.path = place.path, .shownName = std::string(kDocumentSourceName), .text = DocumentText(), .includedAt = {}});
     DocumentFiles files(text, place.path, place.openTexts);
     const std::string stem = std::string(kDocumentSourceName.substr(0, kDocumentSourceName.find('.')));
     DiscardedBytes consoleText;
     BatchConsole console(consoleText, nullptr);
     DiscardedLines standardError;
     FileTable table(analysis.files, files);
-    DiagnosticsBridge diagnostics(analysis.diagnostics, [&table](std::string_view shown) {
-        return table.fileShownAs(shown);
-    });
+    DiagnosticsBridge diagnostics(analysis.diagnostics,
+                                  [&table](std::string_view shown) { return table.fileShownAs(shown); });
     Platform platform{console, files, standardError, fixedTime};
     platform.diagnostics = &diagnostics;
     RunOptions runOptions;

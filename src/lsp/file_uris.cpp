@@ -46,8 +46,8 @@ std::string uriOfPath(std::string_view path) {
     std::string uri = "file://";
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                           c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
         if (plain) {
             uri.push_back(c);
         } else {

@@ -168,7 +168,8 @@ std::vector<LineToken> lineTokens(std::string_view rawLine, bool extended, bool 
     std::size_t start = word, end = comment;
     while (start < end && (rawLine[start] == ' ' || rawLine[start] == '\t')) ++start;
     while (end > start && (rawLine[end - 1] == ' ' || rawLine[end - 1] == '\t')) --end;
-    if (end > start) tokens.push_back({TokenKind::Text, start, end - start, std::string(rawLine.substr(start, end - start))});
+    if (end > start)
+        tokens.push_back({TokenKind::Text, start, end - start, std::string(rawLine.substr(start, end - start))});
     if (comment < rawLine.size())
         tokens.push_back({TokenKind::Comment, comment, rawLine.size() - comment, std::string(rawLine.substr(comment))});
     return tokens;

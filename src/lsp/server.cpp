@@ -204,8 +204,8 @@ void LanguageServer::handleNotification(const std::string& method, const Json& p
         const std::string uri = item.at("uri").get<std::string>();
         Document& document = documents_[uri];
         invalidate(document);
-        document = Document{DocumentText(item.at("text").get<std::string>()), item.value("version", 0), {}, false,
-                            pathOfUri(uri)};
+        document = Document{
+            DocumentText(item.at("text").get<std::string>()), item.value("version", 0), {}, false, pathOfUri(uri)};
         fileChanged(document.path, true);
     } else if (method == "textDocument/didChange") {
         changeDocument(params);

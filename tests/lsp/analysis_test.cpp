@@ -233,12 +233,11 @@ TEST(Analysis, DiagnosticsNameTheFieldTheCauseAndTheEarlierLine) {
 // each line of an included file is a line of that file.
 TEST(Analysis, IncludedFilesFromOpenBuffersKeptByFile) {
     const std::string library = "BDOS EQU 5\n\nWBOOT EQU 0\n";
-    const pellux::lsp::DocumentPlace place{
-        .path = "/virtual/main.asm",
-        .workspace = {},
-        .openTexts = [&library](const std::string& path) -> const std::string* {
-            return path == "/virtual/DEFS.LIB" ? &library : nullptr;
-        }};
+    const pellux::lsp::DocumentPlace place{.path = "/virtual/main.asm",
+                                           .workspace = {},
+                                           .openTexts = [&library](const std::string& path) -> const std::string* {
+                                               return path == "/virtual/DEFS.LIB" ? &library : nullptr;
+                                           }};
     const Analysis analysis = analyse(" NOP\n MACLIB defs\n CALL BDOS\n JMP WBOOT\n END\n", {.extended = true}, place);
     EXPECT_EQ(analysis.exitStatus, 0);
     ASSERT_EQ(analysis.files.size(), 2u);

@@ -23,14 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kMain =
-    "        ORG     100H\n"          // 0
-    "        INCLUDE defs.asm\n"      // 1
-    "START:  MVI     A,COUNT\n"       // 2
-    "        CALL    PUTC\n"          // 3
-    "        JMP     START\n"         // 4
-    "        INCLUDE io.asm\n"        // 5: from lib/, the -I folder
-    "        INCLUDE nowhere.asm\n"   // 6
-    "        END     START\n";        // 7
+    "        ORG     100H\n"         // 0
+    "        INCLUDE defs.asm\n"     // 1
+    "START:  MVI     A,COUNT\n"      // 2
+    "        CALL    PUTC\n"         // 3
+    "        JMP     START\n"        // 4
+    "        INCLUDE io.asm\n"       // 5: from lib/, the -I folder
+    "        INCLUDE nowhere.asm\n"  // 6
+    "        END     START\n";       // 7
 const char* const kDefinitions =
     "COUNT   EQU     3\n"   // 0
     "BDOS    EQU     5\n";  // 1

@@ -14,8 +14,8 @@ namespace {
 
 // A token as "KIND@START+LENGTH:TEXT".
 std::string describe(const LineToken& token) {
-    static const char* const kNames[] = {"label", "instr", "dir", "unknown", "reg",
-                                         "num",   "text",  "op",  "name",    "comment", "control"};
+    static const char* const kNames[] = {"label", "instr", "dir",  "unknown", "reg",    "num",
+                                         "text",  "op",    "name", "comment", "control"};
     return std::string(kNames[static_cast<int>(token.kind)]) + "@" + std::to_string(token.start) + "+" +
            std::to_string(token.length) + ":" + token.text;
 }
@@ -62,7 +62,9 @@ TEST(LineTokens, ControlLinesAreNoLabels) {
     const std::vector<Case> cases = {
         {"$CREF", true, true, {"control@0+5:$CREF"}},
         {"$cref", true, false, {"control@0+5:$CREF"}},
-        {"$INCLUDE(:F1:ONE.ASM)\t; x", true, false,
+        {"$INCLUDE(:F1:ONE.ASM)\t; x",
+         true,
+         false,
          {"control@0+8:$INCLUDE", "text@8+13:(:F1:ONE.ASM)", "comment@22+3:; x"}},
         // A semicolon inside apostrophes is part of the text.
         {"$TITLE('a;b') ;c", true, false, {"control@0+6:$TITLE", "text@6+7:('a;b')", "comment@14+2:;c"}},

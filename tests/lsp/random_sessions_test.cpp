@@ -114,9 +114,9 @@ public:
         default: {
             Json object = Json::object();
             static const std::vector<std::string> keys = {
-                "textDocument",   "uri",    "position", "line",     "character", "range",   "start",   "end", "text",
-                "contentChanges", "pellux", "warnings", "extended", "settings",  "context", "newName", "x",
-                "includeFolders"};
+                "textDocument", "uri",      "position", "line",           "character", "range",
+                "start",        "end",      "text",     "contentChanges", "pellux",    "warnings",
+                "extended",     "settings", "context",  "newName",        "x",         "includeFolders"};
             for (std::size_t n = below(4); n > 0; --n) object[pick(keys)] = value(depth - 1);
             return object;
         }
