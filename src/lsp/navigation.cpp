@@ -143,7 +143,9 @@ Json diagnosticsOf(const DocumentView& document) {
             // On the INCLUDE line: the file and line it belongs to, which
             // the related location leads to.
             const SourceFileFacts& file = document.analysis.files[diagnostic.file];
-            message = file.shownName + " line " + std::to_string(diagnostic.physicalLine) + ": " + message;
+            message = file.shownName;
+            message += " line " + std::to_string(diagnostic.physicalLine) + ": ";
+            message += diagnostic.message;
             related.push_back(
                 {{"location",
                   {{"uri", uriOf(document, diagnostic.file)},

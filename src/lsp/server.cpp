@@ -52,7 +52,7 @@ std::string workspaceOf(const Json& params) {
 }  // namespace
 
 LanguageServer::LanguageServer(std::function<void(std::string_view)> send, AnalysisOptions options)
-    : send_(std::move(send)), options_(options) {}
+    : send_(std::move(send)), options_(std::move(options)) {}
 
 void LanguageServer::send(const Json& message) {
     // Source bytes reach the JSON only as glyphs; anything else that is not
@@ -379,7 +379,7 @@ void LanguageServer::publishPending() {
 }
 
 int serve(ByteInput& input, const std::function<void(std::string_view)>& output, AnalysisOptions options) {
-    LanguageServer server([&output](std::string_view body) { output(framed(body)); }, options);
+    LanguageServer server([&output](std::string_view body) { output(framed(body)); }, std::move(options));
     FrameReader reader(input);
     for (;;) {
         const Frame frame = reader.next();
