@@ -254,4 +254,24 @@ TEST(IncludeFiles, WhereTheSearchDoesNotReach) {
     }
 }
 
+// Two open buffers that include each other (neither on disk): each is seen
+// in the other's assembly, and the session ends with both published.
+TEST(IncludeFiles, OpenBuffersThatIncludeEachOther) {
+    const FixtureFolder folder;
+    const std::string first = folder.uri("a.asm");
+    const std::string second = folder.uri("b.asm");
+    ScriptedClient client = sessionIn(folder);
+    client.open("        INCLUDE b.asm\nA1:     NOP\n        END\n", 1, first);
+    client.open("        INCLUDE a.asm\nB1:     JMP     A1\n", 1, second);
+    client.at(1, "textDocument/definition", 1, 17, Json::object(), second);
+    client.finish();
+    EXPECT_EQ(client.run(), 0);
+    for (const std::string& uri : {first, second}) {
+        const std::vector<std::string> seen = lastDiagnostics(client, uri);
+        ASSERT_EQ(seen.size(), 1u) << uri << ": " << ::testing::PrintToString(seen);
+        EXPECT_TRUE(seen[0].starts_with("0: INCLUDE cycle: ")) << seen[0];
+    }
+    EXPECT_EQ(client.result(1)["uri"], first);
+}
+
 }  // namespace
