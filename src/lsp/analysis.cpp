@@ -1,5 +1,6 @@
 #include "lsp/analysis.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <unordered_map>
@@ -189,6 +190,7 @@ Analysis analyse(std::string_view text, const AnalysisOptions& options, const Do
         analysis.lines[index] = factsOf(seen);
     };
     analysis.exitStatus = runAssembler({stem}, state, observe).exitStatus;
+    analysis.pathsLookedAt.assign(files.pathsLookedAt().begin(), files.pathsLookedAt().end());
 
     // The extended passes leave their symbols in the rows without the
     // index that findSymbol reads: they are looked up by their rows.
@@ -213,6 +215,10 @@ std::optional<std::size_t> fileWithPath(const Analysis& analysis, const std::str
     for (std::size_t file = 0; file < analysis.files.size(); ++file)
         if (analysis.files[file].path == path) return file;
     return std::nullopt;
+}
+
+bool looksAt(const Analysis& analysis, const std::string& path) {
+    return std::binary_search(analysis.pathsLookedAt.begin(), analysis.pathsLookedAt.end(), path);
 }
 
 const LabelFacts* findLabel(const Analysis& analysis, std::string_view name) {

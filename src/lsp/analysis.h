@@ -115,6 +115,8 @@ struct Analysis {
     std::vector<LineFacts> lines;
     // The document first, then each included file as it was first read.
     std::vector<SourceFileFacts> files;
+    // Every path an INCLUDE looked at, found or not, sorted.
+    std::vector<std::string> pathsLookedAt;
     std::vector<Diagnostic> diagnostics;
 };
 
@@ -135,6 +137,8 @@ std::vector<std::string> includeFoldersOf(const AnalysisOptions& options, const 
 
 // The file of the analysis with this absolute path: its index, or none.
 std::optional<std::size_t> fileWithPath(const Analysis& analysis, const std::string& path);
+// Whether a file under the path can change the assembly.
+bool looksAt(const Analysis& analysis, const std::string& path);
 
 const LabelFacts* findLabel(const Analysis& analysis, std::string_view name);
 const LineFacts* lineFacts(const Analysis& analysis, std::uint64_t physicalLine);

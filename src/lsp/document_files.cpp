@@ -43,6 +43,7 @@ OpenedSource DocumentFiles::openForReading(const std::string& name) {
     const std::string path = resolvedName(name);
     if (files.count(path) != 0 || name == kDocumentSourceName) return MemoryFileSystem::openForReading(name);
     if (path.empty() || path.front() != '/') return {};
+    lookedAt_.insert(path);
     std::string text;
     if (const std::string* open = openTexts_ ? openTexts_(path) : nullptr) {
         text = *open;

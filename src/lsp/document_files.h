@@ -5,6 +5,7 @@
 // as a run in that folder would take them. Nothing is ever written to
 // disk: the outputs of the run stay in memory.
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,15 @@ public:
     std::string resolvedName(const std::string& name) override;
     // The bytes read under a name; nullptr for one never read.
     const std::string* textOf(const std::string& name);
+    // Every absolute path looked at, found or not: a file that appears,
+    // goes or changes under one of them can change the assembly.
+    const std::set<std::string>& pathsLookedAt() const { return lookedAt_; }
 
 private:
     std::string documentPath_;
     std::string folder_;
     OpenTexts openTexts_;
+    std::set<std::string> lookedAt_;
 };
 
 }  // namespace pellux::lsp

@@ -206,7 +206,7 @@ void LanguageServer::handleNotification(const std::string& method, const Json& p
         invalidate(document);
         document = Document{
             DocumentText(item.at("text").get<std::string>()), item.value("version", 0), {}, false, pathOfUri(uri)};
-        fileChanged(document.path, true);
+        fileChanged(document.path);
     } else if (method == "textDocument/didChange") {
         changeDocument(params);
     } else if (method == "workspace/didChangeConfiguration") {
@@ -219,7 +219,7 @@ void LanguageServer::handleNotification(const std::string& method, const Json& p
         const std::string path = closed->second.path;
         documents_.erase(closed);
         // The documents that include it read it from disk now.
-        fileChanged(path, true);
+        fileChanged(path);
         send(Json{{"jsonrpc", "2.0"},
                   {"method", "textDocument/publishDiagnostics"},
                   {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
@@ -272,7 +272,7 @@ void LanguageServer::changeDocument(const Json& params) {
     document.text = DocumentText(std::move(text));
     document.version = params.at("textDocument").value("version", document.version);
     invalidate(document);
-    fileChanged(document.path, false);
+    fileChanged(document.path);
 }
 
 void LanguageServer::invalidate(Document& document) {
@@ -283,15 +283,12 @@ void LanguageServer::invalidate(Document& document) {
     document.published = false;
 }
 
-void LanguageServer::fileChanged(const std::string& path, bool presence) {
+void LanguageServer::fileChanged(const std::string& path) {
     if (path.empty()) return;
-    for (auto& [uri, document] : documents_) {
-        if (document.path == path) continue;
-        // An INCLUDE that found nothing (or another file) may find an
-        // open or closed one now: with includes possible, all go again.
-        const bool reads = document.analysis && fileWithPath(*document.analysis, path).value_or(0) > 0;
-        if (reads || (presence && options_.extended)) invalidate(document);
-    }
+    // Those whose INCLUDEs looked at the path: one that found nothing
+    // there may find the open file now, one that read it reads it again.
+    for (auto& [uri, document] : documents_)
+        if (document.path != path && document.analysis && looksAt(*document.analysis, path)) invalidate(document);
 }
 
 LanguageServer::Document& LanguageServer::documentOf(const Json& params) {

@@ -77,7 +77,7 @@ private:
     void invalidate(Document& document);
     // The text of the file at the path changed (or was opened or closed
     // in the editor): the documents that read it are assembled again.
-    void fileChanged(const std::string& path, bool presence);
+    void fileChanged(const std::string& path);
 
     void send(const Json& message);
     void respond(const Json& id, Json result);

@@ -274,4 +274,32 @@ TEST(IncludeFiles, OpenBuffersThatIncludeEachOther) {
     EXPECT_EQ(client.result(1)["uri"], first);
 }
 
+// A file the INCLUDE did not find is found once it is open in the editor,
+// and lost again when it is closed (it is on no disk).
+TEST(IncludeFiles, AnIncludeFindsAFileOpenedLater) {
+    const FixtureFolder folder;
+    const std::string main = folder.uri("main.asm");
+    const std::string extra = folder.uri("extra.asm");
+    ScriptedClient client = sessionIn(folder);
+    client.open("        INCLUDE extra.asm\n        JMP     X\n        END\n", 1, main);
+    client.at(1, "textDocument/hover", 0, 0, Json::object(), main);
+    client.open("X:      NOP\n", 1, extra);
+    client.at(2, "textDocument/hover", 0, 0, Json::object(), main);
+    client.notify("textDocument/didClose", {{"textDocument", {{"uri", extra}}}});
+    client.finish();
+    client.run();
+    std::vector<std::vector<std::string>> published;
+    for (const Json& params : client.notifications("textDocument/publishDiagnostics")) {
+        if (params["uri"] != main) continue;
+        std::vector<std::string> messages;
+        for (const Json& item : params["diagnostics"]) messages.push_back(item["message"]);
+        published.push_back(messages);
+    }
+    const std::vector<std::string> missing = {"Include file not found: extra.asm", "Undefined symbol"};
+    ASSERT_EQ(published.size(), 3u) << ::testing::PrintToString(published);
+    EXPECT_EQ(published[0], missing);
+    EXPECT_EQ(published[1], (std::vector<std::string>{}));
+    EXPECT_EQ(published[2], missing);
+}
+
 }  // namespace
