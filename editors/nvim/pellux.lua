@@ -3,7 +3,8 @@
 --
 --   require('pellux').setup({
 --     cmd = { 'pellux-lsp' },                         -- the default
---     settings = { warnings = true, extended = false }, -- the defaults
+--     settings = { warnings = true, extended = false, -- the defaults
+--                  includeFolders = { 'lib' } },      -- -I, for INCLUDE
 --   })
 --   require('pellux').configure({ warnings = false })  -- later on
 local M = {}

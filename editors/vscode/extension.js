@@ -9,8 +9,14 @@ function activate(context) {
   const command = settings.get('serverPath', 'pellux-lsp');
   client = new LanguageClient('pellux', 'pellux', { command }, {
     documentSelector: [{ language: 'pellux' }],
-    // {"pellux": {"warnings", "extended"}} at the start and on every change.
-    initializationOptions: { pellux: { warnings: settings.get('warnings', true), extended: settings.get('extended', false) } },
+    // {"pellux": {"warnings", "extended", "includeFolders"}} at the start and on every change.
+    initializationOptions: {
+      pellux: {
+        warnings: settings.get('warnings', true),
+        extended: settings.get('extended', false),
+        includeFolders: settings.get('includeFolders', []),
+      },
+    },
     synchronize: { configurationSection: 'pellux' },
   });
   context.subscriptions.push({ dispose: () => client && client.stop() });

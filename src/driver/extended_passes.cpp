@@ -267,6 +267,8 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             ++run.lineNumber;
             ++run.physicalLine;
             ++lineIndex;
+            run.sourceFile = source.path();
+            run.sourceLine = source.physicalLine();
             std::vector<AssembledStatement> parts;
             for (const extended::Statement& statement : extended::splitLine(text))
                 parts.push_back(assembler_.assemble(text, statement, lineIndex));
@@ -301,6 +303,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
         error(*writer, sources_.top(), run.lineNumber, "END statement not found at end of source file");
     if (ended && writer && state_.warnings) warnAfterEnd(sources_.top(), text);
     run.passDone = true;
+    run.sourceFile = {};  // its source is gone with the run
     drawPendingStatusLine(state_);
     return assembler_.layoutMoved();
 }

@@ -1,15 +1,18 @@
 #include "lsp/analysis.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <unordered_map>
 
 #include "console/batch_console.h"
+#include "console/cp437.h"
+#include "console/display_name.h"
 #include "core/finished_line.h"
 #include "driver/assembly_state.h"
 #include "driver/startup.h"
-#include "files/memory_files.h"
 #include "lsp/diagnostics_bridge.h"
+#include "lsp/file_uris.h"
 
 namespace pellux::lsp {
 
@@ -29,28 +32,88 @@ public:
     void endLine() override {}
 };
 
-// The definitions (pass 1) and uses (pass 2) of the labels, each with the
-// physical line the run is on.
+// Source bytes as the editor would hold them: bytes 80H-FFH as their
+// glyphs, the rest (line ends too) as they are.
+std::string editorText(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            text.push_back(c);
+        } else {
+            text += cp437Glyph(static_cast<unsigned char>(c));
+        }
+    }
+    return text;
+}
+
+// The files of the run by the names they were opened under, each line
+// read as a line of one of them.
+class FileTable {
+public:
+    FileTable(std::vector<SourceFileFacts>& files, DocumentFiles& reader) : files_(files), reader_(reader) {}
+
+    // The file and line the run is on; a file read for the first time is
+    // added, as included by the line seen before.
+    SourceLine lineOf(const PassControl& run) {
+        if (run.sourceFile.empty()) return {0, run.physicalLine};
+        if (run.sourceFile == kDocumentSourceName) return {0, run.sourceLine};
+        const auto [entry, added] = byName_.try_emplace(std::string(run.sourceFile), 0);
+        if (added) {
+            entry->second = fileNamed(entry->first);
+            shownAs_.try_emplace(displayName(entry->first), entry->second);
+        }
+        return {entry->second, run.sourceLine};
+    }
+    // The file a diagnostic names (as shown); the document for any other.
+    std::size_t fileShownAs(std::string_view shown) const {
+        const auto found = shownAs_.find(std::string(shown));
+        return found == shownAs_.end() ? 0 : found->second;
+    }
+    void seen(SourceLine line) { previous_ = line; }
+
+private:
+    std::size_t fileNamed(const std::string& name) {
+        const std::string path = reader_.resolvedName(name);
+        for (std::size_t file = 1; file < files_.size(); ++file)
+            if (files_[file].path == path) return file;
+        const std::string* text = reader_.textOf(name);
+        files_.push_back({.path = path,
+                          .shownName = displayName(name),
+                          .text = DocumentText(text ? editorText(*text) : std::string()),
+                          .includedAt = previous_});
+        return files_.size() - 1;
+    }
+
+    std::vector<SourceFileFacts>& files_;
+    DocumentFiles& reader_;
+    std::unordered_map<std::string, std::size_t> byName_;
+    std::unordered_map<std::string, std::size_t> shownAs_;
+    SourceLine previous_;
+};
+
+// The definitions and uses of the labels, each with the line the run is on.
 class LabelRecords final : public CrossReferenceRecorder {
 public:
-    LabelRecords(const PassControl& run, std::vector<LabelFacts>& labels) : run_(run), labels_(labels) {}
+    LabelRecords(const PassControl& run, FileTable& files, std::vector<LabelFacts>& labels)
+        : run_(run), files_(files), labels_(labels) {}
 
-    void labelDefined(std::string_view label) override {
-        labelNamed(label).definitionLines.push_back(run_.physicalLine);
-    }
+    void labelDefined(std::string_view label) override { labelNamed(label).definitions.push_back(files_.lineOf(run_)); }
     void labelUsed(std::string_view name) override {
-        std::vector<std::uint64_t>& uses = labelNamed(name).useLines;
-        if (uses.empty() || uses.back() != run_.physicalLine) uses.push_back(run_.physicalLine);
+        std::vector<SourceLine>& uses = labelNamed(name).uses;
+        const SourceLine here = files_.lineOf(run_);
+        if (uses.empty() || uses.back() != here) uses.push_back(here);
     }
 
 private:
     LabelFacts& labelNamed(std::string_view name) {
         const auto [entry, added] = rows_.try_emplace(std::string(name), labels_.size());
-        if (added) labels_.push_back({.name = entry->first, .value = 0.0f, .definitionLines = {}, .useLines = {}});
+        if (added) labels_.push_back({.name = entry->first, .value = 0.0f, .definitions = {}, .uses = {}});
         return labels_[entry->second];
     }
 
     const PassControl& run_;
+    FileTable& files_;
     std::vector<LabelFacts>& labels_;
     std::unordered_map<std::string, std::size_t> rows_;
 };
@@ -75,38 +138,87 @@ LineFacts factsOf(const AssemblyState& state) {
 
 }  // namespace
 
-Analysis analyse(std::string_view text, const AnalysisOptions& options) {
+std::vector<std::string> includeFoldersOf(const AnalysisOptions& options, const DocumentPlace& place) {
+    const std::string documentFolder = folderOfPath(place.path);
+    const std::string base = place.workspace.empty() ? documentFolder : place.workspace;
+    std::vector<std::string> folders;
+    for (const std::string& folder : options.includeFolders) {
+        if (folder.empty() || (folder.front() != '/' && base.empty())) continue;  // nowhere to take it from
+        std::string path = absolutePath(folder, base);
+        // One given relative is named from the document's folder, as a run
+        // there names it ("lib/io.asm" in messages).
+        if (folder.front() != '/' && !documentFolder.empty()) {
+            const std::string relative = relativePath(path, documentFolder);
+            if (!relative.empty()) path = relative;
+        }
+        folders.push_back(std::move(path));
+    }
+    return folders;
+}
+
+Analysis analyse(std::string_view text, const AnalysisOptions& options, const DocumentPlace& place) {
     Analysis analysis;
-    MemoryFileSystem files;
+    analysis.extended = options.extended;
+    analysis.files.push_back(
+        {.path = place.path, .shownName = std::string(kDocumentSourceName), .text = DocumentText(), .includedAt = {}});
+    DocumentFiles files(text, place.path, place.openTexts);
     const std::string stem = std::string(kDocumentSourceName.substr(0, kDocumentSourceName.find('.')));
-    files.files[std::string(kDocumentSourceName)] = std::string(text);
     DiscardedBytes consoleText;
     BatchConsole console(consoleText, nullptr);
     DiscardedLines standardError;
-    DiagnosticsBridge diagnostics(analysis.diagnostics);
+    FileTable table(analysis.files, files);
+    DiagnosticsBridge diagnostics(analysis.diagnostics,
+                                  [&table](std::string_view shown) { return table.fileShownAs(shown); });
     Platform platform{console, files, standardError, fixedTime};
     platform.diagnostics = &diagnostics;
     RunOptions runOptions;
     runOptions.quiet = true;
     runOptions.warnings = options.warnings;
     runOptions.extended = options.extended;
+    runOptions.includeFolders = includeFoldersOf(options, place);
     AssemblyState state(platform, runOptions);
-    LabelRecords records(state.run, analysis.labels);
+    LabelRecords records(state.run, table, analysis.labels);
     platform.labels = &records;
 
-    const auto observe = [&analysis](const AssemblyState& seen) {
-        if (seen.run.pass != 2 || seen.run.physicalLine == 0) return;
-        const auto index = static_cast<std::size_t>(seen.run.physicalLine - 1);
+    const auto observe = [&analysis, &table](const AssemblyState& seen) {
+        if (seen.run.physicalLine == 0) return;
+        const SourceLine at = table.lineOf(seen.run);
+        table.seen(at);
+        if (seen.run.pass != 2 || at.file != 0 || at.line == 0) return;
+        const auto index = static_cast<std::size_t>(at.line - 1);
         if (analysis.lines.size() <= index) analysis.lines.resize(index + 1);
         analysis.lines[index] = factsOf(seen);
     };
     analysis.exitStatus = runAssembler({stem}, state, observe).exitStatus;
+    analysis.pathsLookedAt.assign(files.pathsLookedAt().begin(), files.pathsLookedAt().end());
 
+    // The extended passes leave their symbols in the rows without the
+    // index that findSymbol reads: they are looked up by their rows.
+    std::unordered_map<std::string_view, float> extendedValues;
+    if (options.extended)
+        for (std::size_t row = 1; row < state.symbols.symbolNames.size(); ++row)
+            extendedValues.try_emplace(state.symbols.symbolNames[row], state.symbols.symbolValues[row]);
     for (LabelFacts& label : analysis.labels) {
+        if (options.extended) {
+            if (const auto found = extendedValues.find(label.name); found != extendedValues.end())
+                label.value = found->second;
+            continue;
+        }
         const SymbolLookup row = findSymbol(state.symbols, label.name);
         if (row.symbolFound) label.value = state.symbols.symbolValues[static_cast<std::size_t>(row.symbolIndex)];
     }
     return analysis;
+}
+
+std::optional<std::size_t> fileWithPath(const Analysis& analysis, const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    for (std::size_t file = 0; file < analysis.files.size(); ++file)
+        if (analysis.files[file].path == path) return file;
+    return std::nullopt;
+}
+
+bool looksAt(const Analysis& analysis, const std::string& path) {
+    return std::binary_search(analysis.pathsLookedAt.begin(), analysis.pathsLookedAt.end(), path);
 }
 
 const LabelFacts* findLabel(const Analysis& analysis, std::string_view name) {

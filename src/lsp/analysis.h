@@ -2,7 +2,9 @@
 // What one assembly of a document tells the editor: the labels with their
 // values, definitions and uses, each line's address and bytes, and the
 // errors and warnings. Made by a whole run of the assembler in memory: no
-// file is written and the console text is dropped.
+// file is written and the console text is dropped. The files the document
+// INCLUDEs are read too (see DocumentFiles), and what is known of their
+// lines is kept by file.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "core/current_line.h"
 #include "core/diagnostic.h"
+#include "lsp/document_files.h"
+#include "lsp/document_text.h"
 
 namespace pellux::lsp {
 
@@ -21,23 +25,36 @@ struct AnalysisOptions {
     bool warnings = true;
     // The extended language of -x in place of the classic one.
     bool extended = false;
+    // The folders of -I, in order, where INCLUDE looks after the including
+    // file's own; as given (see includeFoldersOf).
+    std::vector<std::string> includeFolders = {};
 
     bool operator==(const AnalysisOptions&) const = default;
 };
 
 enum class Severity { Error = 1, Warning = 2 };
 
+// A line of one of the files of the assembly (Analysis::files; 0 is the
+// document), counted from 1 as the editor lands on it: TITLE and EJECT
+// lines count.
+struct SourceLine {
+    std::size_t file = 0;
+    std::uint64_t line = 0;
+    friend bool operator==(const SourceLine&, const SourceLine&) = default;
+};
+
 // Another line an error or warning names: the earlier line whose bytes
 // the overlap warning's go over.
 struct RelatedLine {
+    std::size_t file = 0;
     std::uint64_t physicalLine = 0;
     std::string message;
 };
 
-// An error or warning on a line of the file (counted from 1, as the editor
-// lands on it: TITLE and EJECT lines count).
+// An error or warning on a line of a file.
 struct Diagnostic {
     Severity severity = Severity::Error;
+    std::size_t file = 0;
     std::uint64_t physicalLine = 0;
     // The field at fault as bytes of the line, each a character of the
     // editor's; none: the whole statement is.
@@ -55,9 +72,22 @@ struct LabelFacts {
     float value = 0.0f;
     // Every line that defines the name (a duplicate adds one); the first
     // one counts.
-    std::vector<std::uint64_t> definitionLines;
+    std::vector<SourceLine> definitions;
     // The lines whose operands use the label, in order, each once.
-    std::vector<std::uint64_t> useLines;
+    std::vector<SourceLine> uses;
+};
+
+// A file of the assembly: the document, or one that an INCLUDE read.
+struct SourceFileFacts {
+    // Absolute; empty for a document that has no file.
+    std::string path;
+    // As INCLUDE named it, shown safely ("lib/io.asm"), as messages give it.
+    std::string shownName;
+    // What the assembly read; empty for the document, whose text the
+    // editor holds.
+    DocumentText text;
+    // The INCLUDE line that read it first (the document: none, line 0).
+    SourceLine includedAt;
 };
 
 // A line as pass 2 left it; lines it did not reach (after END) are not
@@ -78,14 +108,37 @@ inline constexpr std::size_t kKeptBytes = 16;
 struct Analysis {
     // 0, 1 or 2 as the run would exit (2: the document holds no line).
     int exitStatus = 0;
+    // Assembled in the extended language.
+    bool extended = false;
     std::vector<LabelFacts> labels;
-    // Index: physical line less 1.
+    // The document's lines; index: physical line less 1.
     std::vector<LineFacts> lines;
+    // The document first, then each included file as it was first read.
+    std::vector<SourceFileFacts> files;
+    // Every path an INCLUDE looked at, found or not, sorted.
+    std::vector<std::string> pathsLookedAt;
     std::vector<Diagnostic> diagnostics;
 };
 
+// Where the document stands: its file (absolute, or empty for none), the
+// workspace's folder (relative -I folders are taken from it, else from the
+// document's folder) and the open documents' texts.
+struct DocumentPlace {
+    std::string path;
+    std::string workspace;
+    OpenTexts openTexts;
+};
+
 // Assembles the source bytes (see DocumentText::bytes).
-Analysis analyse(std::string_view text, const AnalysisOptions& options = {});
+Analysis analyse(std::string_view text, const AnalysisOptions& options = {}, const DocumentPlace& place = {});
+
+// The -I folders of the options as absolute paths.
+std::vector<std::string> includeFoldersOf(const AnalysisOptions& options, const DocumentPlace& place);
+
+// The file of the analysis with this absolute path: its index, or none.
+std::optional<std::size_t> fileWithPath(const Analysis& analysis, const std::string& path);
+// Whether a file under the path can change the assembly.
+bool looksAt(const Analysis& analysis, const std::string& path);
 
 const LabelFacts* findLabel(const Analysis& analysis, std::string_view name);
 const LineFacts* lineFacts(const Analysis& analysis, std::uint64_t physicalLine);

@@ -35,12 +35,13 @@ std::string_view warningCode(WarningCause cause) {
 void DiagnosticsBridge::report(const pellux::Diagnostic& diagnostic) {
     Diagnostic& kept = kept_.emplace_back();
     kept.severity = diagnostic.severity == pellux::Severity::Error ? Severity::Error : Severity::Warning;
+    kept.file = fileOf(diagnostic.file);
     kept.physicalLine = diagnostic.physicalLine;
     kept.columns = diagnostic.columns;
     kept.message = glyphsOf(diagnostic.message);
     if (diagnostic.severity == pellux::Severity::Warning) kept.code = warningCode(diagnostic.cause);
     for (const RelatedLocation& related : diagnostic.related)
-        kept.related.push_back({related.physicalLine, relatedMessage(related.role)});
+        kept.related.push_back({fileOf(related.file), related.physicalLine, relatedMessage(related.role)});
 }
 
 }  // namespace pellux::lsp

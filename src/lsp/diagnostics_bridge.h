@@ -1,5 +1,6 @@
 #pragma once
 // Where the run's errors and warnings become the editor's diagnostics.
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -14,13 +15,20 @@ inline constexpr std::string_view kDocumentSourceName = "prog.asm";
 // The sink of the run (Platform::diagnostics): each error and warning is
 // copied, its texts as UTF-8 glyphs, since the values it is handed live
 // only for the call.
+// fileOf gives the file of the analysis that a name the run shows stands
+// for; without it every line is the document's.
 class DiagnosticsBridge final : public pellux::DiagnosticSink {
 public:
-    explicit DiagnosticsBridge(std::vector<Diagnostic>& kept) : kept_(kept) {}
+    using FileOf = std::function<std::size_t(std::string_view shownName)>;
+    explicit DiagnosticsBridge(std::vector<Diagnostic>& kept, FileOf fileOf = {})
+        : kept_(kept), fileOf_(std::move(fileOf)) {}
     void report(const pellux::Diagnostic& diagnostic) override;
 
 private:
+    std::size_t fileOf(std::string_view shownName) const { return fileOf_ ? fileOf_(shownName) : 0; }
+
     std::vector<Diagnostic>& kept_;
+    FileOf fileOf_;
 };
 
 // The name a warning's cause goes by in the editor ("forward-reference").

@@ -12,13 +12,26 @@ namespace pellux::lsp {
 
 using Json = nlohmann::json;
 
+// A file of the analysis as the client knows it: open there (its
+// diagnostics are published for it) or only on disk.
+struct FileView {
+    std::string uri;
+    const DocumentText* text = nullptr;
+    bool open = false;
+};
+
 // A document with its latest analysis, seen by a client that counts
-// columns in `encoding`.
+// columns in `encoding`. The analysis may be that of another document
+// which INCLUDEs this one: file says which of its files the text is.
 struct DocumentView {
     const std::string& uri;
     const DocumentText& text;
     const Analysis& analysis;
     PositionEncoding encoding;
+    std::size_t file = 0;
+    // Every file of the analysis by index; empty when it read the
+    // document alone.
+    std::vector<FileView> files = {};
 };
 
 // A refusal that goes back as the error of the request.

@@ -11,16 +11,20 @@ namespace pellux::lsp {
 
 namespace {
 
-std::string labelText(const LabelFacts& label) {
+// A label defined in another file than the one in view names that file.
+std::string labelText(const DocumentView& document, const LabelFacts& label) {
     std::string text = glyphsOf(label.name) + " = " + valueText(label.value);
-    if (!label.definitionLines.empty()) text += "\ndefined on line " + std::to_string(label.definitionLines.front());
-    if (label.definitionLines.size() > 1)
-        text += " (and " + std::to_string(label.definitionLines.size() - 1) + " more)";
-    if (label.useLines.empty()) {
+    if (!label.definitions.empty()) {
+        const SourceLine at = label.definitions.front();
+        text += "\ndefined on line " + std::to_string(at.line);
+        if (at.file != document.file && at.file < document.analysis.files.size())
+            text += " of " + fileNameOf(document, at.file);
+    }
+    if (label.definitions.size() > 1) text += " (and " + std::to_string(label.definitions.size() - 1) + " more)";
+    if (label.uses.empty()) {
         text += "\nnot used";
     } else {
-        text +=
-            "\nused on " + std::to_string(label.useLines.size()) + (label.useLines.size() == 1 ? " line" : " lines");
+        text += "\nused on " + std::to_string(label.uses.size()) + (label.uses.size() == 1 ? " line" : " lines");
     }
     return text;
 }
@@ -72,12 +76,13 @@ Json hoverAt(const DocumentView& document, Position position) {
     const Place place = placeOf(document, position);
     const std::vector<LineToken> tokens = lineTokens(document.text.lineBytes(place.line));
     const LineToken* token = tokenAt(tokens, place.column);
-    const LineFacts* facts = lineFacts(document.analysis, place.line + 1);
+    // The lines of the document alone are kept.
+    const LineFacts* facts = document.file == 0 ? lineFacts(document.analysis, place.line + 1) : nullptr;
     const std::string statement = facts ? statementText(*facts) : std::string();
 
     std::string text;
     if (token && (token->kind == TokenKind::LabelDefinition || token->kind == TokenKind::Name)) {
-        if (const LabelFacts* label = findLabel(document.analysis, token->text)) text = labelText(*label);
+        if (const LabelFacts* label = findLabel(document.analysis, token->text)) text = labelText(document, *label);
     } else if (token && (token->kind == TokenKind::Instruction || token->kind == TokenKind::Directive)) {
         const Opcode* opcode = findOpcode(token->text);
         text =

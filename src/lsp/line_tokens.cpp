@@ -1,6 +1,7 @@
 #include "lsp/line_tokens.h"
 
 #include <array>
+#include <cctype>
 
 #include "core/current_line.h"
 #include "core/fault_reporter.h"
@@ -135,6 +136,42 @@ std::vector<LineToken> lineTokens(std::string_view rawLine) {
     // The comment: from the first semicolon, wherever it stands.
     if (const std::size_t semicolon = line.sourceLine.find(';'); semicolon != std::string::npos)
         cutter.add(TokenKind::Comment, std::string_view(line.sourceLine).substr(semicolon));
+    return tokens;
+}
+
+std::vector<LineToken> lineTokens(std::string_view rawLine, bool extended, bool firstLine) {
+    if (!extended) {
+        std::vector<LineToken> tokens = lineTokens(rawLine);
+        if (firstLine && !tokens.empty() && tokens.front().kind == TokenKind::LabelDefinition &&
+            tokens.front().text == "$CREF")
+            tokens.front().kind = TokenKind::Control;
+        return tokens;
+    }
+    if (rawLine.empty() || rawLine.front() != '$') return lineTokens(rawLine);
+    // The word, what follows it (a name or text in parentheses) and the
+    // comment from the first semicolon outside apostrophes.
+    std::vector<LineToken> tokens;
+    std::size_t comment = rawLine.size();
+    for (std::size_t i = 0, quoted = 0; i < rawLine.size(); ++i) {
+        if (rawLine[i] == '\'') quoted ^= 1;
+        if (rawLine[i] == ';' && quoted == 0) {
+            comment = i;
+            break;
+        }
+    }
+    std::size_t word = 1;
+    while (word < comment && (std::isalnum(static_cast<unsigned char>(rawLine[word])) != 0 || rawLine[word] == '_'))
+        ++word;
+    std::string folded(rawLine.substr(0, word));
+    for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    tokens.push_back({TokenKind::Control, 0, word, folded});
+    std::size_t start = word, end = comment;
+    while (start < end && (rawLine[start] == ' ' || rawLine[start] == '\t')) ++start;
+    while (end > start && (rawLine[end - 1] == ' ' || rawLine[end - 1] == '\t')) --end;
+    if (end > start)
+        tokens.push_back({TokenKind::Text, start, end - start, std::string(rawLine.substr(start, end - start))});
+    if (comment < rawLine.size())
+        tokens.push_back({TokenKind::Comment, comment, rawLine.size() - comment, std::string(rawLine.substr(comment))});
     return tokens;
 }
 

@@ -20,6 +20,7 @@ enum class TokenKind {
     Operator,  // + - * / @ between two terms
     Name,      // a term that can only be a label
     Comment,
+    Control,  // the word of a control line ($CREF, $INCLUDE, ...), its $ too
 };
 
 struct LineToken {
@@ -34,6 +35,11 @@ struct LineToken {
 
 // The tokens of one line (without its line end), in column order.
 std::vector<LineToken> lineTokens(std::string_view rawLine);
+// The same for a line of a source in the language it was assembled in: a
+// $ in column 1 starts a control line in the extended language, and only
+// $CREF on the first line is one in the classic language (anywhere else
+// it is a label).
+std::vector<LineToken> lineTokens(std::string_view rawLine, bool extended, bool firstLine);
 
 // The token that holds the character at `column`, or the one that ends
 // there; nullptr for none.

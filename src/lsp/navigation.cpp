@@ -9,10 +9,11 @@ namespace pellux::lsp {
 
 namespace {
 
-// The statement of a line: first token to the last one before the comment;
-// the whole line when it holds none.
-Json statementRange(const DocumentView& document, std::size_t line) {
-    const std::vector<LineToken> tokens = lineTokens(document.text.lineBytes(line));
+// The statement of a line of a file: first token to the last one before
+// the comment; the whole line when it holds none.
+Json statementRange(const DocumentView& document, std::size_t file, std::size_t line) {
+    const std::string_view bytes = textOf(document, file).lineBytes(line);
+    const std::vector<LineToken> tokens = lineTokens(bytes);
     std::size_t start = 0, end = 0;
     bool found = false;
     for (const LineToken& token : tokens) {
@@ -21,37 +22,73 @@ Json statementRange(const DocumentView& document, std::size_t line) {
         end = token.end();
         found = true;
     }
-    if (!found) end = document.text.lineBytes(line).size();
-    return rangeOf(document, line, start, end);
+    if (!found) end = bytes.size();
+    return rangeIn(document, file, line, start, end);
 }
 
-// Every definition of the label, then every use, as (line, token).
+// A line of a file of the analysis (counted from 1) as a line of its text.
+std::size_t lineIn(const DocumentView& document, std::size_t file, std::uint64_t physicalLine) {
+    const std::size_t last = textOf(document, file).lineCount() - 1;
+    return physicalLine == 0 ? 0 : std::min(static_cast<std::size_t>(physicalLine - 1), last);
+}
+
+// Every definition of the label, then every use, as (file, line, token).
 struct Occurrence {
+    std::size_t file;
     std::size_t line;
     LineToken token;
 };
 std::vector<Occurrence> occurrencesOf(const DocumentView& document, const LabelFacts& label, bool definitions) {
     std::vector<Occurrence> found;
-    const auto collect = [&](const std::vector<std::uint64_t>& lines, TokenKind kind) {
-        for (const std::uint64_t physical : lines)
-            for (LineToken& token : tokensNaming(document, static_cast<std::size_t>(physical - 1), label.name, kind))
-                found.push_back({static_cast<std::size_t>(physical - 1), std::move(token)});
+    const auto collect = [&](const std::vector<SourceLine>& lines, TokenKind kind) {
+        for (const SourceLine at : lines) {
+            const auto line = static_cast<std::size_t>(at.line - 1);
+            for (LineToken& token : tokensNaming(document, at.file, line, label.name, kind))
+                found.push_back({at.file, line, std::move(token)});
+        }
     };
-    if (definitions) collect(label.definitionLines, TokenKind::LabelDefinition);
-    collect(label.useLines, TokenKind::Name);
+    if (definitions) collect(label.definitions, TokenKind::LabelDefinition);
+    collect(label.uses, TokenKind::Name);
     return found;
 }
 
 // The defining mnemonic of a label's first line, for its kind of symbol.
 int symbolKindOf(const DocumentView& document, const LabelFacts& label) {
     constexpr int kFunction = 12, kVariable = 13, kConstant = 14;
-    if (label.definitionLines.empty()) return kFunction;
-    for (const LineToken& token : lineTokens(document.text.lineBytes(label.definitionLines.front() - 1))) {
+    if (label.definitions.empty()) return kFunction;
+    const SourceLine at = label.definitions.front();
+    for (const LineToken& token : lineTokens(textOf(document, at.file).lineBytes(at.line - 1))) {
         if (token.kind != TokenKind::Directive) continue;
         if (token.text == "EQU") return kConstant;
         if (token.text == "DB" || token.text == "DW" || token.text == "DS") return kVariable;
     }
     return kFunction;
+}
+
+// Where a diagnostic is shown in the view: on its own line when its file is
+// the view's; on the INCLUDE line that leads to it when its file is not
+// open in the editor and the INCLUDE is the view's (or leads there from
+// another file not open).
+struct Shown {
+    bool here = false;
+    std::size_t line = 0;  // of the view's text
+    bool moved = false;    // to an INCLUDE line
+};
+Shown placeOfDiagnostic(const DocumentView& document, std::size_t file, std::uint64_t physicalLine) {
+    const auto open = [&](std::size_t at) {
+        return at == 0 || at == document.file || (at < document.files.size() && document.files[at].open);
+    };
+    Shown shown;
+    const std::size_t files = document.analysis.files.size();
+    for (std::size_t steps = 0; !open(file) && file < files && steps < files; ++steps) {
+        const SourceLine site = document.analysis.files[file].includedAt;
+        file = site.file;
+        physicalLine = site.line;
+        shown.moved = true;
+    }
+    shown.here = file == document.file;
+    shown.line = lineIn(document, document.file, physicalLine);
+    return shown;
 }
 
 bool isSeparatorOrOperator(char c) {
@@ -87,35 +124,47 @@ std::string refusalOfName(const DocumentView& document, const LabelFacts& label,
 }  // namespace
 
 Json diagnosticsOf(const DocumentView& document) {
-    const std::size_t lastLine = document.text.lineCount() - 1;
-    const auto lineOf = [lastLine](std::uint64_t physicalLine) {
-        return std::min(static_cast<std::size_t>(physicalLine - 1), lastLine);
-    };
     Json list = Json::array();
     for (const Diagnostic& diagnostic : document.analysis.diagnostics) {
-        const std::size_t line = lineOf(diagnostic.physicalLine);
+        const Shown shown = placeOfDiagnostic(document, diagnostic.file, diagnostic.physicalLine);
+        if (!shown.here) continue;
+        const std::size_t line = shown.line;
         Json range;
-        if (diagnostic.columns) {
+        if (diagnostic.columns && !shown.moved) {
             const std::size_t length = document.text.lineBytes(line).size();
             range = rangeOf(document, line, std::min<std::size_t>(diagnostic.columns->first, length),
                             std::min<std::size_t>(diagnostic.columns->end, length));
         } else {
-            range = statementRange(document, line);
+            range = statementRange(document, document.file, line);
+        }
+        std::string message = diagnostic.message;
+        Json related = Json::array();
+        if (shown.moved) {
+            // On the INCLUDE line: the file and line it belongs to, which
+            // the related location leads to.
+            const SourceFileFacts& file = document.analysis.files[diagnostic.file];
+            message = file.shownName;
+            message += " line " + std::to_string(diagnostic.physicalLine) + ": ";
+            message += diagnostic.message;
+            related.push_back(
+                {{"location",
+                  {{"uri", uriOf(document, diagnostic.file)},
+                   {"range", statementRange(document, diagnostic.file,
+                                            lineIn(document, diagnostic.file, diagnostic.physicalLine))}}},
+                 {"message", "the line it is on"}});
         }
         Json item{{"range", std::move(range)},
                   {"severity", static_cast<int>(diagnostic.severity)},
                   {"source", "pellux"},
-                  {"message", diagnostic.message}};
+                  {"message", std::move(message)}};
         if (!diagnostic.code.empty()) item["code"] = diagnostic.code;
-        if (!diagnostic.related.empty()) {
-            Json related = Json::array();
-            for (const RelatedLine& other : diagnostic.related)
-                related.push_back(
-                    {{"location",
-                      {{"uri", document.uri}, {"range", statementRange(document, lineOf(other.physicalLine))}}},
-                     {"message", other.message}});
-            item["relatedInformation"] = std::move(related);
-        }
+        for (const RelatedLine& other : diagnostic.related)
+            related.push_back(
+                {{"location",
+                  {{"uri", uriOf(document, other.file)},
+                   {"range", statementRange(document, other.file, lineIn(document, other.file, other.physicalLine))}}},
+                 {"message", other.message}});
+        if (!related.empty()) item["relatedInformation"] = std::move(related);
         list.push_back(std::move(item));
     }
     return list;
@@ -123,12 +172,13 @@ Json diagnosticsOf(const DocumentView& document) {
 
 Json definitionAt(const DocumentView& document, Position position) {
     const LabelUnderCursor under = labelAt(document, position);
-    if (under.label == nullptr || under.label->definitionLines.empty()) return nullptr;
-    const auto line = static_cast<std::size_t>(under.label->definitionLines.front() - 1);
+    if (under.label == nullptr || under.label->definitions.empty()) return nullptr;
+    const SourceLine at = under.label->definitions.front();
+    const auto line = static_cast<std::size_t>(at.line - 1);
     const std::vector<LineToken> definitions =
-        tokensNaming(document, line, under.label->name, TokenKind::LabelDefinition);
+        tokensNaming(document, at.file, line, under.label->name, TokenKind::LabelDefinition);
     if (definitions.empty()) return nullptr;
-    return locationOf(document, line, definitions.front());
+    return locationOf(document, at.file, line, definitions.front());
 }
 
 Json referencesAt(const DocumentView& document, Position position, bool includeDeclaration) {
@@ -136,16 +186,22 @@ Json referencesAt(const DocumentView& document, Position position, bool includeD
     if (under.label == nullptr) return nullptr;
     Json list = Json::array();
     for (const Occurrence& occurrence : occurrencesOf(document, *under.label, includeDeclaration))
-        list.push_back(locationOf(document, occurrence.line, occurrence.token));
+        list.push_back(locationOf(document, occurrence.file, occurrence.line, occurrence.token));
     return list;
 }
 
+// The labels whose first definition is in the view's file.
 Json documentSymbols(const DocumentView& document) {
     Json list = Json::array();
     for (const LabelFacts& label : document.analysis.labels) {
-        if (label.definitionLines.empty()) continue;
-        const auto line = static_cast<std::size_t>(label.definitionLines.front() - 1);
-        const std::vector<LineToken> names = tokensNaming(document, line, label.name, TokenKind::LabelDefinition);
+        if (label.definitions.empty() || label.definitions.front().file != document.file) continue;
+        const auto line = static_cast<std::size_t>(label.definitions.front().line - 1);
+        // The classic $CREF of line 1 is a request, not a label to list.
+        if (label.definitions.size() == 1 && label.name == "$CREF" && document.file == 0 && line == 0 &&
+            !document.analysis.extended)
+            continue;
+        const std::vector<LineToken> names =
+            tokensNaming(document, document.file, line, label.name, TokenKind::LabelDefinition);
         if (names.empty()) continue;
         list.push_back({{"name", glyphsOf(label.name)},
                         {"detail", valueText(label.value)},
@@ -174,10 +230,17 @@ Json renameAt(const DocumentView& document, Position position, const std::string
         refused = RequestRefused{kRequestFailed, "cannot rename " + glyphsOf(under.label->name) + ": " + why};
         return nullptr;
     }
-    Json edits = Json::array();
-    for (const Occurrence& occurrence : occurrencesOf(document, *under.label, true))
-        edits.push_back({{"range", rangeOf(document, occurrence.line, occurrence.token)}, {"newText", newName}});
-    return Json{{"changes", {{document.uri, edits}}}};
+    // Every file that names the label, the included ones too.
+    Json changes = Json::object();
+    for (const Occurrence& occurrence : occurrencesOf(document, *under.label, true)) {
+        Json& edits = changes[uriOf(document, occurrence.file)];
+        if (edits.is_null()) edits = Json::array();
+        edits.push_back({{"range", rangeIn(document, occurrence.file, occurrence.line, occurrence.token.start,
+                                           occurrence.token.end())},
+                         {"newText", newName}});
+    }
+    if (changes.empty()) changes[document.uri] = Json::array();
+    return Json{{"changes", changes}};
 }
 
 }  // namespace pellux::lsp

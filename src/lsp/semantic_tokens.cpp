@@ -26,6 +26,7 @@ Classified classify(TokenKind kind) {
     case TokenKind::Text: return {kString, 0};
     case TokenKind::Operator: return {kOperator, 0};
     case TokenKind::Comment: return {kComment, 0};
+    case TokenKind::Control: return {kMacro, 0};
     case TokenKind::UnknownMnemonic: return {};
     }
     return {};
@@ -45,7 +46,7 @@ Json semanticTokens(const DocumentView& document) {
     std::int64_t previousStart = 0;
     for (std::size_t line = 0; line < document.text.lineCount(); ++line) {
         std::size_t covered = 0;  // tokens never overlap
-        for (const LineToken& token : lineTokens(document.text.lineBytes(line))) {
+        for (const LineToken& token : tokensOf(document, line)) {
             const Classified classified = classify(token.kind);
             if (classified.type < 0 || token.start < covered || token.length == 0) continue;
             covered = token.end();

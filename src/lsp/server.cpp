@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/version.h"
+#include "lsp/file_uris.h"
 
 namespace pellux::lsp {
 
@@ -33,10 +34,25 @@ bool offersUtf8(const Json& params) {
     return false;
 }
 
+// The folder the client works in: its first workspace folder, or the root.
+std::string workspaceOf(const Json& params) {
+    if (const auto folders = params.find("workspaceFolders"); folders != params.end() && folders->is_array())
+        for (const Json& folder : *folders)
+            if (folder.is_object() && folder.contains("uri") && folder["uri"].is_string())
+                return pathOfUri(folder["uri"].get<std::string>());
+    if (const auto root = params.find("rootUri"); root != params.end() && root->is_string())
+        return pathOfUri(root->get<std::string>());
+    if (const auto root = params.find("rootPath"); root != params.end() && root->is_string()) {
+        const std::string path = root->get<std::string>();
+        if (!path.empty() && path.front() == '/') return absolutePath(path, "");
+    }
+    return {};
+}
+
 }  // namespace
 
 LanguageServer::LanguageServer(std::function<void(std::string_view)> send, AnalysisOptions options)
-    : send_(std::move(send)), options_(options) {}
+    : send_(std::move(send)), options_(std::move(options)) {}
 
 void LanguageServer::send(const Json& message) {
     // Source bytes reach the JSON only as glyphs; anything else that is not
@@ -136,6 +152,7 @@ void LanguageServer::handleMessage(const Json& message) {
 Json LanguageServer::initialize(const Json& params) {
     initialized_ = true;
     encoding_ = offersUtf8(params) ? PositionEncoding::Utf8 : PositionEncoding::Utf16;
+    workspace_ = workspaceOf(params);
     if (const auto options = params.find("initializationOptions"); options != params.end()) applySettings(*options);
     const Json capabilities{
         {"positionEncoding", encoding_ == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
@@ -184,18 +201,28 @@ void LanguageServer::handleNotification(const std::string& method, const Json& p
     if (!initialized_ || shutdownReceived_) return;
     if (method == "textDocument/didOpen") {
         const Json& item = params.at("textDocument");
-        Document& document = documents_[item.at("uri").get<std::string>()];
-        document = Document{DocumentText(item.at("text").get<std::string>()), item.value("version", 0), {}, false};
+        const std::string uri = item.at("uri").get<std::string>();
+        Document& document = documents_[uri];
+        invalidate(document);
+        document = Document{
+            DocumentText(item.at("text").get<std::string>()), item.value("version", 0), {}, false, pathOfUri(uri)};
+        fileChanged(document.path);
     } else if (method == "textDocument/didChange") {
         changeDocument(params);
     } else if (method == "workspace/didChangeConfiguration") {
         if (const auto settings = params.find("settings"); settings != params.end()) applySettings(*settings);
     } else if (method == "textDocument/didClose") {
         const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-        if (documents_.erase(uri) != 0)
-            send(Json{{"jsonrpc", "2.0"},
-                      {"method", "textDocument/publishDiagnostics"},
-                      {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
+        const auto closed = documents_.find(uri);
+        if (closed == documents_.end()) return;
+        invalidate(closed->second);
+        const std::string path = closed->second.path;
+        documents_.erase(closed);
+        // The documents that include it read it from disk now.
+        fileChanged(path);
+        send(Json{{"jsonrpc", "2.0"},
+                  {"method", "textDocument/publishDiagnostics"},
+                  {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
     }
     // initialized, $/cancelRequest, $/setTrace and the rest: nothing to do.
 }
@@ -212,12 +239,16 @@ void LanguageServer::applySettings(const Json& settings) {
     };
     choose("warnings", chosen.warnings);
     choose("extended", chosen.extended);
+    // A list of names, or the one in force.
+    if (const auto folders = ours->find("includeFolders"); folders != ours->end() && folders->is_array()) {
+        std::vector<std::string> names;
+        for (const Json& folder : *folders)
+            if (folder.is_string()) names.push_back(folder.get<std::string>());
+        if (names.size() == folders->size()) chosen.includeFolders = std::move(names);
+    }
     if (chosen == options_) return;
     options_ = chosen;
-    for (auto& [uri, document] : documents_) {
-        document.analysis.reset();
-        document.published = false;
-    }
+    for (auto& [uri, document] : documents_) invalidate(document);
 }
 
 void LanguageServer::changeDocument(const Json& params) {
@@ -240,8 +271,24 @@ void LanguageServer::changeDocument(const Json& params) {
     }
     document.text = DocumentText(std::move(text));
     document.version = params.at("textDocument").value("version", document.version);
+    invalidate(document);
+    fileChanged(document.path);
+}
+
+void LanguageServer::invalidate(Document& document) {
+    if (document.analysis)
+        for (std::size_t file = 1; file < document.analysis->files.size(); ++file)
+            if (Document* read = openWithPath(document.analysis->files[file].path)) read->published = false;
     document.analysis.reset();
     document.published = false;
+}
+
+void LanguageServer::fileChanged(const std::string& path) {
+    if (path.empty()) return;
+    // Those whose INCLUDEs looked at the path: one that found nothing
+    // there may find the open file now, one that read it reads it again.
+    for (auto& [uri, document] : documents_)
+        if (document.path != path && document.analysis && looksAt(*document.analysis, path)) invalidate(document);
 }
 
 LanguageServer::Document& LanguageServer::documentOf(const Json& params) {
@@ -251,9 +298,60 @@ LanguageServer::Document& LanguageServer::documentOf(const Json& params) {
     return found->second;
 }
 
+LanguageServer::Document* LanguageServer::openWithPath(const std::string& path) {
+    if (path.empty()) return nullptr;
+    for (auto& [uri, document] : documents_)
+        if (document.path == path) return &document;
+    return nullptr;
+}
+
+const std::string* LanguageServer::uriWithPath(const std::string& path) {
+    if (path.empty()) return nullptr;
+    for (auto& [uri, document] : documents_)
+        if (document.path == path) return &uri;
+    return nullptr;
+}
+
+const Analysis& LanguageServer::analysisOf(Document& document) {
+    if (document.analysis) return *document.analysis;
+    const DocumentPlace place{document.path, workspace_, [this](const std::string& path) -> const std::string* {
+                                  const Document* open = openWithPath(path);
+                                  return open ? &open->text.bytes() : nullptr;
+                              }};
+    document.analysis = analyse(document.text.bytes(), options_, place);
+    // The open files it read show what this assembly found in them.
+    for (std::size_t file = 1; file < document.analysis->files.size(); ++file)
+        if (Document* read = openWithPath(document.analysis->files[file].path); read && read != &document)
+            read->published = false;
+    return *document.analysis;
+}
+
+LanguageServer::Context LanguageServer::contextOf(const std::string& uri, Document& document) {
+    // Only the extended language includes files.
+    if (options_.extended && !document.path.empty())
+        for (auto& [otherUri, other] : documents_) {
+            if (&other == &document) continue;
+            if (const auto file = fileWithPath(analysisOf(other), document.path); file && *file > 0)
+                return Context{otherUri, other, *file};
+        }
+    return Context{uri, document, 0};
+}
+
 DocumentView LanguageServer::viewOf(const std::string& uri, Document& document) {
-    if (!document.analysis) document.analysis = analyse(document.text.bytes(), options_);
-    return DocumentView{uri, document.text, *document.analysis, encoding_};
+    const Context context = contextOf(uri, document);
+    const Analysis& analysis = analysisOf(context.document);
+    DocumentView view{uri, document.text, analysis, encoding_, context.file, {}};
+    for (std::size_t file = 0; file < analysis.files.size(); ++file) {
+        const SourceFileFacts& facts = analysis.files[file];
+        if (file == 0) {
+            view.files.push_back({context.uri, &context.document.text, true});
+        } else if (const std::string* openUri = uriWithPath(facts.path)) {
+            view.files.push_back({*openUri, &documents_.at(*openUri).text, true});
+        } else {
+            view.files.push_back({uriOfPath(facts.path), &facts.text, false});
+        }
+    }
+    return view;
 }
 
 void LanguageServer::publish(const std::string& uri, Document& document) {
@@ -265,12 +363,20 @@ void LanguageServer::publish(const std::string& uri, Document& document) {
 }
 
 void LanguageServer::publishPending() {
-    for (auto& [uri, document] : documents_)
-        if (!document.published) publish(uri, document);
+    // An assembly made for one document can leave the open files it read
+    // to publish again: on until none is left.
+    for (bool more = true; more;) {
+        more = false;
+        for (auto& [uri, document] : documents_)
+            if (!document.published) {
+                publish(uri, document);
+                more = true;
+            }
+    }
 }
 
 int serve(ByteInput& input, const std::function<void(std::string_view)>& output, AnalysisOptions options) {
-    LanguageServer server([&output](std::string_view body) { output(framed(body)); }, options);
+    LanguageServer server([&output](std::string_view body) { output(framed(body)); }, std::move(options));
     FrameReader reader(input);
     for (;;) {
         const Frame frame = reader.next();

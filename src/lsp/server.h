@@ -45,6 +45,14 @@ private:
         std::int64_t version = 0;
         std::optional<Analysis> analysis;  // empty: the text changed since
         bool published = false;
+        std::string path;  // of its file, absolute; empty for none
+    };
+    // The assembly a document is seen in: that of the first other open
+    // document (by URI) that INCLUDEs it, or its own.
+    struct Context {
+        const std::string& uri;
+        Document& document;
+        std::size_t file = 0;
     };
 
     void handleMessage(const Json& message);
@@ -58,8 +66,18 @@ private:
     void changeDocument(const Json& params);
 
     Document& documentOf(const Json& params);
+    Document* openWithPath(const std::string& path);
+    const std::string* uriWithPath(const std::string& path);
+    const Analysis& analysisOf(Document& document);
+    Context contextOf(const std::string& uri, Document& document);
     DocumentView viewOf(const std::string& uri, Document& document);
     void publish(const std::string& uri, Document& document);
+    // The document is to be assembled again, and the open files it read
+    // published again.
+    void invalidate(Document& document);
+    // The text of the file at the path changed (or was opened or closed
+    // in the editor): the documents that read it are assembled again.
+    void fileChanged(const std::string& path);
 
     void send(const Json& message);
     void respond(const Json& id, Json result);
@@ -68,6 +86,8 @@ private:
     std::function<void(std::string_view)> send_;
     AnalysisOptions options_;
     PositionEncoding encoding_ = PositionEncoding::Utf16;
+    // The workspace's folder, absolute; empty when the client names none.
+    std::string workspace_;
     std::map<std::string, Document> documents_;
     bool initialized_ = false;
     bool shutdownReceived_ = false;

@@ -3,23 +3,51 @@
 #include <charconv>
 #include <cmath>
 
+#include "console/display_name.h"
 #include "output/text_forms.h"
 
 namespace pellux::lsp {
 
-Json rangeOf(const DocumentView& document, std::size_t line, std::size_t start, std::size_t end) {
+namespace {
+
+bool ownFile(const DocumentView& document, std::size_t file) {
+    return file == document.file || file >= document.files.size() || document.files[file].text == nullptr;
+}
+
+}  // namespace
+
+const DocumentText& textOf(const DocumentView& document, std::size_t file) {
+    return ownFile(document, file) ? document.text : *document.files[file].text;
+}
+
+const std::string& uriOf(const DocumentView& document, std::size_t file) {
+    return ownFile(document, file) ? document.uri : document.files[file].uri;
+}
+
+std::string fileNameOf(const DocumentView& document, std::size_t file) {
+    const SourceFileFacts& facts = document.analysis.files[file];
+    if (file != 0 || facts.path.empty()) return facts.shownName;
+    return displayName(facts.path.substr(facts.path.rfind('/') + 1));
+}
+
+Json rangeIn(const DocumentView& document, std::size_t file, std::size_t line, std::size_t start, std::size_t end) {
+    const DocumentText& text = textOf(document, file);
     const auto position = [&](std::size_t column) {
-        return Json{{"line", line}, {"character", document.text.unitsBefore(line, column, document.encoding)}};
+        return Json{{"line", line}, {"character", text.unitsBefore(line, column, document.encoding)}};
     };
     return Json{{"start", position(start)}, {"end", position(end)}};
+}
+
+Json rangeOf(const DocumentView& document, std::size_t line, std::size_t start, std::size_t end) {
+    return rangeIn(document, document.file, line, start, end);
 }
 
 Json rangeOf(const DocumentView& document, std::size_t line, const LineToken& token) {
     return rangeOf(document, line, token.start, token.end());
 }
 
-Json locationOf(const DocumentView& document, std::size_t line, const LineToken& token) {
-    return Json{{"uri", document.uri}, {"range", rangeOf(document, line, token)}};
+Json locationOf(const DocumentView& document, std::size_t file, std::size_t line, const LineToken& token) {
+    return Json{{"uri", uriOf(document, file)}, {"range", rangeIn(document, file, line, token.start, token.end())}};
 }
 
 Place placeOf(const DocumentView& document, Position position) {
@@ -30,9 +58,13 @@ Place placeOf(const DocumentView& document, Position position) {
     return place;
 }
 
+std::vector<LineToken> tokensOf(const DocumentView& document, std::size_t line) {
+    return lineTokens(document.text.lineBytes(line), document.analysis.extended, document.file == 0 && line == 0);
+}
+
 LabelUnderCursor labelAt(const DocumentView& document, Position position) {
     const Place place = placeOf(document, position);
-    const std::vector<LineToken> tokens = lineTokens(document.text.lineBytes(place.line));
+    const std::vector<LineToken> tokens = tokensOf(document, place.line);
     const LineToken* token = tokenAt(tokens, place.column);
     LabelUnderCursor found;
     if (token == nullptr || (token->kind != TokenKind::LabelDefinition && token->kind != TokenKind::Name)) return found;
@@ -42,10 +74,10 @@ LabelUnderCursor labelAt(const DocumentView& document, Position position) {
     return found;
 }
 
-std::vector<LineToken> tokensNaming(const DocumentView& document, std::size_t line, const std::string& name,
-                                    TokenKind kind) {
+std::vector<LineToken> tokensNaming(const DocumentView& document, std::size_t file, std::size_t line,
+                                    const std::string& name, TokenKind kind) {
     std::vector<LineToken> naming;
-    for (LineToken& token : lineTokens(document.text.lineBytes(line)))
+    for (LineToken& token : lineTokens(textOf(document, file).lineBytes(line)))
         if (token.kind == kind && token.text == name) naming.push_back(std::move(token));
     return naming;
 }

@@ -10,10 +10,20 @@
 
 namespace pellux::lsp {
 
+// The text and URI of a file of the analysis (the view's own for its own).
+const DocumentText& textOf(const DocumentView& document, std::size_t file);
+const std::string& uriOf(const DocumentView& document, std::size_t file);
+
+// The name a file goes by in a text: as INCLUDE named it, the last part
+// of its path for the document.
+std::string fileNameOf(const DocumentView& document, std::size_t file);
+
 // Characters [start, end) of a line as an LSP range.
 Json rangeOf(const DocumentView& document, std::size_t line, std::size_t start, std::size_t end);
 Json rangeOf(const DocumentView& document, std::size_t line, const LineToken& token);
-Json locationOf(const DocumentView& document, std::size_t line, const LineToken& token);
+// The same in another file of the analysis.
+Json rangeIn(const DocumentView& document, std::size_t file, std::size_t line, std::size_t start, std::size_t end);
+Json locationOf(const DocumentView& document, std::size_t file, std::size_t line, const LineToken& token);
 
 // The line a position names, clamped to the document, and its column in
 // characters.
@@ -23,6 +33,10 @@ struct Place {
 };
 Place placeOf(const DocumentView& document, Position position);
 
+// The tokens of a line (0-based) of the view's text, in the language of
+// the analysis.
+std::vector<LineToken> tokensOf(const DocumentView& document, std::size_t line);
+
 // A label under a position: where the name stands and what is known of it.
 struct LabelUnderCursor {
     const LabelFacts* label = nullptr;
@@ -31,10 +45,10 @@ struct LabelUnderCursor {
 };
 LabelUnderCursor labelAt(const DocumentView& document, Position position);
 
-// The tokens of the line (0-based) that spell the label's name: the
-// definition field, or the terms that use it.
-std::vector<LineToken> tokensNaming(const DocumentView& document, std::size_t line, const std::string& name,
-                                    TokenKind kind);
+// The tokens of the line (0-based) of a file that spell the label's name:
+// the definition field, or the terms that use it.
+std::vector<LineToken> tokensNaming(const DocumentView& document, std::size_t file, std::size_t line,
+                                    const std::string& name, TokenKind kind);
 
 // "0156H (342)": a value as the listing shows it, and in decimal.
 std::string valueText(float value);

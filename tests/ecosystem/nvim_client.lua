@@ -1,12 +1,14 @@
 -- Neovim, headless, as the language server's client through
 -- editors/nvim/pellux.lua: the diagnostics of a file with an error and a
--- warning, a jump to a definition, a hover, and new settings. Every wait
+-- warning, a jump to a definition, a hover, and new settings; then a file
+-- of the extended language that INCLUDEs another. Every wait
 -- polls for the state it needs with a bound and fails saying what it
 -- waited for. The environment names the server, the repository and the
 -- file (see editor_nvim.py).
 local server = os.getenv('PELLUX_LSP')
 local repo = os.getenv('PELLUX_REPO')
 local source = os.getenv('PELLUX_SOURCE')
+local includer = os.getenv('PELLUX_INCLUDER')
 local bound_ms = 30000
 
 local function fail(what)
@@ -83,6 +85,32 @@ check(hover:find('START = 0100H (256)', 1, true) ~= nil, 'hover text: ' .. hover
 check(pellux.configure({ warnings = false }), 'the settings were not sent')
 await('diagnostics without the warning', function()
   return #vim.diagnostic.get(buffer) == 1
+end)
+
+-- The extended language with lib/ to include from: main.asm INCLUDEs
+-- lib/defs.asm, whose error (line 2) stands on the INCLUDE line while the
+-- file is not open.
+check(pellux.configure({ extended = true, includeFolders = { 'lib' } }), 'the extended settings were not sent')
+vim.cmd('edit ' .. vim.fn.fnameescape(includer))
+local main = vim.api.nvim_get_current_buf()
+await('error of the included file on the INCLUDE line', function()
+  local found = vim.diagnostic.get(main)
+  return #found == 1 and found[1].lnum == 1 and found[1].message:find('lib/defs.asm line 2: ', 1, true) == 1
+end)
+
+-- COUNT is defined in lib/defs.asm: the jump opens it, and its error
+-- moves there.
+vim.api.nvim_win_set_cursor(0, { 3, 19 })
+vim.lsp.buf.definition()
+await('jump into the included file', function()
+  local name = vim.api.nvim_buf_get_name(0)
+  local at = vim.api.nvim_win_get_cursor(0)
+  return name:sub(-#'lib/defs.asm') == 'lib/defs.asm' and at[1] == 1 and at[2] == 0
+end)
+local included = vim.api.nvim_get_current_buf()
+await('error in the included file itself', function()
+  local found = vim.diagnostic.get(included)
+  return #found == 1 and found[1].lnum == 1 and #vim.diagnostic.get(main) == 0
 end)
 
 vim.cmd('qall!')

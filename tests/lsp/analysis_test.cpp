@@ -16,6 +16,13 @@ using pellux::lsp::Severity;
 
 namespace {
 
+// The lines of the document among the lines of the files.
+std::vector<std::uint64_t> documentLines(const std::vector<pellux::lsp::SourceLine>& lines) {
+    std::vector<std::uint64_t> numbers;
+    for (const pellux::lsp::SourceLine& line : lines) numbers.push_back(line.file == 0 ? line.line : 0);
+    return numbers;
+}
+
 const char* const kProgram =
     "PORT    EQU     10H\n"       // 1
     "        ORG     100H\n"      // 2
@@ -47,8 +54,8 @@ TEST(Analysis, LabelsWithValuesDefinitionsAndUses) {
         const pellux::lsp::LabelFacts* label = pellux::lsp::findLabel(analysis, e.name);
         ASSERT_NE(label, nullptr) << e.name;
         EXPECT_EQ(label->value, e.value) << e.name;
-        EXPECT_EQ(label->definitionLines, e.definitions) << e.name;
-        EXPECT_EQ(label->useLines, e.uses) << e.name;
+        EXPECT_EQ(documentLines(label->definitions), e.definitions) << e.name;
+        EXPECT_EQ(documentLines(label->uses), e.uses) << e.name;
     }
     // Behind END nothing is read, in either pass.
     EXPECT_EQ(pellux::lsp::findLabel(analysis, "AFTER"), nullptr);
@@ -112,7 +119,7 @@ TEST(Analysis, ErrorsAndWarningsOnTheLinesOfTheFile) {
     EXPECT_EQ(seen[2], "4 E Phase error of label in 2nd pass");
     EXPECT_EQ(seen[3], "5 E Duplicate definition of X ");
     EXPECT_EQ(seen[4], "5 E Phase error of label in 2nd pass");
-    EXPECT_EQ(pellux::lsp::findLabel(analysis, "X")->definitionLines, (std::vector<std::uint64_t>{4, 5}));
+    EXPECT_EQ(documentLines(pellux::lsp::findLabel(analysis, "X")->definitions), (std::vector<std::uint64_t>{4, 5}));
 
     const Analysis quiet = analyse(source, {.warnings = false});
     EXPECT_EQ(quiet.diagnostics.size(), 4u);
@@ -129,7 +136,8 @@ TEST(Analysis, TheExtendedLanguageWhenTheSettingsAskForIt) {
     EXPECT_TRUE(extended.diagnostics.empty()) << extended.diagnostics.front().message;
     const pellux::lsp::LabelFacts* label = pellux::lsp::findLabel(extended, "X");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->definitionLines, (std::vector<std::uint64_t>{1}));
+    EXPECT_EQ(label->value, 4660.0f);
+    EXPECT_EQ(documentLines(label->definitions), (std::vector<std::uint64_t>{1}));
 }
 
 TEST(Analysis, SourcesWithoutEndOrWithoutLines) {
@@ -220,3 +228,26 @@ TEST(Analysis, DiagnosticsNameTheFieldTheCauseAndTheEarlierLine) {
 }
 
 }  // namespace
+
+// An open buffer stands for its file, which need not be on disk at all;
+// each line of an included file is a line of that file.
+TEST(Analysis, IncludedFilesFromOpenBuffersKeptByFile) {
+    const std::string library = "BDOS EQU 5\n\nWBOOT EQU 0\n";
+    const pellux::lsp::DocumentPlace place{.path = "/virtual/main.asm",
+                                           .workspace = {},
+                                           .openTexts = [&library](const std::string& path) -> const std::string* {
+                                               return path == "/virtual/DEFS.LIB" ? &library : nullptr;
+                                           }};
+    const Analysis analysis = analyse(" NOP\n MACLIB defs\n CALL BDOS\n JMP WBOOT\n END\n", {.extended = true}, place);
+    EXPECT_EQ(analysis.exitStatus, 0);
+    ASSERT_EQ(analysis.files.size(), 2u);
+    EXPECT_EQ(analysis.files[1].path, "/virtual/DEFS.LIB");
+    EXPECT_EQ(analysis.files[1].shownName, "DEFS.LIB");
+    EXPECT_EQ(analysis.files[1].includedAt, (pellux::lsp::SourceLine{0, 2}));
+    EXPECT_EQ(analysis.files[1].text.lineBytes(2), "WBOOT EQU 0");
+    const pellux::lsp::LabelFacts* wboot = pellux::lsp::findLabel(analysis, "WBOOT");
+    ASSERT_NE(wboot, nullptr);
+    EXPECT_EQ(wboot->definitions, (std::vector<pellux::lsp::SourceLine>{{1, 3}}));
+    // The document's lines are its own, whatever it included before them.
+    EXPECT_EQ(wboot->uses, (std::vector<pellux::lsp::SourceLine>{{0, 4}}));
+}

@@ -14,8 +14,8 @@ namespace {
 
 // A token as "KIND@START+LENGTH:TEXT".
 std::string describe(const LineToken& token) {
-    static const char* const kNames[] = {"label", "instr", "dir", "unknown", "reg",
-                                         "num",   "text",  "op",  "name",    "comment"};
+    static const char* const kNames[] = {"label", "instr", "dir",  "unknown", "reg",    "num",
+                                         "text",  "op",    "name", "comment", "control"};
     return std::string(kNames[static_cast<int>(token.kind)]) + "@" + std::to_string(token.start) + "+" +
            std::to_string(token.length) + ":" + token.text;
 }
@@ -50,6 +50,37 @@ TEST(LineTokens, FieldsAsTheAssemblerCutsThem) {
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(describeLine(c.line), c.tokens) << c.line;
+}
+
+TEST(LineTokens, ControlLinesAreNoLabels) {
+    struct Case {
+        std::string line;
+        bool extended;
+        bool firstLine;
+        std::vector<std::string> tokens;
+    };
+    const std::vector<Case> cases = {
+        {"$CREF", true, true, {"control@0+5:$CREF"}},
+        {"$cref", true, false, {"control@0+5:$CREF"}},
+        {"$INCLUDE(:F1:ONE.ASM)\t; x",
+         true,
+         false,
+         {"control@0+8:$INCLUDE", "text@8+13:(:F1:ONE.ASM)", "comment@22+3:; x"}},
+        // A semicolon inside apostrophes is part of the text.
+        {"$TITLE('a;b') ;c", true, false, {"control@0+6:$TITLE", "text@6+7:('a;b')", "comment@14+2:;c"}},
+        {"$", true, false, {"control@0+1:$"}},
+        {"X: NOP", true, false, {"label@0+1:X", "instr@3+3:NOP"}},
+        // The classic language: $CREF asks for the file on line 1 alone.
+        {"$CREF", false, true, {"control@0+5:$CREF"}},
+        {"$CREF NOP", false, false, {"label@0+5:$CREF", "instr@6+3:NOP"}},
+        {"$TITLE", false, true, {"label@0+6:$TITLE"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> seen;
+        for (const LineToken& token : pellux::lsp::lineTokens(c.line, c.extended, c.firstLine))
+            seen.push_back(describe(token));
+        EXPECT_EQ(seen, c.tokens) << c.line << (c.extended ? " (extended)" : "");
+    }
 }
 
 TEST(LineTokens, TokenAtAColumnOrEndingThere) {

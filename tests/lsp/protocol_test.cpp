@@ -519,4 +519,33 @@ TEST(Protocol, SemanticTokensAndPositionsInEitherEncoding) {
     }
 }
 
+// $CREF and the other control lines ask for something: none is a label in
+// the outline, nor coloured as one.
+TEST(Protocol, ControlLinesAreNoLabelsInTheOutlineOrTheColours) {
+    struct Case {
+        bool extended;
+        std::string source;
+        std::vector<std::string> tokens;  // of line 0 and 1
+    };
+    const Case cases[] = {
+        {false, "$CREF\nX: NOP\n END\n", {"0:0+5 2 0", "1:0+1 0 1", "1:3+3 1 0"}},
+        {true, "$CREF\n$TITLE('T')\nX: NOP\n END\n", {"0:0+5 2 0", "1:0+6 2 0", "1:6+5 5 0"}},
+    };
+    for (const Case& c : cases) {
+        ScriptedClient client;
+        client.request(0, "initialize", {{"initializationOptions", {{"pellux", {{"extended", c.extended}}}}}});
+        client.open(c.source);
+        client.request(1, "textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
+        client.request(2, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}});
+        client.finish();
+        client.run();
+        std::vector<std::string> names;
+        for (const Json& symbol : client.result(1)) names.push_back(symbol["name"]);
+        EXPECT_EQ(names, (std::vector<std::string>{"X"})) << c.source;
+        std::vector<std::string> tokens = decoded(client.result(2)["data"]);
+        tokens.resize(c.tokens.size());
+        EXPECT_EQ(tokens, c.tokens) << c.source;
+    }
+}
+
 }  // namespace

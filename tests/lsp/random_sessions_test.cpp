@@ -114,8 +114,9 @@ public:
         default: {
             Json object = Json::object();
             static const std::vector<std::string> keys = {
-                "textDocument",   "uri",    "position", "line",     "character", "range",   "start",   "end", "text",
-                "contentChanges", "pellux", "warnings", "extended", "settings",  "context", "newName", "x"};
+                "textDocument", "uri",      "position", "line",           "character", "range",
+                "start",        "end",      "text",     "contentChanges", "pellux",    "warnings",
+                "extended",     "settings", "context",  "newName",        "x",         "includeFolders"};
             for (std::size_t n = below(4); n > 0; --n) object[pick(keys)] = value(depth - 1);
             return object;
         }
@@ -142,7 +143,9 @@ public:
             params["contentChanges"] = changes;
         }
         if (chance(20)) params["newName"] = chance(80) ? Json(text(3)) : value(1);
-        if (chance(15)) params["settings"] = {{"pellux", {{"warnings", value(0)}, {"extended", value(0)}}}};
+        if (chance(15))
+            params["settings"] = {
+                {"pellux", {{"warnings", value(0)}, {"extended", value(0)}, {"includeFolders", value(1)}}}};
         if (chance(15)) params["context"] = value(2);
         return params;
     }

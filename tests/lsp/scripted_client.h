@@ -30,17 +30,18 @@ public:
         request(0, "initialize", {{"capabilities", {{"general", {{"positionEncodings", encodings}}}}}});
         notify("initialized");
     }
-    void open(const std::string& text, int version = 1) {
+    void open(const std::string& text, int version = 1, const std::string& uri = kUri) {
         notify("textDocument/didOpen",
-               {{"textDocument", {{"uri", kUri}, {"languageId", "asm8080"}, {"version", version}, {"text", text}}}});
+               {{"textDocument", {{"uri", uri}, {"languageId", "asm8080"}, {"version", version}, {"text", text}}}});
     }
-    void change(int version, const Json& changes) {
+    void change(int version, const Json& changes, const std::string& uri = kUri) {
         notify("textDocument/didChange",
-               {{"textDocument", {{"uri", kUri}, {"version", version}}}, {"contentChanges", changes}});
+               {{"textDocument", {{"uri", uri}, {"version", version}}}, {"contentChanges", changes}});
     }
     // A request about a position of the document.
-    void at(int id, const std::string& method, int line, int character, Json extra = Json::object()) {
-        extra["textDocument"] = {{"uri", kUri}};
+    void at(int id, const std::string& method, int line, int character, Json extra = Json::object(),
+            const std::string& uri = kUri) {
+        extra["textDocument"] = {{"uri", uri}};
         extra["position"] = {{"line", line}, {"character", character}};
         request(id, method, extra);
     }
