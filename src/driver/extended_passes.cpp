@@ -117,6 +117,9 @@ public:
     // layout moved.
     bool pass(int number, Writer* writer, const LineObserver& observer);
     extended::SymbolTable& symbols() { return symbols_; }
+    // Values that never settle: the error names the name the latest pass
+    // moved first, at the line that defines it.
+    void reportUnsettled(Writer& writer);
 
 private:
     void report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
@@ -132,6 +135,14 @@ private:
     extended::SymbolTable symbols_;
     extended::StatementAssembler assembler_{symbols_};
     LineSources sources_;
+    struct Move {
+        std::string file;
+        std::uint64_t physicalLine = 0;
+        std::int64_t listingLine = 0;
+        std::string name;
+        std::optional<ColumnRange> columns;
+    };
+    std::optional<Move> lastMove_;
 };
 
 void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t listingLine,
@@ -267,11 +278,17 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             ++run.lineNumber;
             ++run.physicalLine;
             ++lineIndex;
+            const bool movedBefore = assembler_.layoutMoved();
             std::vector<AssembledStatement> parts;
             for (const extended::Statement& statement : extended::splitLine(text))
                 parts.push_back(assembler_.assemble(text, statement, lineIndex));
             AssembledStatement line = joined(parts);
             if (line.unlisted) --run.lineNumber;
+            if (!movedBefore && assembler_.firstMoved()) {
+                const auto& moved = *assembler_.firstMoved();
+                lastMove_ = Move{source.shownName(), source.physicalLine(), run.lineNumber, moved.name,
+                                 source.rawColumns(moved.columns.begin, moved.columns.end)};
+            }
             if (line.subtitle && (writer || state_.settings.subtitle == " ")) state_.settings.subtitle = *line.subtitle;
             if (line.ends) {
                 ended = true;
@@ -303,6 +320,24 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     run.passDone = true;
     drawPendingStatusLine(state_);
     return assembler_.layoutMoved();
+}
+
+void ExtendedRun::reportUnsettled(Writer& writer) {
+    Diagnostic diagnostic;
+    std::string message = "Values still change after " + std::to_string(kMaxSettlingPasses) + " passes";
+    if (lastMove_) {
+        diagnostic.file = lastMove_->file;
+        diagnostic.physicalLine = lastMove_->physicalLine;
+        diagnostic.listingLine = lastMove_->listingLine;
+        diagnostic.columns = lastMove_->columns;
+        message += ": " + lastMove_->name + " still moves";
+    } else {
+        diagnostic.file = writer.diagnostics.file();
+        diagnostic.listingLine = state_.run.lineNumber;
+    }
+    diagnostic.message = message;
+    ++state_.run.errorCount;
+    writer.diagnostics.errors().report(diagnostic);
 }
 
 // The symbols in the table the summary, the page and the symbol file read.
@@ -349,15 +384,7 @@ void runExtendedPasses(AssemblyState& state, const LineObserver& observer) {
     state.run.startAddress = 0;
     state.run.errorCount = 0;
     const bool stillMoving = run.pass(pass + 1, &writer, observer);
-    if (moved || stillMoving) {
-        Diagnostic diagnostic;
-        const std::string message = "Values still change after " + std::to_string(kMaxSettlingPasses) + " passes";
-        diagnostic.file = writer.diagnostics.file();
-        diagnostic.listingLine = state.run.lineNumber;
-        diagnostic.message = message;
-        ++state.run.errorCount;
-        writer.diagnostics.errors().report(diagnostic);
-    }
+    if (moved || stillMoving) run.reportUnsettled(writer);
     keepSymbols(run.symbols(), state.symbols);
     writeEndRecord({*files.hexFile, state.record}, state.run.startAddress);
 }

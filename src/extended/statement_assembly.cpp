@@ -41,6 +41,7 @@ void StatementAssembler::beginPass(bool first) {
     firstPass_ = first;
     address_ = 0;
     layoutMoved_ = false;
+    firstMoved_.reset();
     conditionals_.clear();
     forwardValued_.clear();
 }
@@ -104,7 +105,9 @@ void StatementAssembler::defineLabel(const Statement& statement, SymbolKind kind
     case DefineOutcome::NotAName: message = "Illegal Label: " + name; break;
     }
     if (!message.empty()) out.notes.push_back({message, label.columns, std::nullopt});
-    if (result.valueChanged) layoutMoved_ = true;
+    if (!result.valueChanged) return;
+    if (!layoutMoved_) firstMoved_ = MovedName{std::string(label.text), label.columns};
+    layoutMoved_ = true;
 }
 
 void StatementAssembler::conditional(std::string_view word, std::string_view line, const Statement& statement,
