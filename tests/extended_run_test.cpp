@@ -48,6 +48,12 @@ struct ErrorCase {
     std::vector<Expected> errors;
 };
 
+std::string repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+}
+
 const ErrorCase kErrorCases[] = {
     {"undefined name after tabs",
      {{"prog.asm", "\tMVI\tA,ZAP\n\tEND\n"}},
@@ -97,6 +103,11 @@ const ErrorCase kErrorCases[] = {
      {{"prog.asm", 1, 1, "ELSE without IF", ColumnRange{1, 5}},
       {"prog.asm", 4, 4, "ELSE after ELSE for one IF", ColumnRange{1, 5}},
       {"prog.asm", 7, 7, "IF without ENDIF before END", std::nullopt}}},
+    {"IFs nested one deeper than allowed; the ELSE of that one is assembled",
+     {{"prog.asm", repeated(" IF 1\n", 1025) + " ELSE\n MVI A,ZAP\n" + repeated(" ENDIF\n", 1025) + " END\n"}},
+     {},
+     {{"prog.asm", 1025, 1025, "IF nested more than 1024 deep", ColumnRange{1, 3}},
+      {"prog.asm", 1027, 1027, "Undefined symbol", ColumnRange{7, 10}}}},
     {"code past 0FFFFH",
      {{"prog.asm", " ORG 0FFFFH\n NOP\n NOP\n END\n"}},
      {},

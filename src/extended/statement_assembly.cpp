@@ -119,7 +119,10 @@ void StatementAssembler::conditional(std::string_view word, std::string_view lin
             return;
         }
         bool bit = false;
-        if (statement.operands.size() != 1 || statement.operands[0].text.empty()) {
+        if (conditionals_.size() >= kMaxConditionalDepth) {
+            out.notes.push_back({"IF nested more than " + std::to_string(kMaxConditionalDepth) + " deep",
+                                 statement.keyword.columns, std::nullopt});
+        } else if (statement.operands.size() != 1 || statement.operands[0].text.empty()) {
             out.notes.push_back({"IF takes one operand", statement.keyword.columns, std::nullopt});
         } else if (const std::optional<std::uint16_t> value = layoutValue(line, statement.operands[0], out)) {
             bit = (*value & 1) != 0;

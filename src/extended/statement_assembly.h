@@ -53,6 +53,10 @@ struct AssembledStatement {
     std::string_view label;  // defined here
 };
 
+// The deepest nesting of IFs assembled; an IF below it is an error, and
+// false.
+inline constexpr std::size_t kMaxConditionalDepth = 1024;
+
 class StatementAssembler {
 public:
     explicit StatementAssembler(SymbolTable& symbols) : symbols_(symbols) {}
