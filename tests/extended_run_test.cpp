@@ -271,15 +271,24 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-// The CP/M-style program that tests/ecosystem runs on a simulated 8080:
-// its bytes, checked by hand against the listing, in cpm_style.hex.
-TEST(ExtendedRun, ACpmStyleProgramGivesItsCheckedBytes) {
+// The CP/M-style programs that tests/ecosystem runs on a simulated 8080:
+// their bytes, checked by hand against the listing, in NAME.hex. The files
+// they include come through -I.
+TEST(ExtendedRun, TheCpmStyleProgramsGiveTheirCheckedBytes) {
     const std::string dir = std::string(PELLUX_TEST_DIR) + "/ecosystem/extended/";
-    MemoryRun run = assemble(
-        {{"prog.asm", fileText(dir + "cpm_style.asm")}, {"lib/CPMDEFS.LIB", fileText(dir + "CPMDEFS.LIB")}}, {"lib"});
-    EXPECT_TRUE(run.diagnostics.all.empty());
-    EXPECT_EQ(run.outcome.exitStatus, 0);
-    EXPECT_EQ(run.hex(), fileText(dir + "cpm_style.hex"));
+    struct Program {
+        const char* name;
+        std::vector<const char*> included;
+    };
+    for (const Program& program :
+         {Program{"cpm_style", {"CPMDEFS.LIB"}}, Program{"checks", {"CPMDEFS.LIB", "CONIO.INC", "FORWARD.INC"}}}) {
+        std::map<std::string, std::string> files = {{"prog.asm", fileText(dir + program.name + ".asm")}};
+        for (const char* name : program.included) files["lib/" + std::string(name)] = fileText(dir + name);
+        MemoryRun run = assemble(files, {"lib"});
+        EXPECT_TRUE(run.diagnostics.all.empty()) << program.name;
+        EXPECT_EQ(run.outcome.exitStatus, 0) << program.name;
+        EXPECT_EQ(run.hex(), fileText(dir + program.name + ".hex")) << program.name;
+    }
 }
 
 }  // namespace

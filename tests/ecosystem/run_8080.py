@@ -88,7 +88,7 @@ def main():
     pellux, examples = sys.argv[1], sys.argv[2]
     extended = sys.argv[3:] == ["-x"]
     options = ["-x", "-I", examples] if extended else []
-    wanted = 1 if extended else 3
+    wanted = 2 if extended else 3
     tools = ecolib.need("altairz80", "stdbuf", "objcopy", "objdump")
     expected = sorted(glob.glob(os.path.join(examples, "*.expected")))
     if len(expected) < wanted:
