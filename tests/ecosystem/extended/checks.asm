@@ -246,11 +246,11 @@ COUNTER SET     COUNTER+1
 COUNTER SET     COUNTER+1
         DB      'ANDEQ'+80H ! DW 7 AND 5 EQ 5    ; EQ before AND
 COUNTER SET     COUNTER+1
-        DB      'BIN'+80H ! DW 1111$0000B        ; $ inside a number ignored
+        DB      'BIN'+80H ! DW 1111$0000B        ; a $ inside a number ignored
 COUNTER SET     COUNTER+1
-        DB      'OCTQ'+80H ! DW 377Q
+        DB      'OCTQ'+80H ! DW 3$77Q
 COUNTER SET     COUNTER+1
-        DB      'OCTO'+80H ! DW 17O
+        DB      'OCTO'+80H ! DW 1$7O
 COUNTER SET     COUNTER+1
         DB      'HEX'+80H ! DW 0FF$FFH
 COUNTER SET     COUNTER+1
