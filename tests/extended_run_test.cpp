@@ -12,6 +12,7 @@
 
 #include "driver/extended_passes.h"
 #include "driver/extended_sources.h"
+#include "output_agreement.h"
 #include "run_in_memory.h"
 
 using pellux::CollectedDiagnostic;
@@ -319,6 +320,50 @@ TEST(ExtendedRun, EveryOutputTakesTheRun) {
 }  // namespace
 
 namespace {
+
+// The page links labels as a classic run's does: each use to the line that
+// defines it (above or below, in the source or an included file), each
+// definition to its row, each row to its uses; the lines keep the
+// listing's marks of included and not assembled.
+TEST(ExtendedRun, ThePageLinksLabelsAndMarksLinesAsTheListingDoes) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.options.htmlListing = true;
+    run.files.files["prog.asm"] =
+        " JMP LATER\nVALUE EQU LATER+1\n INCLUDE part.inc\nLATER: DW VALUE,INSIDE\n IF 0\n DB 1\n ENDIF\n END\n";
+    run.files.files["part.inc"] = "INSIDE: DB 1\n";
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(pellux::agreement::checkHtmlPage(run.page()), "");
+    for (const char* fragment : {
+             "<span id=\"L1\">0000 C3 04 00    1   JMP <a href=\"#L5\">LATER</a></span>",
+             "<span id=\"L2\">0005 =           2  <a class=\"d\" href=\"#S3\">VALUE</a> EQU <a "
+             "href=\"#L5\">LATER</a>+1</span>",
+             "<span id=\"L4\">0003 01          4+ <a class=\"d\" href=\"#S1\">INSIDE</a>: DB 1</span>",
+             "<span id=\"L5\">0004 05 00 03    5  <a class=\"d\" href=\"#S2\">LATER</a>: DW <a "
+             "href=\"#L2\">VALUE</a>,<a href=\"#L4\">INSIDE</a></span>",
+             "<span id=\"L7\">     -           7   DB 1</span>",
+             "<tr id=\"S1\"><td><a href=\"#L4\">INSIDE</a></td><td>0003</td><td>4</td><td><a "
+             "href=\"#L5\">5</a></td></tr>",
+             "<tr id=\"S2\"><td><a href=\"#L5\">LATER</a></td><td>0004</td><td>5</td><td><a href=\"#L1\">1</a> <a "
+             "href=\"#L2\">2</a></td></tr>",
+         })
+        EXPECT_NE(run.page().find(fragment), std::string::npos) << fragment << "\n" << run.page();
+}
+
+// Values that never settle may be defined elsewhere in the writing pass
+// than in the pass before: its page links no label, and stays whole.
+TEST(ExtendedRun, ThePageOfValuesThatNeverSettleLinksNoLabel) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.options.htmlListing = true;
+    run.files.files["prog.asm"] = "P EQU Q+1\nQ EQU P+1\n JMP P\n END\n";
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 1);
+    EXPECT_EQ(pellux::agreement::checkHtmlPage(run.page()), "");
+    EXPECT_EQ(run.page().find("<a href=\"#L"), std::string::npos) << run.page();
+    EXPECT_EQ(run.page().find("<a class=\"d\""), std::string::npos) << run.page();
+}
 
 // An included file written to while a pass reads it stops the run, as the
 // source itself does: the passes must read the same text.

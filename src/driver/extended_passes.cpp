@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/extended_page_labels.h"
 #include "driver/extended_sources.h"
 #include "driver/extra_outputs.h"
 #include "driver/run_diagnostics.h"
@@ -120,6 +121,9 @@ public:
     // Values that never settle: the error names the name the latest pass
     // moved first, at the line that defines it.
     void reportUnsettled(Writer& writer);
+    // The page's label links, for a writing pass that defines each name
+    // where the settled pass before it did.
+    void linkPageLabels(HtmlListing& page) { pageLabels_.giveRows(symbols_, state_.symbols, page); }
 
 private:
     void report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
@@ -143,6 +147,7 @@ private:
         std::optional<ColumnRange> columns;
     };
     std::optional<Move> lastMove_;
+    ExtendedPageLabels pageLabels_;
 };
 
 void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t listingLine,
@@ -222,7 +227,10 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
     }
     if (!(line.skipped && state_.options.hideUnassembled)) {
         writer.listing.listStatement(finished);
-        if (state_.files.htmlListing) state_.files.htmlListing->listStatement(finished);
+        if (HtmlListing* page = state_.files.htmlListing.get()) {
+            pageLabels_.linkLine(text, line.label, line.uses, *page);
+            page->listStatement(finished);
+        }
     }
     emitObjectBytes(object, finished);
     if (state_.files.image) state_.files.image->takeLine(finished);
@@ -254,6 +262,8 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     run.lineNumber = 0;
     run.physicalLine = 0;
     assembler_.beginPass(number == 1);
+    const bool page = state_.files.htmlListing != nullptr;
+    if (page) pageLabels_.beginPass();
     sources_.start(*state_.files.sourceFile, state_.files.sourcePath);
     // How many IFs were open as each source on the stack began.
     std::vector<std::size_t> conditionalsAtStart = {0};
@@ -284,6 +294,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
                 parts.push_back(assembler_.assemble(text, statement, lineIndex));
             AssembledStatement line = joined(parts);
             if (line.unlisted) --run.lineNumber;
+            if (page && !line.label.empty()) pageLabels_.defined(line.label, run.lineNumber);
             if (!movedBefore && assembler_.firstMoved()) {
                 const auto& moved = *assembler_.firstMoved();
                 lastMove_ = Move{source.shownName(), source.physicalLine(), run.lineNumber, moved.name,
@@ -377,6 +388,10 @@ void runExtendedPasses(AssemblyState& state, const LineObserver& observer) {
         files.htmlListing->startListing(state.platform.files, files.htmlPath);
     }
     startExtraOutputs(state);
+    if (files.htmlListing && !moved) {
+        keepSymbols(run.symbols(), state.symbols);
+        run.linkPageLabels(*files.htmlListing);
+    }
     Writer writer(state);
     writer.listing.countListingLine();
     state.record.hexLength = 0;
