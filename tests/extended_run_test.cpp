@@ -330,7 +330,8 @@ TEST(ExtendedRun, ThePageLinksLabelsAndMarksLinesAsTheListingDoes) {
     run.options.extended = true;
     run.options.htmlListing = true;
     run.files.files["prog.asm"] =
-        " JMP LATER\nVALUE EQU LATER+1\n INCLUDE part.inc\nLATER: DW VALUE,INSIDE\n IF 0\n DB 1\n ENDIF\n END\n";
+        " JMP LATER\nVALUE EQU LATER+1\n INCLUDE part.inc\nLATER: DW VALUE,INSIDE\n IF 0\n DB 1\n ENDIF\n"
+        "W1 EQU 1 ! W2 EQU W1+1\n END\n";
     run.files.files["part.inc"] = "INSIDE: DB 1\n";
     run.run({"prog"});
     EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
@@ -343,6 +344,10 @@ TEST(ExtendedRun, ThePageLinksLabelsAndMarksLinesAsTheListingDoes) {
              "<span id=\"L5\">0004 05 00 03    5  <a class=\"d\" href=\"#S2\">LATER</a>: DW <a "
              "href=\"#L2\">VALUE</a>,<a href=\"#L4\">INSIDE</a></span>",
              "<span id=\"L7\">     -           7   DB 1</span>",
+             // Two names defined on one line.
+             "<span id=\"L9\">0002 =           9  <a class=\"d\" href=\"#S4\">W1</a> EQU 1 ! <a class=\"d\" "
+             "href=\"#S5\">W2</a> EQU <a href=\"#L9\">W1</a>+1</span>",
+             "<tr id=\"S5\"><td><a href=\"#L9\">W2</a></td><td>0002</td><td>9</td><td></td></tr>",
              "<tr id=\"S1\"><td><a href=\"#L4\">INSIDE</a></td><td>0003</td><td>4</td><td><a "
              "href=\"#L5\">5</a></td></tr>",
              "<tr id=\"S2\"><td><a href=\"#L5\">LATER</a></td><td>0004</td><td>5</td><td><a href=\"#L1\">1</a> <a "

@@ -20,8 +20,9 @@ bool offsetIn(std::string_view text, std::string_view part, std::size_t& offset)
 
 }  // namespace
 
-void ExtendedPageLabels::defined(std::string_view name, std::int64_t line) {
-    definedOn_.try_emplace(extended::canonicalName(name), line);
+void ExtendedPageLabels::lineDefines(const std::vector<std::string_view>& labels, std::int64_t line) {
+    for (std::string_view name : labels) definedOn_.try_emplace(extended::canonicalName(name), line);
+    lineLabels_ = labels;
 }
 
 void ExtendedPageLabels::giveRows(const extended::SymbolTable& symbols, const SymbolTable& table, HtmlListing& page) {
@@ -37,13 +38,14 @@ void ExtendedPageLabels::giveRows(const extended::SymbolTable& symbols, const Sy
     }
 }
 
-void ExtendedPageLabels::linkLine(std::string_view text, std::string_view label,
-                                  const std::vector<std::string_view>& uses, HtmlListing& page) const {
+void ExtendedPageLabels::linkLine(std::string_view text, const std::vector<std::string_view>& uses,
+                                  HtmlListing& page) const {
     if (rowOf_.empty()) return;
     std::size_t offset = 0;
-    if (offsetIn(text, label, offset))
-        if (const auto row = rowOf_.find(extended::canonicalName(label)); row != rowOf_.end())
-            page.labelDefinedAt(row->second, offset, label.size());
+    for (std::string_view label : lineLabels_)
+        if (offsetIn(text, label, offset))
+            if (const auto row = rowOf_.find(extended::canonicalName(label)); row != rowOf_.end())
+                page.labelDefinedAt(row->second, offset, label.size());
     for (std::string_view use : uses)
         if (offsetIn(text, use, offset))
             if (const auto row = rowOf_.find(extended::canonicalName(use)); row != rowOf_.end())

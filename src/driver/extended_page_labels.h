@@ -19,17 +19,19 @@ namespace pellux {
 class ExtendedPageLabels {
 public:
     void beginPass() { definedOn_.clear(); }
-    // A name defined on a listing line; a SET name keeps its first line.
-    void defined(std::string_view name, std::int64_t line);
+    // The names the statements of a listing line define (views into its
+    // text); a SET name keeps its first line.
+    void lineDefines(const std::vector<std::string_view>& labels, std::int64_t line);
     // The rows of table (the names of symbols, as the summary keeps them).
     void giveRows(const extended::SymbolTable& symbols, const SymbolTable& table, HtmlListing& page);
-    // The line text about to be listed: label and uses are views into it.
-    void linkLine(std::string_view text, std::string_view label, const std::vector<std::string_view>& uses,
-                  HtmlListing& page) const;
+    // The line text about to be listed, with the uses on it (views into
+    // it) and the names it defines.
+    void linkLine(std::string_view text, const std::vector<std::string_view>& uses, HtmlListing& page) const;
 
 private:
     std::unordered_map<std::string, std::int64_t> definedOn_;
     std::unordered_map<std::string, std::size_t> rowOf_;
+    std::vector<std::string_view> lineLabels_;
 };
 
 }  // namespace pellux

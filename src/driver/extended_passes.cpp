@@ -228,7 +228,7 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
     if (!(line.skipped && state_.options.hideUnassembled)) {
         writer.listing.listStatement(finished);
         if (HtmlListing* page = state_.files.htmlListing.get()) {
-            pageLabels_.linkLine(text, line.label, line.uses, *page);
+            pageLabels_.linkLine(text, line.uses, *page);
             page->listStatement(finished);
         }
     }
@@ -292,9 +292,13 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             std::vector<AssembledStatement> parts;
             for (const extended::Statement& statement : extended::splitLine(text))
                 parts.push_back(assembler_.assemble(text, statement, lineIndex));
+            std::vector<std::string_view> labels;  // for the page
+            if (page)
+                for (const AssembledStatement& part : parts)
+                    if (!part.label.empty()) labels.push_back(part.label);
             AssembledStatement line = joined(parts);
             if (line.unlisted) --run.lineNumber;
-            if (page && !line.label.empty()) pageLabels_.defined(line.label, run.lineNumber);
+            if (page) pageLabels_.lineDefines(labels, run.lineNumber);
             if (!movedBefore && assembler_.firstMoved()) {
                 const auto& moved = *assembler_.firstMoved();
                 lastMove_ = Move{source.shownName(), source.physicalLine(), run.lineNumber, moved.name,
