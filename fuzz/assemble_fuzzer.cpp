@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "run_in_memory.h"
 #include "output_agreement.h"
+#include "run_in_memory.h"
+#include "warned_run.h"
 
 namespace {
 
@@ -48,27 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [name, text] : run.files.files)
         if (name.find(".scratch") != std::string::npos) fail("a scratch file was left: " + name);
 
-    // The warnings change nothing but standard error, where each is a
-    // warning line of shown text, and the page, which lists them.
+    // The warnings change nothing but standard error and the page.
     pellux::testing::MemoryRun warned;
     warned.options.gnuErrors = true;
     warned.options.htmlListing = true;
     warned.options.warnings = true;
     warned.files.files["prog.asm"] = source;
     warned.run({"prog"});
-    if (std::string fault = check::checkHtmlPage(warned.page()); !fault.empty()) fail("with warnings: " + fault);
-    warned.files.files.erase("prog.html");
-    run.files.files.erase("prog.html");
-    if (warned.files.files != run.files.files) fail("the warnings changed an output file");
-    if (warned.consoleText.text != run.consoleText.text) fail("the warnings changed the console");
-    if (warned.outcome.exitStatus != status) fail("the warnings changed the exit status");
-    if (std::string fault = check::checkShownText(warned.standardError, "standard error"); !fault.empty()) fail(fault);
-    std::string others;
-    for (std::size_t start = 0, end; (end = warned.standardError.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        const std::string line = warned.standardError.substr(start, end - start + 1);
-        if (line.find(": warning: ") == std::string::npos || line.rfind("prog.asm:", 0) != 0) others += line;
-    }
-    if (others != run.standardError) fail("the warnings changed the error lines");
+    if (std::string fault = pellux::fuzzing::checkWarnedRun(run, warned, {"prog.asm"}); !fault.empty()) fail(fault);
     return 0;
 }

@@ -5,7 +5,9 @@
 # and the input is left in the work directory (printed).
 #   fuzz/run.sh [SECONDS] [BUILD_DIR] [extra libFuzzer options...]
 # PELLUX_FUZZ_TARGET=pellux_extended_fuzz fuzzes the extended language's
-# split, evaluator and symbol table instead of the whole assembler.
+# split, evaluator and symbol table instead of the whole assembler, and
+# PELLUX_FUZZ_TARGET=pellux_extended_run_fuzz whole runs of it (-x); these
+# two take the extended corpus, seeds and words too.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${1:-120}
@@ -23,12 +25,22 @@ work=${PELLUX_FUZZ_WORK:-$(mktemp -d)}
 mkdir -p "$work/corpus" "$work/findings" "$work/seeds"
 # Seeds: the corpus of fuzz/ and the sources of the golden runs and examples.
 cp "$here"/../tests/golden/*.asm "$here"/../examples/*.asm "$work/seeds/"
+corpora="$here/corpus"
+cp "$here/pellux.dict" "$work/words.dict"
+case $target in pellux_extended*)
+  corpora="$corpora $here/corpus_extended"
+  for source in "$here"/../tests/golden_extended/*.asm "$here"/../tests/ecosystem/extended/*.asm; do
+    cp "$source" "$work/seeds/extended-$(basename "$source")"
+  done
+  cat "$here/extended.dict" >>"$work/words.dict"
+esac
 echo "fuzzing for ${seconds}s; corpus and findings in $work"
 status=0
+# shellcheck disable=SC2086 # the corpora are words
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-"$build/fuzz/$target" "$work/corpus" "$here/corpus" "$work/seeds" \
-  -dict="$here/pellux.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+"$build/fuzz/$target" "$work/corpus" $corpora "$work/seeds" \
+  -dict="$work/words.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -malloc_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
   -artifact_prefix="$work/findings/" "$@" >"$work/fuzz.log" 2>&1 || status=$?
 # The log holds a line per new input: show the end, or the report.

@@ -12,6 +12,7 @@
 
 #include "driver/extended_passes.h"
 #include "driver/extended_sources.h"
+#include "output_agreement.h"
 #include "run_in_memory.h"
 
 using pellux::CollectedDiagnostic;
@@ -47,6 +48,12 @@ struct ErrorCase {
     std::vector<std::string> includeFolders;
     std::vector<Expected> errors;
 };
+
+std::string repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+}
 
 const ErrorCase kErrorCases[] = {
     {"undefined name after tabs",
@@ -97,6 +104,11 @@ const ErrorCase kErrorCases[] = {
      {{"prog.asm", 1, 1, "ELSE without IF", ColumnRange{1, 5}},
       {"prog.asm", 4, 4, "ELSE after ELSE for one IF", ColumnRange{1, 5}},
       {"prog.asm", 7, 7, "IF without ENDIF before END", std::nullopt}}},
+    {"IFs nested one deeper than allowed; the ELSE of that one is assembled",
+     {{"prog.asm", repeated(" IF 1\n", 1025) + " ELSE\n MVI A,ZAP\n" + repeated(" ENDIF\n", 1025) + " END\n"}},
+     {},
+     {{"prog.asm", 1025, 1025, "IF nested more than 1024 deep", ColumnRange{1, 3}},
+      {"prog.asm", 1027, 1027, "Undefined symbol", ColumnRange{7, 10}}}},
     {"code past 0FFFFH",
      {{"prog.asm", " ORG 0FFFFH\n NOP\n NOP\n END\n"}},
      {},
@@ -104,7 +116,12 @@ const ErrorCase kErrorCases[] = {
     {"values that never settle",
      {{"prog.asm", "P EQU Q+1\nQ EQU P+1\n END\n"}},
      {},
-     {{"prog.asm", 0, 3, "Values still change after 10 passes", std::nullopt}}},
+     {{"prog.asm", 1, 1, "Values still change after 10 passes: P still moves", ColumnRange{0, 1}}}},
+    {"values that never settle, in an included file",
+     {{"prog.asm", " NOP\n INCLUDE a.inc\n END\n"},
+      {"a.inc", "SET$TLED EQU 5\n\tDW LAST\n  MOVING EQU LAST+1\nLAST EQU MOVING\n"}},
+     {},
+     {{"a.inc", 3, 5, "Values still change after 10 passes: MOVING still moves", ColumnRange{2, 8}}}},
     {"no END",
      {{"prog.asm", " NOP\n"}},
      {},
@@ -255,15 +272,24 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-// The CP/M-style program that tests/ecosystem runs on a simulated 8080:
-// its bytes, checked by hand against the listing, in cpm_style.hex.
-TEST(ExtendedRun, ACpmStyleProgramGivesItsCheckedBytes) {
+// The CP/M-style programs that tests/ecosystem runs on a simulated 8080:
+// their bytes, checked by hand against the listing, in NAME.hex. The files
+// they include come through -I.
+TEST(ExtendedRun, TheCpmStyleProgramsGiveTheirCheckedBytes) {
     const std::string dir = std::string(PELLUX_TEST_DIR) + "/ecosystem/extended/";
-    MemoryRun run = assemble(
-        {{"prog.asm", fileText(dir + "cpm_style.asm")}, {"lib/CPMDEFS.LIB", fileText(dir + "CPMDEFS.LIB")}}, {"lib"});
-    EXPECT_TRUE(run.diagnostics.all.empty());
-    EXPECT_EQ(run.outcome.exitStatus, 0);
-    EXPECT_EQ(run.hex(), fileText(dir + "cpm_style.hex"));
+    struct Program {
+        const char* name;
+        std::vector<const char*> included;
+    };
+    for (const Program& program :
+         {Program{"cpm_style", {"CPMDEFS.LIB"}}, Program{"checks", {"CPMDEFS.LIB", "CONIO.INC", "FORWARD.INC"}}}) {
+        std::map<std::string, std::string> files = {{"prog.asm", fileText(dir + program.name + ".asm")}};
+        for (const char* name : program.included) files["lib/" + std::string(name)] = fileText(dir + name);
+        MemoryRun run = assemble(files, {"lib"});
+        EXPECT_TRUE(run.diagnostics.all.empty()) << program.name;
+        EXPECT_EQ(run.outcome.exitStatus, 0) << program.name;
+        EXPECT_EQ(run.hex(), fileText(dir + program.name + ".hex")) << program.name;
+    }
 }
 
 }  // namespace
@@ -294,6 +320,55 @@ TEST(ExtendedRun, EveryOutputTakesTheRun) {
 }  // namespace
 
 namespace {
+
+// The page links labels as a classic run's does: each use to the line that
+// defines it (above or below, in the source or an included file), each
+// definition to its row, each row to its uses; the lines keep the
+// listing's marks of included and not assembled.
+TEST(ExtendedRun, ThePageLinksLabelsAndMarksLinesAsTheListingDoes) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.options.htmlListing = true;
+    run.files.files["prog.asm"] =
+        " JMP LATER\nVALUE EQU LATER+1\n INCLUDE part.inc\nLATER: DW VALUE,INSIDE\n IF 0\n DB 1\n ENDIF\n"
+        "W1 EQU 1 ! W2 EQU W1+1\n END\n";
+    run.files.files["part.inc"] = "INSIDE: DB 1\n";
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(pellux::agreement::checkHtmlPage(run.page()), "");
+    for (const char* fragment : {
+             "<span id=\"L1\">0000 C3 04 00    1   JMP <a href=\"#L5\">LATER</a></span>",
+             "<span id=\"L2\">0005 =           2  <a class=\"d\" href=\"#S3\">VALUE</a> EQU <a "
+             "href=\"#L5\">LATER</a>+1</span>",
+             "<span id=\"L4\">0003 01          4+ <a class=\"d\" href=\"#S1\">INSIDE</a>: DB 1</span>",
+             "<span id=\"L5\">0004 05 00 03    5  <a class=\"d\" href=\"#S2\">LATER</a>: DW <a "
+             "href=\"#L2\">VALUE</a>,<a href=\"#L4\">INSIDE</a></span>",
+             "<span id=\"L7\">     -           7   DB 1</span>",
+             // Two names defined on one line.
+             "<span id=\"L9\">0002 =           9  <a class=\"d\" href=\"#S4\">W1</a> EQU 1 ! <a class=\"d\" "
+             "href=\"#S5\">W2</a> EQU <a href=\"#L9\">W1</a>+1</span>",
+             "<tr id=\"S5\"><td><a href=\"#L9\">W2</a></td><td>0002</td><td>9</td><td></td></tr>",
+             "<tr id=\"S1\"><td><a href=\"#L4\">INSIDE</a></td><td>0003</td><td>4</td><td><a "
+             "href=\"#L5\">5</a></td></tr>",
+             "<tr id=\"S2\"><td><a href=\"#L5\">LATER</a></td><td>0004</td><td>5</td><td><a href=\"#L1\">1</a> <a "
+             "href=\"#L2\">2</a></td></tr>",
+         })
+        EXPECT_NE(run.page().find(fragment), std::string::npos) << fragment << "\n" << run.page();
+}
+
+// Values that never settle may be defined elsewhere in the writing pass
+// than in the pass before: its page links no label, and stays whole.
+TEST(ExtendedRun, ThePageOfValuesThatNeverSettleLinksNoLabel) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.options.htmlListing = true;
+    run.files.files["prog.asm"] = "P EQU Q+1\nQ EQU P+1\n JMP P\n END\n";
+    run.run({"prog"});
+    EXPECT_EQ(run.outcome.exitStatus, 1);
+    EXPECT_EQ(pellux::agreement::checkHtmlPage(run.page()), "");
+    EXPECT_EQ(run.page().find("<a href=\"#L"), std::string::npos) << run.page();
+    EXPECT_EQ(run.page().find("<a class=\"d\""), std::string::npos) << run.page();
+}
 
 // An included file written to while a pass reads it stops the run, as the
 // source itself does: the passes must read the same text.

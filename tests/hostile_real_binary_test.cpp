@@ -71,10 +71,12 @@ TEST(Memory, ALongLinePeaksNearItsOwnLength) {
         const std::string* piece;  // repeated up to the length
         std::size_t columnsEach;
         int exitStatus;
+        bool extended;  // -x: a statement past 255 characters is an error
     };
     // A comment of tabs (each takes eight columns), and a faulty operand
-    // that the console echoes.
-    for (const LongLine& c : {LongLine{";", &tabs, 8, 0}, LongLine{"        MVI     A,", &letters, 1, 1}}) {
+    // that the console echoes; in both languages.
+    for (const LongLine& c : {LongLine{";", &tabs, 8, 0, false}, LongLine{"        MVI     A,", &letters, 1, 1, false},
+                              LongLine{";", &tabs, 8, 0, true}, LongLine{"        MVI     A,", &letters, 1, 1, true}}) {
         ScratchDir dir;
         {
             std::ofstream out(dir / "prog.asm", std::ios::binary);
@@ -85,10 +87,13 @@ TEST(Memory, ALongLinePeaksNearItsOwnLength) {
         }
         std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16";
         if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + inherited;
-        Child child(ChildOptions{dir.path(), {"prog"}, {"SOURCE_DATE_EPOCH=0", asan}});
+        std::vector<std::string> arguments = {"prog"};
+        if (c.extended) arguments.insert(arguments.begin(), "-x");
+        Child child(ChildOptions{dir.path(), arguments, {"SOURCE_DATE_EPOCH=0", asan}});
         EXPECT_EQ(child.exitStatus(), c.exitStatus) << child.standardError();
         const long lineKb = static_cast<long>(kLineLength / 1024);
-        EXPECT_LT(child.maxRssKb(), lineKb * 3 / 2) << "peak memory in kB for a line of " << lineKb << " kB";
+        EXPECT_LT(child.maxRssKb(), lineKb * 3 / 2)
+            << "peak memory in kB for a line of " << lineKb << " kB" << (c.extended ? " with -x" : "");
     }
 }
 

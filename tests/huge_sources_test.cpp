@@ -1,8 +1,10 @@
-// Huge sources, in memory: a line of fifty megabytes, a million lines.
+// Huge sources, in memory: a line of fifty megabytes, a million lines, a
+// million IFs one inside the other.
 // Each takes seconds, hence the label "slow".
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "checked_run.h"
 
@@ -34,6 +36,42 @@ TEST(HugeSources, AMillionEmptyLines) {
     EXPECT_NE(run.listing().find(missingEndAt(1000000)), std::string::npos);
     EXPECT_NE(run.listing().find("%999999  \r\n"), std::string::npos);
     EXPECT_EQ(run.hex(), ":00000001FF\r\n");
+}
+
+// -x: the IFs below the deepest nesting are an error at the first one,
+// and not assembled.
+TEST(HugeSources, AMillionNestedIfsStopAtTheDeepestNesting) {
+    constexpr int kDepth = 1000000;
+    std::string ifs;
+    std::string endifs;
+    for (int i = 0; i < kDepth; ++i) ifs += " IF 1\n";
+    for (int i = 0; i < kDepth; ++i) endifs += " ENDIF\n";
+    const std::string tooDeep = "IF nested more than 1024 deep";
+    struct Case {
+        const char* name;
+        std::string source;
+        std::vector<std::pair<std::int64_t, std::string>> errors;
+    };
+    const Case cases[] = {
+        {"closed", ifs + " NOP\n" + endifs + " END\n", {{1025, tooDeep}}},
+        // The END inside them is not assembled either.
+        {"left open",
+         ifs + " END\n",
+         {{1025, tooDeep},
+          {kDepth + 1, "IF without ENDIF at the end of prog.asm"},
+          {kDepth + 1, "END statement not found at end of source file"}}},
+    };
+    for (const Case& c : cases) {
+        MemoryRun run;
+        run.options.extended = true;
+        run.files.files["prog.asm"] = c.source;
+        run.run({"prog"});
+        EXPECT_EQ(run.outcome.exitStatus, 1) << c.name;
+        std::vector<std::pair<std::int64_t, std::string>> errors;
+        for (const pellux::CollectedDiagnostic& d : run.diagnostics.all) errors.emplace_back(d.listingLine, d.message);
+        EXPECT_EQ(errors, c.errors) << c.name;
+        EXPECT_EQ(run.hex(), ":00000001FF\r\n") << c.name;
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 //
 // usage: node build-page.mjs MODULE.js EXAMPLES_DIR NODE_MODULES OUT.html
 import { createHash } from 'node:crypto';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,7 +18,9 @@ const esbuild = createRequire(join(nodeModules, 'x.js'))('esbuild');
 
 const workerSource = readFileSync(modulePath, 'utf8') + '\n' + readFileSync(join(here, 'page/worker.js'), 'utf8');
 const examples = {};
-for (const name of readdirSync(examplesDir).filter((n) => n.endsWith('.asm')).sort())
+// An example with options (NAME.options) takes files the page does not hold.
+const plain = (n) => n.endsWith('.asm') && !existsSync(join(examplesDir, `${n.slice(0, -4)}.options`));
+for (const name of readdirSync(examplesDir).filter(plain).sort())
   examples[name] = readFileSync(join(examplesDir, name)).toString('base64');
 
 const bundle = await esbuild.build({

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/extended_page_labels.h"
 #include "driver/extended_sources.h"
 #include "driver/extra_outputs.h"
 #include "driver/run_diagnostics.h"
@@ -117,6 +118,12 @@ public:
     // layout moved.
     bool pass(int number, Writer* writer, const LineObserver& observer);
     extended::SymbolTable& symbols() { return symbols_; }
+    // Values that never settle: the error names the name the latest pass
+    // moved first, at the line that defines it.
+    void reportUnsettled(Writer& writer);
+    // The page's label links, for a writing pass that defines each name
+    // where the settled pass before it did.
+    void linkPageLabels(HtmlListing& page) { pageLabels_.giveRows(symbols_, state_.symbols, page); }
 
 private:
     void report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
@@ -132,6 +139,15 @@ private:
     extended::SymbolTable symbols_;
     extended::StatementAssembler assembler_{symbols_};
     LineSources sources_;
+    struct Move {
+        std::string file;
+        std::uint64_t physicalLine = 0;
+        std::int64_t listingLine = 0;
+        std::string name;
+        std::optional<ColumnRange> columns;
+    };
+    std::optional<Move> lastMove_;
+    ExtendedPageLabels pageLabels_;
 };
 
 void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t listingLine,
@@ -211,7 +227,10 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
     }
     if (!(line.skipped && state_.options.hideUnassembled)) {
         writer.listing.listStatement(finished);
-        if (state_.files.htmlListing) state_.files.htmlListing->listStatement(finished);
+        if (HtmlListing* page = state_.files.htmlListing.get()) {
+            pageLabels_.linkLine(text, line.uses, *page);
+            page->listStatement(finished);
+        }
     }
     emitObjectBytes(object, finished);
     if (state_.files.image) state_.files.image->takeLine(finished);
@@ -243,6 +262,8 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     run.lineNumber = 0;
     run.physicalLine = 0;
     assembler_.beginPass(number == 1);
+    const bool page = state_.files.htmlListing != nullptr;
+    if (page) pageLabels_.beginPass();
     sources_.start(*state_.files.sourceFile, state_.files.sourcePath);
     // How many IFs were open as each source on the stack began.
     std::vector<std::size_t> conditionalsAtStart = {0};
@@ -269,11 +290,22 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             ++lineIndex;
             run.sourceFile = source.path();
             run.sourceLine = source.physicalLine();
+            const bool movedBefore = assembler_.layoutMoved();
             std::vector<AssembledStatement> parts;
             for (const extended::Statement& statement : extended::splitLine(text))
                 parts.push_back(assembler_.assemble(text, statement, lineIndex));
+            std::vector<std::string_view> labels;  // for the page
+            if (page)
+                for (const AssembledStatement& part : parts)
+                    if (!part.label.empty()) labels.push_back(part.label);
             AssembledStatement line = joined(parts);
             if (line.unlisted) --run.lineNumber;
+            if (page) pageLabels_.lineDefines(labels, run.lineNumber);
+            if (!movedBefore && assembler_.firstMoved()) {
+                const auto& moved = *assembler_.firstMoved();
+                lastMove_ = Move{source.shownName(), source.physicalLine(), run.lineNumber, moved.name,
+                                 source.rawColumns(moved.columns.begin, moved.columns.end)};
+            }
             if (line.subtitle && (writer || state_.settings.subtitle == " ")) state_.settings.subtitle = *line.subtitle;
             if (line.ends) {
                 ended = true;
@@ -306,6 +338,24 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     run.sourceFile = {};  // its source is gone with the run
     drawPendingStatusLine(state_);
     return assembler_.layoutMoved();
+}
+
+void ExtendedRun::reportUnsettled(Writer& writer) {
+    Diagnostic diagnostic;
+    std::string message = "Values still change after " + std::to_string(kMaxSettlingPasses) + " passes";
+    if (lastMove_) {
+        diagnostic.file = lastMove_->file;
+        diagnostic.physicalLine = lastMove_->physicalLine;
+        diagnostic.listingLine = lastMove_->listingLine;
+        diagnostic.columns = lastMove_->columns;
+        message += ": " + lastMove_->name + " still moves";
+    } else {
+        diagnostic.file = writer.diagnostics.file();
+        diagnostic.listingLine = state_.run.lineNumber;
+    }
+    diagnostic.message = message;
+    ++state_.run.errorCount;
+    writer.diagnostics.errors().report(diagnostic);
 }
 
 // The symbols in the table the summary, the page and the symbol file read.
@@ -345,6 +395,10 @@ void runExtendedPasses(AssemblyState& state, const LineObserver& observer) {
         files.htmlListing->startListing(state.platform.files, files.htmlPath);
     }
     startExtraOutputs(state);
+    if (files.htmlListing && !moved) {
+        keepSymbols(run.symbols(), state.symbols);
+        run.linkPageLabels(*files.htmlListing);
+    }
     Writer writer(state);
     writer.listing.countListingLine();
     state.record.hexLength = 0;
@@ -352,15 +406,7 @@ void runExtendedPasses(AssemblyState& state, const LineObserver& observer) {
     state.run.startAddress = 0;
     state.run.errorCount = 0;
     const bool stillMoving = run.pass(pass + 1, &writer, observer);
-    if (moved || stillMoving) {
-        Diagnostic diagnostic;
-        const std::string message = "Values still change after " + std::to_string(kMaxSettlingPasses) + " passes";
-        diagnostic.file = writer.diagnostics.file();
-        diagnostic.listingLine = state.run.lineNumber;
-        diagnostic.message = message;
-        ++state.run.errorCount;
-        writer.diagnostics.errors().report(diagnostic);
-    }
+    if (moved || stillMoving) run.reportUnsettled(writer);
     keepSymbols(run.symbols(), state.symbols);
     writeEndRecord({*files.hexFile, state.record}, state.run.startAddress);
 }

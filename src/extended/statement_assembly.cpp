@@ -41,6 +41,7 @@ void StatementAssembler::beginPass(bool first) {
     firstPass_ = first;
     address_ = 0;
     layoutMoved_ = false;
+    firstMoved_.reset();
     conditionals_.clear();
     forwardValued_.clear();
 }
@@ -104,7 +105,9 @@ void StatementAssembler::defineLabel(const Statement& statement, SymbolKind kind
     case DefineOutcome::NotAName: message = "Illegal Label: " + name; break;
     }
     if (!message.empty()) out.notes.push_back({message, label.columns, std::nullopt});
-    if (result.valueChanged) layoutMoved_ = true;
+    if (!result.valueChanged) return;
+    if (!layoutMoved_) firstMoved_ = MovedName{std::string(label.text), label.columns};
+    layoutMoved_ = true;
 }
 
 void StatementAssembler::conditional(std::string_view word, std::string_view line, const Statement& statement,
@@ -116,7 +119,10 @@ void StatementAssembler::conditional(std::string_view word, std::string_view lin
             return;
         }
         bool bit = false;
-        if (statement.operands.size() != 1 || statement.operands[0].text.empty()) {
+        if (conditionals_.size() >= kMaxConditionalDepth) {
+            out.notes.push_back({"IF nested more than " + std::to_string(kMaxConditionalDepth) + " deep",
+                                 statement.keyword.columns, std::nullopt});
+        } else if (statement.operands.size() != 1 || statement.operands[0].text.empty()) {
             out.notes.push_back({"IF takes one operand", statement.keyword.columns, std::nullopt});
         } else if (const std::optional<std::uint16_t> value = layoutValue(line, statement.operands[0], out)) {
             bit = (*value & 1) != 0;

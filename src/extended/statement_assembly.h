@@ -53,6 +53,10 @@ struct AssembledStatement {
     std::string_view label;  // defined here
 };
 
+// The deepest nesting of IFs assembled; an IF below it is an error, and
+// false.
+inline constexpr std::size_t kMaxConditionalDepth = 1024;
+
 class StatementAssembler {
 public:
     explicit StatementAssembler(SymbolTable& symbols) : symbols_(symbols) {}
@@ -63,6 +67,12 @@ public:
     AssembledStatement assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex);
     // True when a label or EQU name got another value than the pass before.
     bool layoutMoved() const { return layoutMoved_; }
+    // The first of those in this pass: its name as written, where it stands.
+    struct MovedName {
+        std::string name;
+        ColumnRange columns;
+    };
+    const std::optional<MovedName>& firstMoved() const { return firstMoved_; }
     std::size_t openConditionals() const { return conditionals_.size(); }
     // The conditionals opened after the first `keep`, closed with an error
     // each (an IF left open at the end of a file).
@@ -91,6 +101,7 @@ private:
     std::uint32_t address_ = 0;
     bool firstPass_ = true;
     bool layoutMoved_ = false;
+    std::optional<MovedName> firstMoved_;
     std::vector<Conditional> conditionals_;
     // EQU and SET names whose value took a name defined further down: not
     // for the layout.

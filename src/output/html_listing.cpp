@@ -62,6 +62,24 @@ void HtmlListing::labelUsed(std::string_view name) {
     if (offsetIn(line_.sourceLine, name, offset)) links_.push_back({offset, name.size(), 'L', label.line});
 }
 
+void HtmlListing::takeLabelRow(std::size_t row, std::int64_t line, bool equated) {
+    rowsGiven_ = true;
+    if (rows_.size() <= row) rows_.resize(row + 1);
+    rows_[row].line = line;
+    rows_[row].equated = equated;
+}
+
+void HtmlListing::labelDefinedAt(std::size_t row, std::size_t offset, std::size_t length) {
+    if (row < rows_.size() && rows_[row].line != 0)
+        links_.push_back({offset, length, 'S', static_cast<std::int64_t>(row)});
+}
+
+void HtmlListing::labelUsedAt(std::size_t row, std::size_t offset, std::size_t length) {
+    if (row >= rows_.size() || rows_[row].line == 0) return;
+    rows_[row].uses.add(lineNumber_);
+    links_.push_back({offset, length, 'L', rows_[row].line});
+}
+
 // Lines of the page held in memory before they go to a file: 10^5 source
 // lines take about 10 MB.
 constexpr std::size_t kLinesInMemory = 16u << 20;
@@ -103,6 +121,7 @@ void HtmlListing::errorReported(std::string_view message) {
 }
 
 void HtmlListing::noteDefinitionOn(const FinishedLine& line) {
+    if (rowsGiven_) return;
     const std::int64_t lineNumber = line.lineNumber;
     // Rows are defined in line order, so the rows of earlier lines are done.
     while (nextDefinition_ < rows_.size() &&

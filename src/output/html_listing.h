@@ -47,6 +47,13 @@ public:
     void labelDefined(std::string_view label) override;
     // Pass 2: a lookup of the current line found a user label.
     void labelUsed(std::string_view name) override;
+    // A run whose table is complete before it lists a line (the extended
+    // language) gives the row of each label with the line defining it, and
+    // then, before each line is listed, where on it labels are defined and
+    // used (offsets in its text).
+    void takeLabelRow(std::size_t row, std::int64_t line, bool equated);
+    void labelDefinedAt(std::size_t row, std::size_t offset, std::size_t length);
+    void labelUsedAt(std::size_t row, std::size_t offset, std::size_t length);
 
     // Start of pass 2: the lines are held in memory, beyond 16 MB in a
     // temporary file beside the page.
@@ -105,6 +112,7 @@ private:
     std::unique_ptr<TextFile> lines_;
     std::vector<Link> links_;  // of the line being assembled
     std::size_t nextDefinition_ = 0;
+    bool rowsGiven_ = false;  // by takeLabelRow, not in line order
     std::int64_t lastListed_ = 0;
     // The physical lines of pass 2 that take no number, in order.
     std::vector<std::uint64_t> unnumbered_;

@@ -33,6 +33,22 @@ def run(command, timeout=60, **kwargs):
     return subprocess.run(command, capture_output=True, timeout=timeout, **kwargs)
 
 
+def source_options(source):
+    """The options a source in the extended language is assembled with:
+    the words of the NAME.options beside it that holds -x, and then -I its
+    folder, where a copy assembled elsewhere finds the files it includes.
+    None for a classic source (the options of a classic golden run ask for
+    outputs these checks do not read)."""
+    path = os.path.splitext(source)[0] + ".options"
+    if not os.path.exists(path):
+        return []
+    with open(path) as text:
+        words = text.read().split()
+    if "-x" not in words:
+        return []
+    return words + ["-I", os.path.dirname(os.path.abspath(source))]
+
+
 def assemble(pellux, source, workdir, options=()):
     """Copies SOURCE into WORKDIR and assembles it there in batch mode, with
     OPTIONS before the name. Returns (exit status, path of the copy without
@@ -46,14 +62,15 @@ def assemble(pellux, source, workdir, options=()):
     return done.returncode, stem
 
 
-_STATEMENT = re.compile(r"([0-9A-F]{4}) ((?:[0-9A-F]{2} ){0,3}) *(?:%?\d+)  ")
+_STATEMENT = re.compile(r"([0-9A-F]{4}) ((?:[0-9A-F]{2} ){0,3}) *(?:%?\d+)[ +] ")
 _CONTINUATION = re.compile(r" {5}((?:[0-9A-F]{2} )+)$")
 
 
 def listing_bytes(text):
     """The object bytes that a listing shows, as (address, byte) pairs in
     listing order: statement lines carry the address in columns 1-4 and up
-    to three bytes from column 6, continuation lines more bytes from column
+    to three bytes from column 6 (the line number after them has a + for a
+    line of an included file), continuation lines more bytes from column
     6. The symbol table dump at the end is not read."""
     pairs = []
     address = None

@@ -19,8 +19,11 @@ repo, workdir = sys.argv[1], sys.argv[2]
 node, npm = need("node", "npm")
 here = os.path.dirname(os.path.abspath(__file__))
 grammar = os.path.join(repo, "editors", "vscode", "syntaxes", "pellux.tmLanguage.json")
+# The examples of the classic language: one with a NAME.options file is in
+# the extended language, whose fields this check does not split.
 sources = [os.path.join(repo, "examples", name) for name in sorted(os.listdir(os.path.join(repo, "examples")))
-           if name.endswith(".asm")] + [os.path.join(here, "all_forms.asm")]
+           if name.endswith(".asm") and not os.path.exists(os.path.join(repo, "examples", name[:-4] + ".options"))]
+sources += [os.path.join(here, "all_forms.asm")]
 
 DIRECTIVES = {"DB", "DW", "DS", "ORG", "END", "EQU", "TITLE", "EJECT"}
 REGISTERS = {"A", "B", "C", "D", "E", "H", "L", "M", "SP", "PSW"}

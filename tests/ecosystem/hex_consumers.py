@@ -152,7 +152,7 @@ def main():
     for source in sources:
         name = os.path.relpath(source, source_dir)
         with tempfile.TemporaryDirectory(prefix="pellux-hex-") as workdir:
-            _, stem = ecolib.assemble(pellux, source, workdir)
+            _, stem = ecolib.assemble(pellux, source, workdir, ecolib.source_options(source))
             with open(stem + ".lst", "rb") as listing_file:
                 listing = listing_file.read().decode("latin-1")
             image = ecolib.memory_image(ecolib.listing_bytes(listing))

@@ -131,7 +131,7 @@ def main():
         for source in sources:
             stem = os.path.join(work, os.path.splitext(os.path.basename(source))[0])
             shutil.copyfile(source, stem + ".asm")
-            done = ecolib.run([pellux, "--html", stem], stdin=subprocess.DEVNULL)
+            done = ecolib.run([pellux, "--html", *ecolib.source_options(source), stem], stdin=subprocess.DEVNULL)
             if done.returncode not in (0, 1) or not os.path.exists(stem + ".html"):
                 problems.append(f"{source}: pellux --html ended with {done.returncode}: {done.stderr!r}")
                 continue

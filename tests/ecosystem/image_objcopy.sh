@@ -15,8 +15,15 @@ fail() { echo "FAIL: $*"; exit 1; }
 compared=0
 for source in "$source_dir"/examples/*.asm "$source_dir"/tests/golden/*.asm; do
   rm -rf "$scratch/run" && mkdir "$scratch/run" && cp "$source" "$scratch/run/prog.asm"
+  # An example in the extended language: the options of its NAME.options,
+  # and its folder for the files it includes.
+  options=""
+  case $source in */examples/*)
+    [ ! -f "${source%.asm}.options" ] || options="$(cat "${source%.asm}.options") -I $(cd "$(dirname "$source")" && pwd)"
+  esac
   status=0
-  (cd "$scratch/run" && "$pellux" -q --bin --com --bin-fill=0E5H prog >/dev/null 2>err </dev/null) || status=$?
+  # shellcheck disable=SC2086 # the options are words
+  (cd "$scratch/run" && "$pellux" -q $options --bin --com --bin-fill=0E5H prog >/dev/null 2>err </dev/null) || status=$?
   [ "$status" -le 1 ] || fail "$source: status $status"
   [ -f "$scratch/run/prog.bin" ] || continue  # two bytes at one address, or errors
   [ -s "$scratch/run/prog.bin" ] || continue  # no bytes: objcopy makes no file

@@ -6,7 +6,8 @@ loaded at its address, and the run starts at the END address and must stop
 at a HLT within the step bound.
 
 With -x the programs are in the extended language, and the files they
-include are looked for in EXAMPLES_DIR.
+include are looked for in EXAMPLES_DIR; without it, a program with a
+NAME.options file beside it is assembled with those options.
 
 usage: run_8080.py PELLUX EXAMPLES_DIR [-x]"""
 import glob
@@ -87,7 +88,7 @@ def main():
     pellux, examples = sys.argv[1], sys.argv[2]
     extended = sys.argv[3:] == ["-x"]
     options = ["-x", "-I", examples] if extended else []
-    wanted = 1 if extended else 3
+    wanted = 2 if extended else 3
     tools = ecolib.need("altairz80", "stdbuf", "objcopy", "objdump")
     expected = sorted(glob.glob(os.path.join(examples, "*.expected")))
     if len(expected) < wanted:
@@ -97,7 +98,7 @@ def main():
     for path in expected:
         source = os.path.splitext(path)[0] + ".asm"
         with tempfile.TemporaryDirectory(prefix="pellux-8080-") as workdir:
-            problems = run_example(tools, pellux, source, workdir, options)
+            problems = run_example(tools, pellux, source, workdir, options or ecolib.source_options(source))
         name = os.path.basename(source)
         for problem in problems:
             print(f"FAIL {name}: {problem}")

@@ -80,6 +80,11 @@ def main():
     failures = 0
     total = 0
     for source in sources:
+        if ecolib.source_options(source):
+            # An example in the extended language: its dump holds names in
+            # full and its labels stand in the files it includes too.
+            print(f"skip {os.path.relpath(source, root)}: in the extended language")
+            continue
         with tempfile.TemporaryDirectory(prefix="pellux-sym-") as workdir:
             problems, count = check(pellux, source, workdir)
         total += count

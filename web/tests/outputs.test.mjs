@@ -45,7 +45,9 @@ test('every golden source gives the golden files', async () => {
 
 test('every example, with and without warnings, is what the program makes of it', async () => {
   const examples = join(sourceDir, 'examples');
-  for (const fileName of readdirSync(examples).filter((n) => n.endsWith('.asm'))) {
+  // Those the page lists: not one with options, which includes a file.
+  const plain = (n) => n.endsWith('.asm') && !existsSync(join(examples, `${n.slice(0, -4)}.options`));
+  for (const fileName of readdirSync(examples).filter(plain)) {
     const bytes = read(join(examples, fileName));
     const stem = fileName.slice(0, -4);
     assertSameRun(await openBytes(page, fileName, bytes), commandLine(bytes, stem), fileName);
