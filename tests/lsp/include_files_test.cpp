@@ -160,7 +160,10 @@ TEST(IncludeFiles, HoverOnAStatementGivesItsAddressAndBytes) {
         "        INCLUDE put.asm\n"                          // 3
         "        CALL    PUTC\n"                             // 4
         "TEXT:   DB      'Hello, wide world',0DH,0AH,'$'\n"  // 5
-        "        END     START\n";                           // 6
+        "        IF      0\n"                                // 6
+        "        DB      1\n"                                // 7
+        "        ENDIF\n"                                    // 8
+        "        END     START\n";                           // 9
     const std::string put =
         "PUTC:   MVI     C,2\n"  // 0
         "        RET\n";         // 1
@@ -169,8 +172,8 @@ TEST(IncludeFiles, HoverOnAStatementGivesItsAddressAndBytes) {
     struct Case {
         std::string file;
         int line;
-        int character;  // on the mnemonic, or on no token
-        std::string statement;
+        int character;          // on the mnemonic, or on no token
+        std::string statement;  // empty: no hover
     };
     const std::vector<Case> cases = {
         {"show.asm", 0, 9, "value 0003H (3)"},
@@ -179,6 +182,8 @@ TEST(IncludeFiles, HoverOnAStatementGivesItsAddressAndBytes) {
         {"show.asm", 5, 9, "address 0108H: 48 65 6C 6C 6F 2C 20 77 69 64 65 20 77 6F 72 6C ... (20 bytes)"},
         {"put.asm", 0, 9, "address 0102H: 0E 02 (2 bytes)"},
         {"put.asm", 1, 2, "address 0104H: C9 (1 byte)"},
+        // Not assembled: no address, no bytes.
+        {"show.asm", 7, 2, ""},
     };
     ScriptedClient client = sessionIn(folder);
     client.open(show, 1, folder.uri("show.asm"));
@@ -191,6 +196,10 @@ TEST(IncludeFiles, HoverOnAStatementGivesItsAddressAndBytes) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const Json hover = client.result(static_cast<int>(i + 1));
+        if (c.statement.empty()) {
+            EXPECT_TRUE(hover.is_null()) << c.file << " " << c.line << ": " << hover;
+            continue;
+        }
         ASSERT_TRUE(hover.is_object()) << c.file << " " << c.line;
         // A mnemonic's facts come first, the statement's after "here: ".
         const std::string text = hover["contents"]["value"];
