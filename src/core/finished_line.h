@@ -41,6 +41,13 @@ struct FinishedLine {
     bool notAssembled = false;
 };
 
+// Takes each line of the pass that writes, as the outputs take it.
+class FinishedLineSink {
+public:
+    virtual ~FinishedLineSink() = default;
+    virtual void takeLine(const FinishedLine& line) = 0;
+};
+
 inline FinishedLine finishedLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber,
                                  std::uint64_t physicalLine) {
     return {.lineNumber = lineNumber,

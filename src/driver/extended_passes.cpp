@@ -234,6 +234,7 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
     }
     emitObjectBytes(object, finished);
     if (state_.files.image) state_.files.image->takeLine(finished);
+    if (state_.platform.finishedLines) state_.platform.finishedLines->takeLine(finished);
     if (!state_.warnings) return;
     RunWarnings& warnings = *state_.warnings;
     writer.columns.set(text, source);

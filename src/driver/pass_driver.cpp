@@ -173,6 +173,7 @@ void assembleLineOfPass2(AssemblyState& state, StatementContext& context, Listin
     writeLineOfPass2(state, listing, finished);
     if (state.files.htmlListing) state.files.htmlListing->listStatement(finished);
     if (state.files.image) state.files.image->takeLine(finished);
+    if (state.platform.finishedLines) state.platform.finishedLines->takeLine(finished);
     if (state.warnings) warnAboutLineOfPass2(state, context, counterBefore, finished);
 }
 

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/line_sink.h"
 #include "core/diagnostic.h"
+#include "core/finished_line.h"
 #include "symbols/cross_reference_recorder.h"
 
 namespace pellux {
@@ -46,6 +47,9 @@ struct Platform {
     // the labels, in place of the cross-reference file and the HTML page.
     // Null: none.
     CrossReferenceRecorder* labels = nullptr;
+    // Where an editor takes the lines of the pass that writes, each while
+    // the run is on it (PassControl says which file and line). Null: none.
+    FinishedLineSink* finishedLines = nullptr;
 };
 
 }  // namespace pellux

@@ -120,9 +120,7 @@ private:
 
 std::tm fixedTime() { return std::tm{}; }
 
-LineFacts factsOf(const AssemblyState& state) {
-    const FinishedLine finished =
-        finishedLine(state.line, state.run.locationCounter, state.run.lineNumber, state.run.physicalLine);
+LineFacts factsOf(const FinishedLine& finished) {
     LineFacts facts{.assembled = true,
                     .mode = finished.mode,
                     .listingLine = finished.lineNumber,
@@ -135,6 +133,28 @@ LineFacts factsOf(const AssemblyState& state) {
                                                                             kKeptBytes, finished.bytes.size())));
     return facts;
 }
+
+// Each line of the pass that writes, by the file and line the run is on:
+// both languages hand them over the same way.
+class LineRecords final : public FinishedLineSink {
+public:
+    LineRecords(const PassControl& run, FileTable& files, std::vector<SourceFileFacts>& facts)
+        : run_(run), files_(files), facts_(facts) {}
+
+    void takeLine(const FinishedLine& line) override {
+        const SourceLine at = files_.lineOf(run_);
+        if (at.line == 0) return;
+        std::vector<LineFacts>& lines = facts_[at.file].lines;
+        const auto index = static_cast<std::size_t>(at.line - 1);
+        if (lines.size() <= index) lines.resize(index + 1);
+        if (!lines[index].assembled) lines[index] = factsOf(line);
+    }
+
+private:
+    const PassControl& run_;
+    FileTable& files_;
+    std::vector<SourceFileFacts>& facts_;
+};
 
 }  // namespace
 
@@ -179,15 +199,12 @@ Analysis analyse(std::string_view text, const AnalysisOptions& options, const Do
     AssemblyState state(platform, runOptions);
     LabelRecords records(state.run, table, analysis.labels);
     platform.labels = &records;
+    LineRecords lines(state.run, table, analysis.files);
+    platform.finishedLines = &lines;
 
-    const auto observe = [&analysis, &table](const AssemblyState& seen) {
-        if (seen.run.physicalLine == 0) return;
-        const SourceLine at = table.lineOf(seen.run);
-        table.seen(at);
-        if (seen.run.pass != 2 || at.file != 0 || at.line == 0) return;
-        const auto index = static_cast<std::size_t>(at.line - 1);
-        if (analysis.lines.size() <= index) analysis.lines.resize(index + 1);
-        analysis.lines[index] = factsOf(seen);
+    // The line before the first one of an included file is its INCLUDE.
+    const auto observe = [&table](const AssemblyState& seen) {
+        if (seen.run.physicalLine != 0) table.seen(table.lineOf(seen.run));
     };
     analysis.exitStatus = runAssembler({stem}, state, observe).exitStatus;
     analysis.pathsLookedAt.assign(files.pathsLookedAt().begin(), files.pathsLookedAt().end());
@@ -227,9 +244,11 @@ const LabelFacts* findLabel(const Analysis& analysis, std::string_view name) {
     return nullptr;
 }
 
-const LineFacts* lineFacts(const Analysis& analysis, std::uint64_t physicalLine) {
-    if (physicalLine == 0 || physicalLine > analysis.lines.size()) return nullptr;
-    const LineFacts& facts = analysis.lines[physicalLine - 1];
+const LineFacts* lineFacts(const Analysis& analysis, SourceLine line) {
+    if (line.file >= analysis.files.size()) return nullptr;
+    const std::vector<LineFacts>& lines = analysis.files[line.file].lines;
+    if (line.line == 0 || line.line > lines.size()) return nullptr;
+    const LineFacts& facts = lines[line.line - 1];
     return facts.assembled ? &facts : nullptr;
 }
 

@@ -77,21 +77,8 @@ struct LabelFacts {
     std::vector<SourceLine> uses;
 };
 
-// A file of the assembly: the document, or one that an INCLUDE read.
-struct SourceFileFacts {
-    // Absolute; empty for a document that has no file.
-    std::string path;
-    // As INCLUDE named it, shown safely ("lib/io.asm"), as messages give it.
-    std::string shownName;
-    // What the assembly read; empty for the document, whose text the
-    // editor holds.
-    DocumentText text;
-    // The INCLUDE line that read it first (the document: none, line 0).
-    SourceLine includedAt;
-};
-
-// A line as pass 2 left it; lines it did not reach (after END) are not
-// assembled.
+// A line as the pass that writes left it, in either language; lines it
+// did not reach (after END) are not assembled.
 struct LineFacts {
     bool assembled = false;
     ListingMode mode = ListingMode::SourceOnly;
@@ -105,14 +92,28 @@ struct LineFacts {
 };
 inline constexpr std::size_t kKeptBytes = 16;
 
+// A file of the assembly: the document, or one that an INCLUDE read.
+struct SourceFileFacts {
+    // Absolute; empty for a document that has no file.
+    std::string path;
+    // As INCLUDE named it, shown safely ("lib/io.asm"), as messages give it.
+    std::string shownName;
+    // What the assembly read; empty for the document, whose text the
+    // editor holds.
+    DocumentText text;
+    // The INCLUDE line that read it first (the document: none, line 0).
+    SourceLine includedAt;
+    // Its lines; index: line less 1. A file included more than once keeps
+    // what its first reading made of them.
+    std::vector<LineFacts> lines = {};
+};
+
 struct Analysis {
     // 0, 1 or 2 as the run would exit (2: the document holds no line).
     int exitStatus = 0;
     // Assembled in the extended language.
     bool extended = false;
     std::vector<LabelFacts> labels;
-    // The document's lines; index: physical line less 1.
-    std::vector<LineFacts> lines;
     // The document first, then each included file as it was first read.
     std::vector<SourceFileFacts> files;
     // Every path an INCLUDE looked at, found or not, sorted.
@@ -141,6 +142,8 @@ std::optional<std::size_t> fileWithPath(const Analysis& analysis, const std::str
 bool looksAt(const Analysis& analysis, const std::string& path);
 
 const LabelFacts* findLabel(const Analysis& analysis, std::string_view name);
-const LineFacts* lineFacts(const Analysis& analysis, std::uint64_t physicalLine);
+// What the assembly made of a line of one of its files; none for a line
+// it did not assemble.
+const LineFacts* lineFacts(const Analysis& analysis, SourceLine line);
 
 }  // namespace pellux::lsp

@@ -74,10 +74,9 @@ std::string instructionText(const Opcode& opcode) {
 
 Json hoverAt(const DocumentView& document, Position position) {
     const Place place = placeOf(document, position);
-    const std::vector<LineToken> tokens = lineTokens(document.text.lineBytes(place.line));
+    const std::vector<LineToken> tokens = tokensOf(document, place.line);
     const LineToken* token = tokenAt(tokens, place.column);
-    // The lines of the document alone are kept.
-    const LineFacts* facts = document.file == 0 ? lineFacts(document.analysis, place.line + 1) : nullptr;
+    const LineFacts* facts = lineFacts(document.analysis, {document.file, place.line + 1});
     const std::string statement = facts ? statementText(*facts) : std::string();
 
     std::string text;

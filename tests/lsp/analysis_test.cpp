@@ -61,8 +61,8 @@ TEST(Analysis, LabelsWithValuesDefinitionsAndUses) {
     EXPECT_EQ(pellux::lsp::findLabel(analysis, "AFTER"), nullptr);
 }
 
+// The program means the same in both languages, and so do its lines.
 TEST(Analysis, EachLineWithItsAddressAndBytes) {
-    const Analysis analysis = analyse(kProgram);
     struct Expected {
         std::uint64_t line;
         ListingMode mode;
@@ -78,22 +78,26 @@ TEST(Analysis, EachLineWithItsAddressAndBytes) {
         {9, ListingMode::AddressAndBytes, 268, {'A', 'B', 'C', 'D', 0}, 8},
         {10, ListingMode::AddressOnly, 273, {}, 9},
     };
-    for (const Expected& e : expected) {
-        const pellux::lsp::LineFacts* facts = pellux::lsp::lineFacts(analysis, e.line);
-        ASSERT_NE(facts, nullptr) << e.line;
-        EXPECT_EQ(facts->mode, e.mode) << e.line;
-        EXPECT_EQ(facts->address, e.address) << e.line;
-        EXPECT_EQ(facts->bytes, e.bytes) << e.line;
-        EXPECT_EQ(facts->listingLine, e.listingLine) << e.line;
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "classic");
+        const Analysis analysis = analyse(kProgram, {.extended = extended});
+        for (const Expected& e : expected) {
+            const pellux::lsp::LineFacts* facts = pellux::lsp::lineFacts(analysis, {0, e.line});
+            ASSERT_NE(facts, nullptr) << e.line;
+            EXPECT_EQ(facts->mode, e.mode) << e.line;
+            EXPECT_EQ(facts->address, e.address) << e.line;
+            EXPECT_EQ(facts->bytes, e.bytes) << e.line;
+            EXPECT_EQ(facts->listingLine, e.listingLine) << e.line;
+        }
+        EXPECT_EQ(pellux::lsp::lineFacts(analysis, {0, 1})->value, 16.0f);
+        EXPECT_EQ(pellux::lsp::lineFacts(analysis, {0, 12}), nullptr);
+        EXPECT_EQ(pellux::lsp::lineFacts(analysis, {0, 0}), nullptr);
     }
-    EXPECT_EQ(pellux::lsp::lineFacts(analysis, 1)->value, 16.0f);
-    EXPECT_EQ(pellux::lsp::lineFacts(analysis, 12), nullptr);
-    EXPECT_EQ(pellux::lsp::lineFacts(analysis, 0), nullptr);
 }
 
 TEST(Analysis, LongStatementsKeepTheirFirstBytesAndTheirCount) {
     const Analysis analysis = analyse(" DB '" + std::string(40, 'x') + "'\n END\n");
-    const pellux::lsp::LineFacts* facts = pellux::lsp::lineFacts(analysis, 1);
+    const pellux::lsp::LineFacts* facts = pellux::lsp::lineFacts(analysis, {0, 1});
     ASSERT_NE(facts, nullptr);
     EXPECT_EQ(facts->bytes.size(), pellux::lsp::kKeptBytes);
     EXPECT_EQ(facts->byteCount, 40u);
@@ -250,4 +254,36 @@ TEST(Analysis, IncludedFilesFromOpenBuffersKeptByFile) {
     EXPECT_EQ(wboot->definitions, (std::vector<pellux::lsp::SourceLine>{{1, 3}}));
     // The document's lines are its own, whatever it included before them.
     EXPECT_EQ(wboot->uses, (std::vector<pellux::lsp::SourceLine>{{0, 4}}));
+    const pellux::lsp::LineFacts* call = pellux::lsp::lineFacts(analysis, {0, 3});
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->address, 1.0f);
+    EXPECT_EQ(call->bytes, (std::vector<std::uint8_t>{0xCD, 0x05, 0x00}));
+    const pellux::lsp::LineFacts* bdos = pellux::lsp::lineFacts(analysis, {1, 1});
+    ASSERT_NE(bdos, nullptr);
+    EXPECT_EQ(bdos->mode, ListingMode::ValueLine);
+    EXPECT_EQ(bdos->value, 5.0f);
+    EXPECT_EQ(pellux::lsp::lineFacts(analysis, {1, 4}), nullptr);
+    EXPECT_EQ(pellux::lsp::lineFacts(analysis, {2, 1}), nullptr);
+}
+
+// A file read twice keeps what its first reading made of its lines.
+TEST(Analysis, AFileIncludedTwiceKeepsItsFirstLines) {
+    const std::string bytes = " DB 1,2\n";
+    const pellux::lsp::DocumentPlace place{.path = "/virtual/main.asm",
+                                           .workspace = {},
+                                           .openTexts = [&bytes](const std::string& path) -> const std::string* {
+                                               return path == "/virtual/bytes.asm" ? &bytes : nullptr;
+                                           }};
+    const Analysis analysis =
+        analyse(" ORG 10H\n INCLUDE bytes.asm\n INCLUDE bytes.asm\n DW 3\n END\n", {.extended = true}, place);
+    EXPECT_EQ(analysis.exitStatus, 0);
+    ASSERT_EQ(analysis.files.size(), 2u);
+    const pellux::lsp::LineFacts* first = pellux::lsp::lineFacts(analysis, {1, 1});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->address, 16.0f);
+    EXPECT_EQ(first->bytes, (std::vector<std::uint8_t>{1, 2}));
+    const pellux::lsp::LineFacts* after = pellux::lsp::lineFacts(analysis, {0, 4});
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->address, 20.0f);
+    EXPECT_EQ(after->listingLine, 6);
 }

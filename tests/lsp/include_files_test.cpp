@@ -149,6 +149,65 @@ TEST(IncludeFiles, DefinitionsAndReferencesReachIntoTheIncludedFiles) {
     EXPECT_EQ(corners(changes[main][0]["range"]), (std::vector<std::int64_t>{2, 18, 2, 23}));
 }
 
+// A statement's address and bytes, on a line of the main file or of the
+// file it includes, where the includes put them.
+TEST(IncludeFiles, HoverOnAStatementGivesItsAddressAndBytes) {
+    const FixtureFolder folder;
+    const std::string show =
+        "COUNT   EQU     3\n"                                // 0
+        "        ORG     100H\n"                             // 1
+        "START:  MVI     A,COUNT\n"                          // 2
+        "        INCLUDE put.asm\n"                          // 3
+        "        CALL    PUTC\n"                             // 4
+        "TEXT:   DB      'Hello, wide world',0DH,0AH,'$'\n"  // 5
+        "        IF      0\n"                                // 6
+        "        DB      1\n"                                // 7
+        "        ENDIF\n"                                    // 8
+        "        END     START\n";                           // 9
+    const std::string put =
+        "PUTC:   MVI     C,2\n"  // 0
+        "        RET\n";         // 1
+    folder.write("show.asm", show);
+    folder.write("put.asm", put);
+    struct Case {
+        std::string file;
+        int line;
+        int character;          // on the mnemonic, or on no token
+        std::string statement;  // empty: no hover
+    };
+    const std::vector<Case> cases = {
+        {"show.asm", 0, 9, "value 0003H (3)"},
+        {"show.asm", 2, 9, "address 0100H: 3E 03 (2 bytes)"},
+        {"show.asm", 4, 2, "address 0105H: CD 02 01 (3 bytes)"},
+        {"show.asm", 5, 9, "address 0108H: 48 65 6C 6C 6F 2C 20 77 69 64 65 20 77 6F 72 6C ... (20 bytes)"},
+        {"put.asm", 0, 9, "address 0102H: 0E 02 (2 bytes)"},
+        {"put.asm", 1, 2, "address 0104H: C9 (1 byte)"},
+        // Not assembled: no address, no bytes.
+        {"show.asm", 7, 2, ""},
+    };
+    ScriptedClient client = sessionIn(folder);
+    client.open(show, 1, folder.uri("show.asm"));
+    client.open(put, 1, folder.uri("put.asm"));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        client.at(static_cast<int>(i + 1), "textDocument/hover", cases[i].line, cases[i].character, Json::object(),
+                  folder.uri(cases[i].file));
+    client.finish();
+    EXPECT_EQ(client.run(), 0);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Json hover = client.result(static_cast<int>(i + 1));
+        if (c.statement.empty()) {
+            EXPECT_TRUE(hover.is_null()) << c.file << " " << c.line << ": " << hover;
+            continue;
+        }
+        ASSERT_TRUE(hover.is_object()) << c.file << " " << c.line;
+        // A mnemonic's facts come first, the statement's after "here: ".
+        const std::string text = hover["contents"]["value"];
+        const std::size_t here = text.find("\n\nhere: ");
+        EXPECT_EQ(here == std::string::npos ? text : text.substr(here + 8), c.statement) << c.file << " " << c.line;
+    }
+}
+
 TEST(IncludeFiles, DiagnosticsGoToAnOpenFileOrToTheIncludeLine) {
     const FixtureFolder folder;
     const std::string main = folder.uri("main.asm");

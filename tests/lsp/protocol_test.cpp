@@ -361,33 +361,38 @@ TEST(Protocol, DefinitionAndReferencesOfLabels) {
     EXPECT_EQ(corners(client.result(6)[0]["range"]), (std::vector<std::int64_t>{0, 0, 0, 5}));
 }
 
+// The program means the same in both languages, and so does the hover.
 TEST(Protocol, HoverOnLabelsMnemonicsAndStatements) {
-    ScriptedClient client;
-    client.initialize();
-    client.open(kProgram);
-    client.at(1, "textDocument/hover", 4, 17);  // LOOP
-    client.at(2, "textDocument/hover", 2, 9);   // MVI
-    client.at(3, "textDocument/hover", 2, 23);  // COUNT, at its end
-    client.at(4, "textDocument/hover", 4, 30);  // the comment: the statement
-    client.at(5, "textDocument/hover", 0, 9);   // EQU
-    client.at(6, "textDocument/hover", 2, 16);  // B
-    client.at(7, "textDocument/hover", 40, 0);  // beyond the text: its last line, empty
-    client.finish();
-    client.run();
-    const auto text = [&](int id) { return client.result(id)["contents"]["value"].get<std::string>(); };
-    EXPECT_EQ(text(1), "LOOP = 0102H (258)\ndefined on line 4\nused on 2 lines");
-    EXPECT_EQ(corners(client.result(1)["range"]), (std::vector<std::int64_t>{4, 16, 4, 20}));
-    EXPECT_EQ(text(2),
-              "MVI r,data8: load register with data\n"
-              "bytes: 06H + 8*r, data (2 bytes)\n"
-              "states: 8080 7 (M: 10), 8085 7 (M: 10)\n"
-              "flags: none\n\n"
-              "here: address 0100H: 06 03 (2 bytes)");
-    EXPECT_EQ(text(3), "COUNT = 0003H (3)\ndefined on line 1\nused on 1 line");
-    EXPECT_EQ(text(4), "address 0103H: C2 02 01 (3 bytes)");
-    EXPECT_EQ(text(5), "label EQU value: the value is fixed in pass 1\n\nhere: value 0003H (3)");
-    EXPECT_EQ(text(6), "register B");
-    EXPECT_TRUE(client.result(7).is_null());
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "classic");
+        ScriptedClient client;
+        client.request(0, "initialize", {{"initializationOptions", {{"pellux", {{"extended", extended}}}}}});
+        client.notify("initialized");
+        client.open(kProgram);
+        client.at(1, "textDocument/hover", 4, 17);  // LOOP
+        client.at(2, "textDocument/hover", 2, 9);   // MVI
+        client.at(3, "textDocument/hover", 2, 23);  // COUNT, at its end
+        client.at(4, "textDocument/hover", 4, 30);  // the comment: the statement
+        client.at(5, "textDocument/hover", 0, 9);   // EQU
+        client.at(6, "textDocument/hover", 2, 16);  // B
+        client.at(7, "textDocument/hover", 40, 0);  // beyond the text: its last line, empty
+        client.finish();
+        client.run();
+        const auto text = [&](int id) { return client.result(id)["contents"]["value"].get<std::string>(); };
+        EXPECT_EQ(text(1), "LOOP = 0102H (258)\ndefined on line 4\nused on 2 lines");
+        EXPECT_EQ(corners(client.result(1)["range"]), (std::vector<std::int64_t>{4, 16, 4, 20}));
+        EXPECT_EQ(text(2),
+                  "MVI r,data8: load register with data\n"
+                  "bytes: 06H + 8*r, data (2 bytes)\n"
+                  "states: 8080 7 (M: 10), 8085 7 (M: 10)\n"
+                  "flags: none\n\n"
+                  "here: address 0100H: 06 03 (2 bytes)");
+        EXPECT_EQ(text(3), "COUNT = 0003H (3)\ndefined on line 1\nused on 1 line");
+        EXPECT_EQ(text(4), "address 0103H: C2 02 01 (3 bytes)");
+        EXPECT_EQ(text(5), "label EQU value: the value is fixed in pass 1\n\nhere: value 0003H (3)");
+        EXPECT_EQ(text(6), "register B");
+        EXPECT_TRUE(client.result(7).is_null());
+    }
 }
 
 TEST(Protocol, DocumentSymbolsAndCompletion) {
