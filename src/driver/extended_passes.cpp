@@ -8,6 +8,7 @@
 
 #include "driver/extended_sources.h"
 #include "driver/extra_outputs.h"
+#include "driver/macro_lines.h"
 #include "driver/run_diagnostics.h"
 #include "driver/status_line.h"
 #include "driver/stop_requests.h"
@@ -25,6 +26,10 @@ namespace {
 using extended::AssembledStatement;
 using extended::ExtendedWarning;
 using extended::Listed;
+
+// Behind the line number: a line of an included file, a line of a macro expansion.
+constexpr char kIncludedMark = '+';
+constexpr char kExpandedMark = '*';
 
 ListingMode modeOf(Listed listed) {
     switch (listed) {
@@ -70,6 +75,9 @@ AssembledStatement joined(std::vector<AssembledStatement>& parts) {
         line.ejects = line.ejects || part.ejects;
         line.skipped = line.skipped && part.skipped;
         if (line.label.empty()) line.label = part.label;
+        if (part.opensBody) line.opensBody = std::move(part.opensBody);
+        if (part.call) line.call = std::move(part.call);
+        line.exitsExpansion = line.exitsExpansion || part.exitsExpansion;
     }
     return line;
 }
@@ -123,7 +131,14 @@ private:
                 const AssembledStatement& line);
     void error(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& message);
     void write(Writer& writer, const LineSource& source, const std::string& text, const AssembledStatement& line,
-               bool included);
+               char mark);
+    // Macros: a body line taken; an expansion put on the stack or left.
+    void record(const std::string& text, const LineSource& source, AssembledStatement& line);
+    void expand(std::shared_ptr<const extended::MacroBody> body, extended::ExpansionPlan plan, CallSite call);
+    void leaveExpansion();
+    void stopExpanding();
+    // Whether an expansion asked for on this line may go on the stack; an error note when not.
+    bool mayExpand(AssembledStatement& line) const;
     void openCrossReference(Writer& writer);
     // -W: the first statement behind END, on the END line.
     void warnAfterEnd(LineSource& source, std::string& text);
@@ -132,7 +147,16 @@ private:
     extended::SymbolTable symbols_;
     extended::StatementAssembler assembler_{symbols_};
     LineSources sources_;
+    // How many IFs were open as each source on the stack began.
+    std::vector<std::size_t> conditionalsAtStart_;
+    std::optional<BodyRecording> recording_;
+    std::optional<BodyRecording> finished_;  // the body whose ENDM was the line just read
+    std::size_t expansionDepth_ = 0;
+    std::uint64_t expandedLines_ = 0;
+    std::uint32_t localCounter_ = 0;
 };
+
+const MacroLines* expansionOf(const LineSource& source) { return dynamic_cast<const MacroLines*>(&source); }
 
 void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t listingLine,
                         const std::string& message) {
@@ -141,6 +165,11 @@ void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t l
     diagnostic.physicalLine = source.physicalLine();
     diagnostic.listingLine = listingLine;
     diagnostic.message = message;
+    RelatedLocation call;
+    if (const MacroLines* expansion = expansionOf(source)) {
+        call = expansion->callLocation();
+        diagnostic.related = {&call, 1};
+    }
     ++state_.run.errorCount;
     writer.diagnostics.errors().report(diagnostic);
 }
@@ -148,12 +177,16 @@ void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t l
 void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
                          const AssembledStatement& line) {
     bool anyError = false;
+    const MacroLines* expansion = expansionOf(source);
+    RelatedLocation call;
+    if (expansion) call = expansion->callLocation();
     for (const extended::StatementNote& note : line.notes) {
         if (note.warning) continue;
         Diagnostic diagnostic;
         diagnostic.file = source.shownName();
         diagnostic.physicalLine = source.physicalLine();
         diagnostic.listingLine = listingLine;
+        if (expansion) diagnostic.related = {&call, 1};
         if (note.columns.size() > 0) diagnostic.columns = source.rawColumns(note.columns.begin, note.columns.end);
         diagnostic.message = note.message;
         ++state_.run.errorCount;
@@ -176,7 +209,7 @@ void ExtendedRun::openCrossReference(Writer& writer) {
 }
 
 void ExtendedRun::write(Writer& writer, const LineSource& source, const std::string& text,
-                        const AssembledStatement& line, bool included) {
+                        const AssembledStatement& line, char mark) {
     PassControl& run = state_.run;
     const auto count = static_cast<std::int32_t>(line.advance);
     const float address = static_cast<float>(line.origin ? *line.origin : line.address);
@@ -193,7 +226,7 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
                                 .label = line.label,
                                 .ejectsPage = line.ejects,
                                 .unlisted = line.unlisted,
-                                .includedMark = included ? '+' : ' ',
+                                .includedMark = mark,
                                 .notAssembled = line.skipped};
     if (writer.recorder) {
         if (!line.label.empty()) writer.recorder->labelDefined(line.label);
@@ -209,7 +242,10 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
         record.recordAddress = address;
         startHexRecord(record);
     }
-    if (!(line.skipped && state_.options.hideUnassembled)) {
+    const bool hiddenExpansion = mark == kExpandedMark && state_.options.macroCodeOnly && line.bytes.empty() &&
+                                 std::none_of(line.notes.begin(), line.notes.end(),
+                                              [](const extended::StatementNote& note) { return !note.warning; });
+    if (!(line.skipped && state_.options.hideUnassembled) && !hiddenExpansion) {
         writer.listing.listStatement(finished);
         if (state_.files.htmlListing) state_.files.htmlListing->listStatement(finished);
     }
@@ -236,6 +272,64 @@ void ExtendedRun::warnAfterEnd(LineSource& source, std::string& text) {
     }
 }
 
+void ExtendedRun::record(const std::string& text, const LineSource& source, AssembledStatement& line) {
+    BodyRecording& body = *recording_;
+    body.depth += extended::bodyNestingChange(extended::splitLine(text));
+    if (body.depth > 0) {
+        body.body->lines.push_back({text, source.physicalLine(), state_.run.lineNumber});
+        return;
+    }
+    finished_ = std::move(recording_);
+    recording_.reset();
+    if (finished_->faulty) {
+        finished_.reset();
+    } else if (finished_->plan.kind == extended::ExpansionKind::Macro) {
+        assembler_.macros().define({.name = finished_->plan.name,
+                                    .parameters = finished_->plan.parameters,
+                                    .body = finished_->body,
+                                    .physicalLine = finished_->opening.physicalLine,
+                                    .listingLine = finished_->opening.listingLine});
+        finished_.reset();
+    } else if (!mayExpand(line)) {
+        finished_.reset();
+    }
+}
+
+bool ExtendedRun::mayExpand(AssembledStatement& line) const {
+    std::string problem;
+    if (expansionDepth_ >= extended::kMaxExpansionDepth)
+        problem = "Macro expansions nested more than " + std::to_string(extended::kMaxExpansionDepth) + " deep";
+    else if (expandedLines_ >= extended::kMaxExpandedLines)
+        problem = "More than " + std::to_string(extended::kMaxExpandedLines) + " lines expanded";
+    if (problem.empty()) return true;
+    line.notes.push_back({std::move(problem), {}, std::nullopt});
+    return false;
+}
+
+void ExtendedRun::expand(std::shared_ptr<const extended::MacroBody> body, extended::ExpansionPlan plan, CallSite call) {
+    sources_.push(std::make_unique<MacroLines>(std::move(body), std::move(plan), std::move(call), localCounter_));
+    conditionalsAtStart_.push_back(assembler_.openConditionals());
+    ++expansionDepth_;
+}
+
+void ExtendedRun::leaveExpansion() {
+    // An include read from the expansion ends with it.
+    while (sources_.depth() > 1) {
+        const bool expansion = expansionOf(sources_.top()) != nullptr;
+        assembler_.closeConditionalsAbove(conditionalsAtStart_.back());
+        sources_.pop();
+        conditionalsAtStart_.pop_back();
+        if (expansion) {
+            --expansionDepth_;
+            return;
+        }
+    }
+}
+
+void ExtendedRun::stopExpanding() {
+    while (expansionDepth_ > 0) leaveExpansion();
+}
+
 bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer) {
     PassControl& run = state_.run;
     run.pass = number;
@@ -244,8 +338,11 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     run.physicalLine = 0;
     assembler_.beginPass(number == 1);
     sources_.start(*state_.files.sourceFile, state_.files.sourcePath);
-    // How many IFs were open as each source on the stack began.
-    std::vector<std::size_t> conditionalsAtStart = {0};
+    conditionalsAtStart_ = {0};
+    recording_.reset();
+    expansionDepth_ = 0;
+    expandedLines_ = 0;
+    localCounter_ = 0;
     std::uint64_t lineIndex = 0;
     const bool keys = state_.console().hasKeyboard();
     const bool statusLine = state_.console().screenMode();
@@ -255,22 +352,56 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
         try {
             checkAbortRequests(state_, keys);
             LineSource& source = sources_.top();
+            const MacroLines* expansion = expansionOf(source);
             if (!source.readLine(text)) {
-                if (assembler_.closeConditionalsAbove(conditionalsAtStart.back()) > 0 && writer)
-                    error(*writer, source, run.lineNumber, "IF without ENDIF at the end of " + source.shownName());
+                if (recording_ && recording_->sourceDepth == sources_.depth()) {
+                    if (writer) {
+                        Diagnostic diagnostic;
+                        const std::string message = recording_->plan.name == "REPT" ||
+                                                            recording_->plan.name == "IRP" ||
+                                                            recording_->plan.name == "IRPC"
+                                                        ? recording_->plan.name + " without ENDM"
+                                                        : "MACRO " + recording_->plan.name + " without ENDM";
+                        diagnostic.file = recording_->opening.file;
+                        diagnostic.physicalLine = recording_->opening.physicalLine;
+                        diagnostic.listingLine = recording_->opening.listingLine;
+                        diagnostic.message = message;
+                        ++state_.run.errorCount;
+                        writer->diagnostics.errors().report(diagnostic);
+                    }
+                    recording_.reset();
+                }
+                if (assembler_.closeConditionalsAbove(conditionalsAtStart_.back()) > 0 && writer)
+                    error(*writer, source, run.lineNumber,
+                          expansion ? "IF without ENDIF at the end of the expansion of " + expansion->plan().name
+                                    : "IF without ENDIF at the end of " + source.shownName());
                 if (sources_.depth() == 1) break;
+                if (expansion) --expansionDepth_;
                 sources_.pop();
-                conditionalsAtStart.pop_back();
+                conditionalsAtStart_.pop_back();
                 continue;
             }
-            const bool included = sources_.depth() > 1;
+            const char mark = expansion ? kExpandedMark : sources_.depth() > 1 ? kIncludedMark : ' ';
             ++run.lineNumber;
             ++run.physicalLine;
             ++lineIndex;
-            std::vector<AssembledStatement> parts;
-            for (const extended::Statement& statement : extended::splitLine(text))
-                parts.push_back(assembler_.assemble(text, statement, lineIndex));
-            AssembledStatement line = joined(parts);
+            AssembledStatement line;
+            bool tooMany = false;
+            if (expansion && ++expandedLines_ > extended::kMaxExpandedLines) {
+                tooMany = true;
+                line.notes.push_back({"More than " + std::to_string(extended::kMaxExpandedLines) +
+                                          " lines expanded: the expansions stop here",
+                                      {},
+                                      std::nullopt});
+            } else if (recording_) {
+                record(text, source, line);
+            } else {
+                assembler_.setExpanding(expansionDepth_ > 0);
+                std::vector<AssembledStatement> parts;
+                for (const extended::Statement& statement : extended::splitLine(text))
+                    parts.push_back(assembler_.assemble(text, statement, lineIndex));
+                line = joined(parts);
+            }
             if (line.unlisted) --run.lineNumber;
             if (line.subtitle && (writer || state_.settings.subtitle == " ")) state_.settings.subtitle = *line.subtitle;
             if (line.ends) {
@@ -283,13 +414,35 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
                 if (const std::optional<std::string> failure = sources_.include(*line.include, state_.files.inputs))
                     line.notes.push_back({*failure, {}, std::nullopt});
                 else
-                    conditionalsAtStart.push_back(assembler_.openConditionals());
+                    conditionalsAtStart_.push_back(assembler_.openConditionals());
             }
+            if (line.opensBody && !ended) {
+                recording_ = BodyRecording{.plan = std::move(line.opensBody->plan),
+                                           .faulty = line.opensBody->faulty,
+                                           .body = std::make_shared<extended::MacroBody>(),
+                                           .depth = 1,
+                                           .sourceDepth = sources_.depth(),
+                                           .opening = {source.shownName(), source.physicalLine(), run.lineNumber}};
+                recording_->body->file = source.shownName();
+                recording_->body->folder = source.folder();
+            }
+            if (line.call && !ended && !mayExpand(line)) line.call.reset();
             if (writer) {
                 if (line.askesForCrossReference && run.lineNumber == 1 && sources_.depth() == 1)
                     openCrossReference(*writer);
                 report(*writer, source, run.lineNumber, text, line);
-                write(*writer, source, text, line, included);
+                write(*writer, source, text, line, mark);
+            }
+            const CallSite here{source.shownName(), source.physicalLine(), run.lineNumber};
+            if (tooMany) {
+                stopExpanding();
+            } else if (line.exitsExpansion) {
+                leaveExpansion();
+            } else if (line.call && !ended) {
+                expand(std::move(line.call->body), std::move(line.call->plan), here);
+            } else if (finished_) {
+                expand(finished_->body, std::move(finished_->plan), finished_->opening);
+                finished_.reset();
             }
             if (observer) observer(state_);
             if (statusLine) noteStatusLine(state_);

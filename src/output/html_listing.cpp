@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/numeric.h"
+#include "output/diagnostics.h"
 #include "output/html_text.h"
 #include "output/listing_columns.h"
 #include "output/text_forms.h"
@@ -80,7 +81,10 @@ void HtmlListing::readBackLines(const std::function<void(std::string_view)>& tak
 
 void HtmlListing::report(const Diagnostic& diagnostic) {
     if (diagnostic.severity == Severity::Error) {
-        errorReported(diagnostic.message);
+        if (diagnostic.related.empty())
+            errorReported(diagnostic.message);
+        else
+            errorReported(std::string(diagnostic.message) + macroCallNote(diagnostic));
         return;
     }
     if (warnings_.size() >= kKeptWarnings) return;
