@@ -154,7 +154,7 @@ const ErrorCase kErrors[] = {
      "M MACRO\n REPT 2\n ENDM\n M\n END\n",
      {{1, 1, "MACRO M without ENDM", std::nullopt},
       {5, 5, "END statement not found at end of source file", std::nullopt}}},
-    {"too many arguments", "M MACRO A,B\n ENDM\n M 1,2,3\n END\n", {{3, 3, "Macro M takes 2 arguments, not 3", {}}}},
+    {"too many arguments", "M MACRO A,B\n ENDM\n M 1,2,3\n END\n", {{3, 3, "Macro M takes 2 arguments, 3 given", {}}}},
     {"use before the definition",
      " M\nM MACRO\n NOP\n ENDM\n END\n",
      {{1, 1, "Macro M is used before its definition", std::nullopt}}},

@@ -352,8 +352,10 @@ void StatementAssembler::macroCall(const MacroDefinition& macro, std::string_vie
     call.plan.parameters = macro.parameters;
     const std::vector<Field>& arguments = statement.operands;
     if (arguments.size() > macro.parameters.size()) {
-        out.notes.push_back({"Macro " + macro.name + " takes " + std::to_string(macro.parameters.size()) +
-                                 " arguments, not " + std::to_string(arguments.size()),
+        const std::size_t taken = macro.parameters.size();
+        out.notes.push_back({"Macro " + macro.name + " takes " + std::to_string(taken) +
+                                 (taken == 1 ? " argument, " : " arguments, ") + std::to_string(arguments.size()) +
+                                 " given",
                              arguments[macro.parameters.size()].columns, std::nullopt});
         return;
     }
