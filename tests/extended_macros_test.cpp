@@ -230,3 +230,19 @@ TEST(MacroListing, MarksExpandedLinesAndListsOnlyTheirCodeWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MacroPage, LinksEachCallToTheDefinition) {
+    MemoryRun run;
+    run.options.extended = true;
+    run.options.htmlListing = true;
+    run.files.files["prog.asm"] = " NOP\nTWICE MACRO\n NOP\n ENDM\n TWICE\nLBL: twice\n END\n";
+    run.run({"prog"});
+    const std::string& page = run.page();
+    EXPECT_NE(page.find(R"(<span id="L5">                 5   <a href="#L2">TWICE</a></span>)"), std::string::npos);
+    EXPECT_NE(page.find(R"(<a href="#L2">twice</a></span>)"), std::string::npos);
+    EXPECT_EQ(page.find(R"(<a href="#L2">NOP</a>)"), std::string::npos);
+}
+
+}  // namespace

@@ -39,6 +39,11 @@ struct FinishedLine {
     // included file, and a line not assembled (a false IF) marked too.
     char includedMark = ' ';
     bool notAssembled = false;
+    // A macro call: where the macro's name stands in the text, and the
+    // listing's number of the line that defines it (the page links them).
+    std::size_t macroNameAt = 0;
+    std::size_t macroNameLength = 0;
+    std::int64_t macroDefinedOn = 0;
 };
 
 inline FinishedLine finishedLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber,

@@ -227,7 +227,10 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
                                 .ejectsPage = line.ejects,
                                 .unlisted = line.unlisted,
                                 .includedMark = mark,
-                                .notAssembled = line.skipped};
+                                .notAssembled = line.skipped,
+                                .macroNameAt = line.call ? line.call->name.begin : 0,
+                                .macroNameLength = line.call ? line.call->name.size() : 0,
+                                .macroDefinedOn = line.call ? line.call->definedOn : 0};
     if (writer.recorder) {
         if (!line.label.empty()) writer.recorder->labelDefined(line.label);
         for (std::string_view name : line.uses) writer.recorder->labelUsed(name);

@@ -346,7 +346,7 @@ std::string StatementAssembler::argumentValue(std::string_view line, const Field
 
 void StatementAssembler::macroCall(const MacroDefinition& macro, std::string_view line, const Statement& statement,
                                    AssembledStatement& out) {
-    AssembledStatement::MacroCall call{macro.body, {}};
+    AssembledStatement::MacroCall call{macro.body, {}, statement.keyword.columns, macro.listingLine};
     call.plan.kind = ExpansionKind::Macro;
     call.plan.name = macro.name;
     call.plan.parameters = macro.parameters;

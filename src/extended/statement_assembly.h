@@ -63,6 +63,8 @@ struct AssembledStatement {
     struct MacroCall {
         std::shared_ptr<const MacroBody> body;
         ExpansionPlan plan;
+        ColumnRange name;             // in the line
+        std::int64_t definedOn = 0;  // the listing line of its MACRO line
     };
     std::optional<MacroCall> call;
     bool exitsExpansion = false;

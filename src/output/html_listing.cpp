@@ -185,6 +185,7 @@ void HtmlListing::listStatement(const FinishedLine& line) {
         return;
     }
     noteDefinitionOn(line);
+    if (line.macroDefinedOn > 0) links_.push_back({line.macroNameAt, line.macroNameLength, 'L', line.macroDefinedOn});
     writeStatementLine(line);
     writeContinuationLines(line);
     links_.clear();
