@@ -86,6 +86,8 @@ const ValueCase kValues[] = {
     {"parameters and a register name as one",
      "LD MACRO R,V\n MVI R,V\n ENDM\n LD A,5\n LD B,0FFH\n END\n",
      "3E 05 06 FF"},
+    {"a parameter named like a register wins in the body", "M MACRO A,B\n DB A,B\n MOV B,M\n ENDM\n M 9,C\n END\n",
+     "09 01 4E"},
     {"missing arguments are empty, NUL tells",
      "M MACRO P\n IF NUL P\n DB 1\n ELSE\n DB P\n ENDIF\n ENDM\n M\n M 7\n END\n",
      "01 07"},
