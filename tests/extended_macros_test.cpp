@@ -193,11 +193,15 @@ TEST(MacroErrors, NameTheirLineAndTheCall) {
             EXPECT_EQ(d.physicalLine, e.physicalLine) << c.name << " #" << i;
             EXPECT_EQ(d.listingLine, e.listingLine) << c.name << " #" << i;
             EXPECT_EQ(d.message, e.message) << c.name << " #" << i;
-            ASSERT_EQ(d.related.size(), e.callLine ? 1u : 0u) << c.name << " #" << i;
+            // The call, then the body line the diagnostic is given on.
+            ASSERT_EQ(d.related.size(), e.callLine ? 2u : 0u) << c.name << " #" << i;
             if (e.callLine) {
                 EXPECT_EQ(d.related[0].role, RelatedRole::MacroCall) << c.name;
                 EXPECT_EQ(d.related[0].file, "prog.asm") << c.name;
                 EXPECT_EQ(d.related[0].physicalLine, *e.callLine) << c.name;
+                EXPECT_EQ(d.related[1].role, RelatedRole::MacroBodyLine) << c.name;
+                EXPECT_EQ(d.related[1].physicalLine, e.physicalLine) << c.name;
+                EXPECT_EQ(d.related[1].listingLine, e.physicalLine) << c.name;
             }
         }
         EXPECT_EQ(run.outcome.exitStatus, 1) << c.name;

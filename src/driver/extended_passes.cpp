@@ -1,5 +1,6 @@
 #include "driver/extended_passes.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -165,10 +166,10 @@ void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t l
     diagnostic.physicalLine = source.physicalLine();
     diagnostic.listingLine = listingLine;
     diagnostic.message = message;
-    RelatedLocation call;
+    std::array<RelatedLocation, 2> related;
     if (const MacroLines* expansion = expansionOf(source)) {
-        call = expansion->callLocation();
-        diagnostic.related = {&call, 1};
+        related = expansion->related();
+        diagnostic.related = related;
     }
     ++state_.run.errorCount;
     writer.diagnostics.errors().report(diagnostic);
@@ -178,15 +179,15 @@ void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t 
                          const AssembledStatement& line) {
     bool anyError = false;
     const MacroLines* expansion = expansionOf(source);
-    RelatedLocation call;
-    if (expansion) call = expansion->callLocation();
+    std::array<RelatedLocation, 2> related;
+    if (expansion) related = expansion->related();
     for (const extended::StatementNote& note : line.notes) {
         if (note.warning) continue;
         Diagnostic diagnostic;
         diagnostic.file = source.shownName();
         diagnostic.physicalLine = source.physicalLine();
         diagnostic.listingLine = listingLine;
-        if (expansion) diagnostic.related = {&call, 1};
+        if (expansion) diagnostic.related = related;
         if (note.columns.size() > 0) diagnostic.columns = source.rawColumns(note.columns.begin, note.columns.end);
         diagnostic.message = note.message;
         ++state_.run.errorCount;

@@ -2,6 +2,7 @@
 // A macro expansion as one more source on the stack of the extended
 // passes: its lines come from the body, replaced as they are read, and
 // each names the line of the body it came from and the line that called it.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,11 +35,17 @@ public:
     bool changed() const override { return false; }
 
     const extended::ExpansionPlan& plan() const { return expansion_.plan(); }
-    RelatedLocation callLocation() const {
-        return {.role = RelatedRole::MacroCall,
-                .file = call_.file,
-                .physicalLine = call_.physicalLine,
-                .listingLine = static_cast<std::uint64_t>(call_.listingLine)};
+    // The call, then the body line of the line read last.
+    std::array<RelatedLocation, 2> related() const {
+        const extended::BodyLine& line = expansion_.bodyLine();
+        return {{{.role = RelatedRole::MacroCall,
+                  .file = call_.file,
+                  .physicalLine = call_.physicalLine,
+                  .listingLine = static_cast<std::uint64_t>(call_.listingLine)},
+                 {.role = RelatedRole::MacroBodyLine,
+                  .file = expansion_.body().file,
+                  .physicalLine = line.physicalLine,
+                  .listingLine = static_cast<std::uint64_t>(line.listingLine)}}};
     }
 
 private:

@@ -12,10 +12,13 @@ using namespace std::string_view_literals;
 
 std::string macroCallNote(const Diagnostic& diagnostic) {
     std::string note;
-    for (const RelatedLocation& related : diagnostic.related)
-        if (related.role == RelatedRole::MacroCall)
-            note += " (macro call in " + std::to_string(related.listingLine) + ")";
-    return note;
+    for (const RelatedLocation& related : diagnostic.related) {
+        if (related.role != RelatedRole::MacroCall && related.role != RelatedRole::MacroBodyLine) continue;
+        note += note.empty() ? " (" : ", ";
+        note += related.role == RelatedRole::MacroCall ? "macro call in " : "body line in ";
+        note += std::to_string(related.listingLine);
+    }
+    return note.empty() ? note : note + ")";
 }
 
 namespace {
