@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "driver/extended_sources.h"
@@ -155,7 +156,15 @@ private:
     std::size_t expansionDepth_ = 0;
     std::uint64_t expandedLines_ = 0;
     std::uint32_t localCounter_ = 0;
+    // The line indexes of the bodies left without ENDM in this pass and the one before.
+    std::unordered_set<std::uint64_t> unclosedBodies_;
+    std::unordered_set<std::uint64_t> unclosedBefore_;
 };
+
+std::string unclosedBodyMessage(const extended::ExpansionPlan& plan) {
+    return plan.kind == extended::ExpansionKind::Macro ? "MACRO " + plan.name + " without ENDM"
+                                                       : plan.name + " without ENDM";
+}
 
 const MacroLines* expansionOf(const LineSource& source) { return dynamic_cast<const MacroLines*>(&source); }
 
@@ -344,6 +353,8 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     sources_.start(*state_.files.sourceFile, state_.files.sourcePath);
     conditionalsAtStart_ = {0};
     recording_.reset();
+    unclosedBefore_ = std::move(unclosedBodies_);
+    unclosedBodies_.clear();
     expansionDepth_ = 0;
     expandedLines_ = 0;
     localCounter_ = 0;
@@ -359,13 +370,11 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             const MacroLines* expansion = expansionOf(source);
             if (!source.readLine(text)) {
                 if (recording_ && recording_->sourceDepth == sources_.depth()) {
-                    if (writer) {
+                    unclosedBodies_.insert(recording_->lineIndex);
+                    // Given on the opening line when the pass before found it too.
+                    if (writer && !unclosedBefore_.contains(recording_->lineIndex)) {
                         Diagnostic diagnostic;
-                        const std::string message = recording_->plan.name == "REPT" ||
-                                                            recording_->plan.name == "IRP" ||
-                                                            recording_->plan.name == "IRPC"
-                                                        ? recording_->plan.name + " without ENDM"
-                                                        : "MACRO " + recording_->plan.name + " without ENDM";
+                        const std::string message = unclosedBodyMessage(recording_->plan);
                         diagnostic.file = recording_->opening.file;
                         diagnostic.physicalLine = recording_->opening.physicalLine;
                         diagnostic.listingLine = recording_->opening.listingLine;
@@ -426,8 +435,11 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
                                            .body = std::make_shared<extended::MacroBody>(),
                                            .depth = 1,
                                            .sourceDepth = sources_.depth(),
-                                           .opening = {source.shownName(), source.physicalLine(), run.lineNumber}};
+                                           .opening = {source.shownName(), source.physicalLine(), run.lineNumber},
+                                           .lineIndex = lineIndex};
                 recording_->body->file = source.shownName();
+                if (unclosedBefore_.contains(lineIndex))
+                    line.notes.push_back({unclosedBodyMessage(recording_->plan), {}, std::nullopt});
                 recording_->body->folder = source.folder();
             }
             if (line.call && !ended && !mayExpand(line)) line.call.reset();
