@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -97,7 +98,9 @@ void expandAsBody(std::string_view text) {
             // A name of one character becomes an argument or a local name (??0001, eight characters at most here).
             require(line.size() <= from.text.size() * std::max<std::size_t>(longest, 8), "an expansion too long");
             require(lines < 9 * static_cast<int>(body->lines.size()), "more lines than the rounds give");
-            (void)bodyNestingChange(splitLine(line));
+            int depth = 1;
+            const std::optional<ColumnRange> end = bodyEnd(line, depth);
+            require(!end || (inside(*end, {0, line.size()}) && depth == 0), "a body's end outside its line");
         }
     }
 }

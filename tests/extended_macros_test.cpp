@@ -122,6 +122,9 @@ const ValueCase kValues[] = {
      "M MACRO\n DB 1\n ENDM\n M\nM MACRO\n DB 2\n ENDM\n M\n END\n",
      "01 02"},
     {"REPT inside a macro body", "M MACRO N\n REPT N\n DB N\n ENDM\n ENDM\n M 2\n END\n", "02 02"},
+    {"statements joined by ! open and close bodies on one line",
+     "M MACRO P ! DB P ! ENDM\n M 1\n REPT 2 ; twice ! DB 2 ! ENDM\nN MACRO\n DB 3 ! ENDM\n N\n END\n",
+     "01 02 02 03"},
     {";; comment lines are left out, a label on the call line",
      "M MACRO\n;; not repeated\n NOP\n ENDM\nHERE: M\n DW HERE\n END\n",
      "00 00 00"},
@@ -173,6 +176,8 @@ const ErrorCase kErrors[] = {
      "M MACRO\n IF 1\n ENDM\n M\n END\n",
      {{2, 5, "IF without ENDIF at the end of the expansion of M", 4}}},
     {"REPT on a name defined below", " REPT N\n NOP\n ENDM\nN EQU 2\n END\n", {{1, 1, "Symbol must be defined before use", {}}}},
+    {"statements behind the closing ENDM", "M MACRO ! NOP ! ENDM ! DB 4\n END\n",
+     {{1, 1, "The statements behind ENDM on its line are not assembled", {}}}},
     {"a parameter that is not a name", "M MACRO 1X\n ENDM\n END\n", {{1, 1, "Macro parameter is not a name: 1X", {}}}},
 };
 

@@ -287,11 +287,19 @@ void ExtendedRun::warnAfterEnd(LineSource& source, std::string& text) {
 
 void ExtendedRun::record(const std::string& text, const LineSource& source, AssembledStatement& line) {
     BodyRecording& body = *recording_;
-    body.depth += extended::bodyNestingChange(extended::splitLine(text));
-    if (body.depth > 0) {
-        body.body->lines.push_back({text, source.physicalLine(), state_.run.lineNumber});
-        return;
+    const std::optional<extended::ColumnRange> end = extended::bodyEnd(text, body.depth);
+    // The statements before the closing ENDM on its line are the body's too.
+    std::string_view kept = std::string_view(text).substr(0, end ? end->begin : text.size());
+    if (end) {
+        while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t')) kept.remove_suffix(1);
+        if (!kept.empty() && kept.back() == '!') kept.remove_suffix(1);
     }
+    if (kept.find_first_not_of(" \t") != std::string_view::npos || !end)
+        body.body->lines.push_back({std::string(kept), source.physicalLine(), state_.run.lineNumber});
+    if (!end) return;
+    const std::size_t bang = text.find('!', end->end);
+    if (bang != std::string::npos && text.find_first_not_of(" \t", bang + 1) != std::string::npos)
+        line.notes.push_back({"The statements behind ENDM on its line are not assembled", {}, std::nullopt});
     finished_ = std::move(recording_);
     recording_.reset();
     if (finished_->faulty) {
@@ -399,6 +407,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             ++run.physicalLine;
             ++lineIndex;
             AssembledStatement line;
+            std::optional<std::string> bodyStart;
             bool tooMany = false;
             if (expansion && ++expandedLines_ > extended::kMaxExpandedLines) {
                 tooMany = true;
@@ -411,8 +420,15 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             } else {
                 assembler_.setExpanding(expansionDepth_ > 0);
                 std::vector<AssembledStatement> parts;
-                for (const extended::Statement& statement : extended::splitLine(text))
+                for (const extended::Statement& statement : extended::splitLine(text)) {
                     parts.push_back(assembler_.assemble(text, statement, lineIndex));
+                    // The statements behind a MACRO, REPT, IRP or IRPC on its line begin its body.
+                    const std::size_t bang = text.find('!', statement.columns.end);
+                    if (parts.back().opensBody) {
+                        if (bang != std::string::npos) bodyStart = text.substr(bang + 1);
+                        break;
+                    }
+                }
                 line = joined(parts);
             }
             if (line.unlisted) --run.lineNumber;
@@ -438,9 +454,10 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
                                            .opening = {source.shownName(), source.physicalLine(), run.lineNumber},
                                            .lineIndex = lineIndex};
                 recording_->body->file = source.shownName();
+                recording_->body->folder = source.folder();
                 if (unclosedBefore_.contains(lineIndex))
                     line.notes.push_back({unclosedBodyMessage(recording_->plan), {}, std::nullopt});
-                recording_->body->folder = source.folder();
+                if (bodyStart) record(*bodyStart, source, line);
             }
             if (line.call && !ended && !mayExpand(line)) line.call.reset();
             if (writer) {

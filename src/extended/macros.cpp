@@ -141,15 +141,14 @@ std::string_view argumentText(std::string_view written) {
     return written;
 }
 
-int bodyNestingChange(const std::vector<Statement>& statements) {
-    int change = 0;
-    for (const Statement& statement : statements) {
+std::optional<ColumnRange> bodyEnd(std::string_view line, int& depth) {
+    for (const Statement& statement : splitLine(line)) {
         if (statement.controlLine || statement.keyword.text.empty()) continue;
         const std::string word = canonicalName(statement.keyword.text);
-        if (word == "MACRO" || word == "REPT" || word == "IRP" || word == "IRPC") ++change;
-        if (word == "ENDM") --change;
+        if (word == "MACRO" || word == "REPT" || word == "IRP" || word == "IRPC") ++depth;
+        if (word == "ENDM" && --depth == 0) return statement.columns;
     }
-    return change;
+    return std::nullopt;
 }
 
 Expansion::Expansion(std::shared_ptr<const MacroBody> body, ExpansionPlan plan)

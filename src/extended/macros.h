@@ -71,9 +71,10 @@ std::string substituteLine(std::string_view line, const std::vector<Binding>& bi
 // as written (quotes kept). A %expr argument is left to the caller.
 std::string_view argumentText(std::string_view written);
 
-// +1 for each statement that opens a body (MACRO, REPT, IRP, IRPC), -1 for
-// each ENDM: what a line does to the nesting of the body being recorded.
-int bodyNestingChange(const std::vector<Statement>& statements);
+// A line of a body being recorded, depth the bodies open (1 or more): each
+// statement that opens one (MACRO, REPT, IRP, IRPC) adds 1, each ENDM takes
+// 1. The columns of the ENDM statement that closes the last one, if the line has it.
+std::optional<ColumnRange> bodyEnd(std::string_view line, int& depth);
 
 enum class ExpansionKind { Macro, Rept, Irp, Irpc };
 
