@@ -96,14 +96,15 @@ public:
     // The next line, replaced; false once every round is through (or after
     // exit). localCounter numbers the LOCAL names of the pass (??0001 on).
     bool next(std::string& line, std::uint32_t& localCounter);
-    // The body line the last line came from.
-    const BodyLine& bodyLine() const { return body_->lines[lineAt_ - 1]; }
+    // The body line the last line came from (an empty one before the first).
+    const BodyLine& bodyLine() const { return lineAt_ == 0 ? kNoLine : body_->lines[lineAt_ - 1]; }
     const MacroBody& body() const { return *body_; }
     const ExpansionPlan& plan() const { return plan_; }
     // EXITM: no more lines, nor rounds.
     void exit() { exited_ = true; }
 
 private:
+    static inline const BodyLine kNoLine{};
     std::uint64_t rounds() const;
     void startRound();
     void declareLocals(std::string_view line, std::uint32_t& localCounter);
