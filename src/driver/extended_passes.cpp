@@ -349,6 +349,8 @@ void ExtendedRun::leaveExpansion() {
 
 void ExtendedRun::stopExpanding() {
     while (expansionDepth_ > 0) leaveExpansion();
+    // A body being read from an expansion goes with it.
+    if (recording_ && recording_->sourceDepth > sources_.depth()) recording_.reset();
 }
 
 bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer) {
@@ -466,13 +468,13 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
                 report(*writer, source, run.lineNumber, text, line);
                 write(*writer, source, text, line, mark);
             }
-            const CallSite here{source.shownName(), source.physicalLine(), run.lineNumber};
             if (tooMany) {
                 stopExpanding();
             } else if (line.exitsExpansion) {
                 leaveExpansion();
             } else if (line.call && !ended) {
-                expand(std::move(line.call->body), std::move(line.call->plan), here);
+                expand(std::move(line.call->body), std::move(line.call->plan),
+                       {source.shownName(), source.physicalLine(), run.lineNumber});
             } else if (finished_) {
                 expand(finished_->body, std::move(finished_->plan), finished_->opening);
                 finished_.reset();
