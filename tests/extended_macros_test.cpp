@@ -244,7 +244,7 @@ TEST(MacroListing, MarksExpandedLinesAndListsOnlyTheirCodeWhenAsked) {
 
 namespace {
 
-TEST(MacroPage, LinksEachCallToTheDefinition) {
+TEST(MacroPage, LinksEachCallToTheDefinitionAndTheDefinitionToTheFirstCall) {
     MemoryRun run;
     run.options.extended = true;
     run.options.htmlListing = true;
@@ -253,6 +253,7 @@ TEST(MacroPage, LinksEachCallToTheDefinition) {
     const std::string& page = run.page();
     EXPECT_NE(page.find(R"(<span id="L5">                 5   <a href="#L2">TWICE</a></span>)"), std::string::npos);
     EXPECT_NE(page.find(R"(<a href="#L2">twice</a></span>)"), std::string::npos);
+    EXPECT_NE(page.find(R"(<span id="L2">                 2  <a href="#L5">TWICE</a> MACRO</span>)"), std::string::npos);
     EXPECT_EQ(page.find(R"(<a href="#L2">NOP</a>)"), std::string::npos);
 }
 

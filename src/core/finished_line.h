@@ -39,11 +39,12 @@ struct FinishedLine {
     // included file, and a line not assembled (a false IF) marked too.
     char includedMark = ' ';
     bool notAssembled = false;
-    // A macro call: where the macro's name stands in the text, and the
-    // listing's number of the line that defines it (the page links them).
+    // Where a macro's name stands in the text and the listing's number of
+    // the line the page links it to: on a call its definition, on its
+    // definition the first call (0: no link).
     std::size_t macroNameAt = 0;
     std::size_t macroNameLength = 0;
-    std::int64_t macroDefinedOn = 0;
+    std::int64_t macroLinkedTo = 0;
 };
 
 inline FinishedLine finishedLine(const CurrentLine& line, float locationCounter, std::int64_t lineNumber,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -159,6 +160,9 @@ private:
     // The line indexes of the bodies left without ENDM in this pass and the one before.
     std::unordered_set<std::uint64_t> unclosedBodies_;
     std::unordered_set<std::uint64_t> unclosedBefore_;
+    // The listing line of each macro's first call, by that of its definition: this pass's and the one before's.
+    std::unordered_map<std::int64_t, std::int64_t> firstCalls_;
+    std::unordered_map<std::int64_t, std::int64_t> firstCallBefore_;
 };
 
 std::string unclosedBodyMessage(const extended::ExpansionPlan& plan) {
@@ -222,6 +226,19 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
                         const AssembledStatement& line, char mark) {
     PassControl& run = state_.run;
     const auto count = static_cast<std::int32_t>(line.advance);
+    // The page links a call to its definition, a definition to its first call.
+    extended::ColumnRange macroName;
+    std::int64_t macroLink = 0;
+    if (line.call) {
+        macroName = line.call->name;
+        macroLink = line.call->definedOn;
+    } else if (line.opensBody && line.opensBody->plan.kind == extended::ExpansionKind::Macro) {
+        const auto firstCall = firstCallBefore_.find(run.lineNumber);
+        if (firstCall != firstCallBefore_.end()) {
+            macroName = line.opensBody->name;
+            macroLink = firstCall->second;
+        }
+    }
     const float address = static_cast<float>(line.origin ? *line.origin : line.address);
     const FinishedLine finished{.lineNumber = run.lineNumber,
                                 .physicalLine = source.physicalLine(),
@@ -238,9 +255,9 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
                                 .unlisted = line.unlisted,
                                 .includedMark = mark,
                                 .notAssembled = line.skipped,
-                                .macroNameAt = line.call ? line.call->name.begin : 0,
-                                .macroNameLength = line.call ? line.call->name.size() : 0,
-                                .macroDefinedOn = line.call ? line.call->definedOn : 0};
+                                .macroNameAt = macroName.begin,
+                                .macroNameLength = macroName.size(),
+                                .macroLinkedTo = macroLink};
     if (writer.recorder) {
         if (!line.label.empty()) writer.recorder->labelDefined(line.label);
         for (std::string_view name : line.uses) writer.recorder->labelUsed(name);
@@ -365,6 +382,8 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     recording_.reset();
     unclosedBefore_ = std::move(unclosedBodies_);
     unclosedBodies_.clear();
+    firstCallBefore_ = std::move(firstCalls_);
+    firstCalls_.clear();
     expansionDepth_ = 0;
     expandedLines_ = 0;
     localCounter_ = 0;
@@ -473,6 +492,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             } else if (line.exitsExpansion) {
                 leaveExpansion();
             } else if (line.call && !ended) {
+                firstCalls_.try_emplace(line.call->definedOn, run.lineNumber);
                 expand(std::move(line.call->body), std::move(line.call->plan),
                        {source.shownName(), source.physicalLine(), run.lineNumber});
             } else if (finished_) {

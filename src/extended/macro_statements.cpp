@@ -59,6 +59,7 @@ void StatementAssembler::macroDirective(std::string_view word, std::string_view 
     if (word == "MACRO") {
         opening.plan.kind = ExpansionKind::Macro;
         opening.plan.name = std::string(statement.label.text);
+        opening.name = statement.label.columns;
         if (statement.label.text.empty()) {
             note("MACRO without a name", statement.keyword.columns);
             opening.faulty = true;

@@ -58,6 +58,7 @@ struct AssembledStatement {
     struct BodyOpening {
         ExpansionPlan plan;
         bool faulty = false;  // recorded, never defined nor expanded
+        ColumnRange name;     // a MACRO's, in the line
     };
     std::optional<BodyOpening> opensBody;
     struct MacroCall {

@@ -185,7 +185,7 @@ void HtmlListing::listStatement(const FinishedLine& line) {
         return;
     }
     noteDefinitionOn(line);
-    if (line.macroDefinedOn > 0) links_.push_back({line.macroNameAt, line.macroNameLength, 'L', line.macroDefinedOn});
+    if (line.macroLinkedTo > 0) links_.push_back({line.macroNameAt, line.macroNameLength, 'L', line.macroLinkedTo});
     writeStatementLine(line);
     writeContinuationLines(line);
     links_.clear();
