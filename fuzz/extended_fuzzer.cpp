@@ -1,16 +1,22 @@
 // libFuzzer target: the modules of the extended language on arbitrary
 // lines. Besides the sanitizers it checks that every column given lies
-// inside the text given and that a fault never comes with a value.
+// inside the text given, that a fault never comes with a value, and that a
+// macro expansion of the lines as a body keeps to its bounds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "extended/expression.h"
 #include "extended/line_split.h"
+#include "extended/macros.h"
 #include "extended/symbol_table.h"
+#include "extended/words.h"
 
 namespace {
 
@@ -59,6 +65,46 @@ void checkLine(std::string_view line, SymbolTable& table) {
     evaluate(line, whole, {table, 0, nullptr, false});
 }
 
+// The text as a macro body: the names of its first line are the
+// parameters, the operands of its second the arguments; then the body
+// once per character of the first line, as IRPC takes it.
+void expandAsBody(std::string_view text) {
+    auto body = std::make_shared<MacroBody>();
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        body->lines.push_back({std::string(text.substr(at, end - at)), body->lines.size() + 1, 0});
+        at = end + 1;
+    }
+    ExpansionPlan plan;
+    std::size_t longest = 1;
+    for (const Statement& s : splitLine(body->lines[0].text))
+        for (const Field& f : s.operands)
+            if (isName(f.text)) plan.parameters.push_back(canonicalName(f.text));
+    if (body->lines.size() > 1)
+        for (const Statement& s : splitLine(body->lines[1].text))
+            for (const Field& f : s.operands) {
+                plan.arguments.emplace_back(argumentText(f.text));
+                longest = std::max(longest, plan.arguments.back().size());
+            }
+    for (const ExpansionKind kind : {ExpansionKind::Macro, ExpansionKind::Irpc}) {
+        plan.kind = kind;
+        plan.characters = body->lines[0].text.substr(0, 8);
+        Expansion expansion(body, plan);
+        std::uint32_t locals = 0;
+        std::string line;
+        for (int lines = 0; expansion.next(line, locals); ++lines) {
+            const BodyLine& from = expansion.bodyLine();
+            // A name of one character becomes an argument or a local name (??0001, eight characters at most here).
+            require(line.size() <= from.text.size() * std::max<std::size_t>(longest, 8), "an expansion too long");
+            require(lines < 9 * static_cast<int>(body->lines.size()), "more lines than the rounds give");
+            int depth = 1;
+            const std::optional<ColumnRange> end = bodyEnd(line, depth);
+            require(!end || (inside(*end, {0, line.size()}) && depth == 0), "a body's end outside its line");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         table.beginPass();
     }
+    expandAsBody(text);
     return 0;
 }

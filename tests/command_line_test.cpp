@@ -112,6 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
                     return o;
                 }(),
                 {"p"}},
+        RunCase{{"-x", "--macro-code-only", "p"},
+                [] {
+                    RunOptions o = extended({});
+                    o.macroCodeOnly = true;
+                    return o;
+                }(),
+                {"p"}},
         // After "--" every argument is a source, "--" too.
         RunCase{{"--", "-dash"}, {}, {"-dash"}}, RunCase{{"--", "--help"}, {}, {"--help"}},
         RunCase{{"-q", "--", "--", "-x"}, quiet(), {"--", "-x"}}, RunCase{{"--"}, {}, {}},
@@ -201,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{{"-I", "lib", "prog"}, CommandAction::UsageError, "option -I needs -x"},
         StopCase{{"-x", "prog", "-I"}, CommandAction::UsageError, "option -I needs a folder"},
         StopCase{{"--hide-unassembled", "p"}, CommandAction::UsageError, "option --hide-unassembled needs -x"},
+        StopCase{{"--macro-code-only", "p"}, CommandAction::UsageError, "option --macro-code-only needs -x"},
         StopCase{{"-o"}, CommandAction::UsageError, "option -o needs a folder"},
         StopCase{{"prog", "-o"}, CommandAction::UsageError, "option -o needs a folder"},
         StopCase{{"-o", "", "prog"}, CommandAction::UsageError, "option -o needs a folder"},

@@ -18,6 +18,8 @@ enum class Severity : std::uint8_t { Error, Warning };
 // Why another line is named beside the one a diagnostic is given on.
 enum class RelatedRole : std::uint8_t {
     OverwrittenBytes,  // the earlier line whose bytes these go over
+    MacroCall,         // the line whose macro expansion holds this one
+    MacroBodyLine,     // the line of the macro's body this one was expanded from
 };
 
 // Bytes [first, end) of the line as read from the file: before tabs are

@@ -39,6 +39,12 @@ struct FinishedLine {
     // included file, and a line not assembled (a false IF) marked too.
     char includedMark = ' ';
     bool notAssembled = false;
+    // Where a macro's name stands in the text and the listing's number of
+    // the line the page links it to: on a call its definition, on its
+    // definition the first call (0: no link).
+    std::size_t macroNameAt = 0;
+    std::size_t macroNameLength = 0;
+    std::int64_t macroLinkedTo = 0;
 };
 
 // Takes each line of the pass that writes, as the outputs take it.

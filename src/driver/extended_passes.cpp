@@ -1,14 +1,18 @@
 #include "driver/extended_passes.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "driver/extended_page_labels.h"
 #include "driver/extended_sources.h"
 #include "driver/extra_outputs.h"
+#include "driver/macro_lines.h"
 #include "driver/run_diagnostics.h"
 #include "driver/status_line.h"
 #include "driver/stop_requests.h"
@@ -26,6 +30,10 @@ namespace {
 using extended::AssembledStatement;
 using extended::ExtendedWarning;
 using extended::Listed;
+
+// Behind the line number: a line of an included file, a line of a macro expansion.
+constexpr char kIncludedMark = '+';
+constexpr char kExpandedMark = '*';
 
 ListingMode modeOf(Listed listed) {
     switch (listed) {
@@ -71,6 +79,9 @@ AssembledStatement joined(std::vector<AssembledStatement>& parts) {
         line.ejects = line.ejects || part.ejects;
         line.skipped = line.skipped && part.skipped;
         if (line.label.empty()) line.label = part.label;
+        if (part.opensBody) line.opensBody = std::move(part.opensBody);
+        if (part.call) line.call = std::move(part.call);
+        line.exitsExpansion = line.exitsExpansion || part.exitsExpansion;
     }
     return line;
 }
@@ -130,7 +141,14 @@ private:
                 const AssembledStatement& line);
     void error(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& message);
     void write(Writer& writer, const LineSource& source, const std::string& text, const AssembledStatement& line,
-               bool included);
+               char mark);
+    // Macros: a body line taken; an expansion put on the stack or left.
+    void record(const std::string& text, const LineSource& source, AssembledStatement& line);
+    void expand(std::shared_ptr<const extended::MacroBody> body, extended::ExpansionPlan plan, CallSite call);
+    void leaveExpansion();
+    void stopExpanding();
+    // Whether an expansion asked for on this line may go on the stack; an error note when not.
+    bool mayExpand(AssembledStatement& line) const;
     void openCrossReference(Writer& writer);
     // -W: the first statement behind END, on the END line.
     void warnAfterEnd(LineSource& source, std::string& text);
@@ -148,7 +166,27 @@ private:
     };
     std::optional<Move> lastMove_;
     ExtendedPageLabels pageLabels_;
+    // How many IFs were open as each source on the stack began.
+    std::vector<std::size_t> conditionalsAtStart_;
+    std::optional<BodyRecording> recording_;
+    std::optional<BodyRecording> finished_;  // the body whose ENDM was the line just read
+    std::size_t expansionDepth_ = 0;
+    std::uint64_t expandedLines_ = 0;
+    std::uint32_t localCounter_ = 0;
+    // The line indexes of the bodies left without ENDM in this pass and the one before.
+    std::unordered_set<std::uint64_t> unclosedBodies_;
+    std::unordered_set<std::uint64_t> unclosedBefore_;
+    // The listing line of each macro's first call, by that of its definition: this pass's and the one before's.
+    std::unordered_map<std::int64_t, std::int64_t> firstCalls_;
+    std::unordered_map<std::int64_t, std::int64_t> firstCallBefore_;
 };
+
+std::string unclosedBodyMessage(const extended::ExpansionPlan& plan) {
+    return plan.kind == extended::ExpansionKind::Macro ? "MACRO " + plan.name + " without ENDM"
+                                                       : plan.name + " without ENDM";
+}
+
+const MacroLines* expansionOf(const LineSource& source) { return dynamic_cast<const MacroLines*>(&source); }
 
 void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t listingLine,
                         const std::string& message) {
@@ -157,6 +195,11 @@ void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t l
     diagnostic.physicalLine = source.physicalLine();
     diagnostic.listingLine = listingLine;
     diagnostic.message = message;
+    std::array<RelatedLocation, 2> related;
+    if (const MacroLines* expansion = expansionOf(source)) {
+        related = expansion->related();
+        diagnostic.related = related;
+    }
     ++state_.run.errorCount;
     writer.diagnostics.errors().report(diagnostic);
 }
@@ -164,12 +207,16 @@ void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t l
 void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
                          const AssembledStatement& line) {
     bool anyError = false;
+    const MacroLines* expansion = expansionOf(source);
+    std::array<RelatedLocation, 2> related;
+    if (expansion) related = expansion->related();
     for (const extended::StatementNote& note : line.notes) {
         if (note.warning) continue;
         Diagnostic diagnostic;
         diagnostic.file = source.shownName();
         diagnostic.physicalLine = source.physicalLine();
         diagnostic.listingLine = listingLine;
+        if (expansion) diagnostic.related = related;
         if (note.columns.size() > 0) diagnostic.columns = source.rawColumns(note.columns.begin, note.columns.end);
         diagnostic.message = note.message;
         ++state_.run.errorCount;
@@ -192,9 +239,22 @@ void ExtendedRun::openCrossReference(Writer& writer) {
 }
 
 void ExtendedRun::write(Writer& writer, const LineSource& source, const std::string& text,
-                        const AssembledStatement& line, bool included) {
+                        const AssembledStatement& line, char mark) {
     PassControl& run = state_.run;
     const auto count = static_cast<std::int32_t>(line.advance);
+    // The page links a call to its definition, a definition to its first call.
+    extended::ColumnRange macroName;
+    std::int64_t macroLink = 0;
+    if (line.call) {
+        macroName = line.call->name;
+        macroLink = line.call->definedOn;
+    } else if (line.opensBody && line.opensBody->plan.kind == extended::ExpansionKind::Macro) {
+        const auto firstCall = firstCallBefore_.find(run.lineNumber);
+        if (firstCall != firstCallBefore_.end()) {
+            macroName = line.opensBody->name;
+            macroLink = firstCall->second;
+        }
+    }
     const float address = static_cast<float>(line.origin ? *line.origin : line.address);
     const FinishedLine finished{.lineNumber = run.lineNumber,
                                 .physicalLine = source.physicalLine(),
@@ -209,8 +269,11 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
                                 .label = line.label,
                                 .ejectsPage = line.ejects,
                                 .unlisted = line.unlisted,
-                                .includedMark = included ? '+' : ' ',
-                                .notAssembled = line.skipped};
+                                .includedMark = mark,
+                                .notAssembled = line.skipped,
+                                .macroNameAt = macroName.begin,
+                                .macroNameLength = macroName.size(),
+                                .macroLinkedTo = macroLink};
     if (writer.recorder) {
         if (!line.label.empty()) writer.recorder->labelDefined(line.label);
         for (std::string_view name : line.uses) writer.recorder->labelUsed(name);
@@ -225,7 +288,10 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
         record.recordAddress = address;
         startHexRecord(record);
     }
-    if (!(line.skipped && state_.options.hideUnassembled)) {
+    const bool hiddenExpansion = mark == kExpandedMark && state_.options.macroCodeOnly && line.bytes.empty() &&
+                                 std::none_of(line.notes.begin(), line.notes.end(),
+                                              [](const extended::StatementNote& note) { return !note.warning; });
+    if (!(line.skipped && state_.options.hideUnassembled) && !hiddenExpansion) {
         writer.listing.listStatement(finished);
         if (HtmlListing* page = state_.files.htmlListing.get()) {
             pageLabels_.linkLine(text, line.uses, *page);
@@ -256,6 +322,74 @@ void ExtendedRun::warnAfterEnd(LineSource& source, std::string& text) {
     }
 }
 
+void ExtendedRun::record(const std::string& text, const LineSource& source, AssembledStatement& line) {
+    BodyRecording& body = *recording_;
+    const std::optional<extended::ColumnRange> end = extended::bodyEnd(text, body.depth);
+    // The statements before the closing ENDM on its line are the body's too.
+    std::string_view kept = std::string_view(text).substr(0, end ? end->begin : text.size());
+    if (end) {
+        while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t')) kept.remove_suffix(1);
+        if (!kept.empty() && kept.back() == '!') kept.remove_suffix(1);
+    }
+    if (kept.find_first_not_of(" \t") != std::string_view::npos || !end)
+        body.body->lines.push_back({std::string(kept), source.physicalLine(), state_.run.lineNumber});
+    if (!end) return;
+    const std::size_t bang = text.find('!', end->end);
+    if (bang != std::string::npos && text.find_first_not_of(" \t", bang + 1) != std::string::npos)
+        line.notes.push_back({"The statements behind ENDM on its line are not assembled", {}, std::nullopt});
+    finished_ = std::move(recording_);
+    recording_.reset();
+    if (finished_->faulty) {
+        finished_.reset();
+    } else if (finished_->plan.kind == extended::ExpansionKind::Macro) {
+        assembler_.macros().define({.name = finished_->plan.name,
+                                    .parameters = finished_->plan.parameters,
+                                    .body = finished_->body,
+                                    .physicalLine = finished_->opening.physicalLine,
+                                    .listingLine = finished_->opening.listingLine});
+        finished_.reset();
+    } else if (!mayExpand(line)) {
+        finished_.reset();
+    }
+}
+
+bool ExtendedRun::mayExpand(AssembledStatement& line) const {
+    std::string problem;
+    if (expansionDepth_ >= extended::kMaxExpansionDepth)
+        problem = "Macro expansions nested more than " + std::to_string(extended::kMaxExpansionDepth) + " deep";
+    else if (expandedLines_ >= extended::kMaxExpandedLines)
+        problem = "More than " + std::to_string(extended::kMaxExpandedLines) + " lines expanded";
+    if (problem.empty()) return true;
+    line.notes.push_back({std::move(problem), {}, std::nullopt});
+    return false;
+}
+
+void ExtendedRun::expand(std::shared_ptr<const extended::MacroBody> body, extended::ExpansionPlan plan, CallSite call) {
+    sources_.push(std::make_unique<MacroLines>(std::move(body), std::move(plan), std::move(call), localCounter_));
+    conditionalsAtStart_.push_back(assembler_.openConditionals());
+    ++expansionDepth_;
+}
+
+void ExtendedRun::leaveExpansion() {
+    // An include read from the expansion ends with it.
+    while (sources_.depth() > 1) {
+        const bool expansion = expansionOf(sources_.top()) != nullptr;
+        assembler_.closeConditionalsAbove(conditionalsAtStart_.back());
+        sources_.pop();
+        conditionalsAtStart_.pop_back();
+        if (expansion) {
+            --expansionDepth_;
+            return;
+        }
+    }
+}
+
+void ExtendedRun::stopExpanding() {
+    while (expansionDepth_ > 0) leaveExpansion();
+    // A body being read from an expansion goes with it.
+    if (recording_ && recording_->sourceDepth > sources_.depth()) recording_.reset();
+}
+
 bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer) {
     PassControl& run = state_.run;
     run.pass = number;
@@ -266,8 +400,15 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     const bool page = state_.files.htmlListing != nullptr;
     if (page) pageLabels_.beginPass();
     sources_.start(*state_.files.sourceFile, state_.files.sourcePath);
-    // How many IFs were open as each source on the stack began.
-    std::vector<std::size_t> conditionalsAtStart = {0};
+    conditionalsAtStart_ = {0};
+    recording_.reset();
+    unclosedBefore_ = std::move(unclosedBodies_);
+    unclosedBodies_.clear();
+    firstCallBefore_ = std::move(firstCalls_);
+    firstCalls_.clear();
+    expansionDepth_ = 0;
+    expandedLines_ = 0;
+    localCounter_ = 0;
     std::uint64_t lineIndex = 0;
     const bool keys = state_.console().hasKeyboard();
     const bool statusLine = state_.console().screenMode();
@@ -277,29 +418,69 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
         try {
             checkAbortRequests(state_, keys);
             LineSource& source = sources_.top();
+            const MacroLines* expansion = expansionOf(source);
             if (!source.readLine(text)) {
-                if (assembler_.closeConditionalsAbove(conditionalsAtStart.back()) > 0 && writer)
-                    error(*writer, source, run.lineNumber, "IF without ENDIF at the end of " + source.shownName());
+                if (recording_ && recording_->sourceDepth == sources_.depth()) {
+                    unclosedBodies_.insert(recording_->lineIndex);
+                    // Given on the opening line when the pass before found it too.
+                    if (writer && !unclosedBefore_.contains(recording_->lineIndex)) {
+                        Diagnostic diagnostic;
+                        const std::string message = unclosedBodyMessage(recording_->plan);
+                        diagnostic.file = recording_->opening.file;
+                        diagnostic.physicalLine = recording_->opening.physicalLine;
+                        diagnostic.listingLine = recording_->opening.listingLine;
+                        diagnostic.message = message;
+                        ++state_.run.errorCount;
+                        writer->diagnostics.errors().report(diagnostic);
+                    }
+                    recording_.reset();
+                }
+                if (assembler_.closeConditionalsAbove(conditionalsAtStart_.back()) > 0 && writer)
+                    error(*writer, source, run.lineNumber,
+                          expansion ? "IF without ENDIF at the end of the expansion of " + expansion->plan().name
+                                    : "IF without ENDIF at the end of " + source.shownName());
                 if (sources_.depth() == 1) break;
+                if (expansion) --expansionDepth_;
                 sources_.pop();
-                conditionalsAtStart.pop_back();
+                conditionalsAtStart_.pop_back();
                 continue;
             }
-            const bool included = sources_.depth() > 1;
+            const char mark = expansion ? kExpandedMark : sources_.depth() > 1 ? kIncludedMark : ' ';
             ++run.lineNumber;
             ++run.physicalLine;
             ++lineIndex;
             run.sourceFile = source.path();
             run.sourceLine = source.physicalLine();
             const bool movedBefore = assembler_.layoutMoved();
-            std::vector<AssembledStatement> parts;
-            for (const extended::Statement& statement : extended::splitLine(text))
-                parts.push_back(assembler_.assemble(text, statement, lineIndex));
+            AssembledStatement line;
+            std::optional<std::string> bodyStart;
             std::vector<std::string_view> labels;  // for the page
-            if (page)
-                for (const AssembledStatement& part : parts)
-                    if (!part.label.empty()) labels.push_back(part.label);
-            AssembledStatement line = joined(parts);
+            bool tooMany = false;
+            if (expansion && ++expandedLines_ > extended::kMaxExpandedLines) {
+                tooMany = true;
+                line.notes.push_back({"More than " + std::to_string(extended::kMaxExpandedLines) +
+                                          " lines expanded: the expansions stop here",
+                                      {},
+                                      std::nullopt});
+            } else if (recording_) {
+                record(text, source, line);
+            } else {
+                assembler_.setExpanding(expansionDepth_ > 0);
+                std::vector<AssembledStatement> parts;
+                for (const extended::Statement& statement : extended::splitLine(text)) {
+                    parts.push_back(assembler_.assemble(text, statement, lineIndex));
+                    // The statements behind a MACRO, REPT, IRP or IRPC on its line begin its body.
+                    const std::size_t bang = text.find('!', statement.columns.end);
+                    if (parts.back().opensBody) {
+                        if (bang != std::string::npos) bodyStart = text.substr(bang + 1);
+                        break;
+                    }
+                }
+                if (page)
+                    for (const AssembledStatement& part : parts)
+                        if (!part.label.empty()) labels.push_back(part.label);
+                line = joined(parts);
+            }
             if (line.unlisted) --run.lineNumber;
             if (page) pageLabels_.lineDefines(labels, run.lineNumber);
             if (!movedBefore && assembler_.firstMoved()) {
@@ -318,13 +499,40 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
                 if (const std::optional<std::string> failure = sources_.include(*line.include, state_.files.inputs))
                     line.notes.push_back({*failure, {}, std::nullopt});
                 else
-                    conditionalsAtStart.push_back(assembler_.openConditionals());
+                    conditionalsAtStart_.push_back(assembler_.openConditionals());
             }
+            if (line.opensBody && !ended) {
+                recording_ = BodyRecording{.plan = std::move(line.opensBody->plan),
+                                           .faulty = line.opensBody->faulty,
+                                           .body = std::make_shared<extended::MacroBody>(),
+                                           .depth = 1,
+                                           .sourceDepth = sources_.depth(),
+                                           .opening = {source.shownName(), source.physicalLine(), run.lineNumber},
+                                           .lineIndex = lineIndex};
+                recording_->body->file = source.shownName();
+                recording_->body->folder = source.folder();
+                if (unclosedBefore_.contains(lineIndex))
+                    line.notes.push_back({unclosedBodyMessage(recording_->plan), {}, std::nullopt});
+                if (bodyStart) record(*bodyStart, source, line);
+            }
+            if (line.call && !ended && !mayExpand(line)) line.call.reset();
             if (writer) {
                 if (line.askesForCrossReference && run.lineNumber == 1 && sources_.depth() == 1)
                     openCrossReference(*writer);
                 report(*writer, source, run.lineNumber, text, line);
-                write(*writer, source, text, line, included);
+                write(*writer, source, text, line, mark);
+            }
+            if (tooMany) {
+                stopExpanding();
+            } else if (line.exitsExpansion) {
+                leaveExpansion();
+            } else if (line.call && !ended) {
+                firstCalls_.try_emplace(line.call->definedOn, run.lineNumber);
+                expand(std::move(line.call->body), std::move(line.call->plan),
+                       {source.shownName(), source.physicalLine(), run.lineNumber});
+            } else if (finished_) {
+                expand(finished_->body, std::move(finished_->plan), finished_->opening);
+                finished_.reset();
             }
             if (observer) observer(state_);
             if (statusLine) noteStatusLine(state_);

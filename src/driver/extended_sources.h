@@ -50,6 +50,8 @@ public:
     // Puts the file that `name` finds on top: nothing, or why it cannot be.
     // A file read for the first time goes to inputs.
     std::optional<std::string> include(const std::string& name, std::vector<std::string>& inputs);
+    // Puts a source that is no file (a macro expansion) on top.
+    void push(std::unique_ptr<LineSource> source) { stack_.push_back(std::move(source)); }
 
 private:
     FileSystem& files_;

@@ -44,6 +44,8 @@ constexpr const char* kOptionsHelp =
     "  -I DIR                with -x: also look for included files in DIR\n"
     "  --hide-unassembled    with -x: leave the lines that a false IF keeps from\n"
     "                        being assembled out of the listing\n"
+    "  --macro-code-only     with -x: of the lines a macro expands, list only\n"
+    "                        those that give bytes\n"
     "  -W, --warnings        also write a warning, SOURCE:LINE: warning: MESSAGE,\n"
     "                        for each line taken silently in a way most likely\n"
     "                        not meant (WARNINGS in the manual); the outputs\n"
@@ -107,6 +109,8 @@ bool takeSwitch(const std::string& argument, RunOptions& options) {
         flag = &options.extended;
     else if (argument == "--hide-unassembled")
         flag = &options.hideUnassembled;
+    else if (argument == "--macro-code-only")
+        flag = &options.macroCodeOnly;
     if (flag == nullptr) return false;
     *flag = true;
     return true;
@@ -245,6 +249,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (!options.includeFolders.empty() && !options.extended) return usageError(std::move(line), "option -I needs -x");
     if (options.hideUnassembled && !options.extended)
         return usageError(std::move(line), "option --hide-unassembled needs -x");
+    if (options.macroCodeOnly && !options.extended)
+        return usageError(std::move(line), "option --macro-code-only needs -x");
     if (fillGiven && !options.binImage && !options.comProgram)
         return usageError(std::move(line), "option --bin-fill needs --bin or --com");
     return line;

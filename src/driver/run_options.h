@@ -41,6 +41,9 @@ struct RunOptions {
     // With extended: the lines a false IF keeps from being assembled are
     // left out of the listing and the page (their numbers are kept).
     bool hideUnassembled = false;
+    // With extended: of the lines a macro, REPT, IRP or IRPC expands, only
+    // those that give bytes (or an error) are listed.
+    bool macroCodeOnly = false;
 
     bool operator==(const RunOptions&) const = default;
 };

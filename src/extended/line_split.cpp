@@ -78,6 +78,21 @@ bool isDefiningWord(std::string_view canonical) {
     return canonical == "EQU" || canonical == "SET" || canonical == "MACRO";
 }
 
+// `MOV MACRO`: a macro named like a reserved word, the name kept for the
+// message; any other reserved word is the keyword.
+std::size_t reservedMacroName(std::string_view line, Statement& s, std::size_t at, std::size_t wordEnd,
+                              std::size_t end) {
+    if (wordEnd == end || !isBlank(line[wordEnd])) return at;
+    const std::size_t next = skipBlanks(line, wordEnd, end);
+    if (next == end || !isNameStart(line[next])) return at;
+    const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
+    if (canonicalName(line.substr(next, nextEnd - next)) != "MACRO") return at;
+    s.label = fieldOf(line, at, wordEnd);
+    s.labelForm = LabelForm::BeforeDefiningWord;
+    s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd}};
+    return next;
+}
+
 // Cuts the label, if any, from `at` (the first character of the statement);
 // returns where the keyword may start.
 std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::size_t end) {
@@ -97,7 +112,7 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
         if (reserved) s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd + 1}};
         return skipBlanks(line, wordEnd + 1, end);
     }
-    if (reserved) return at;
+    if (reserved) return reservedMacroName(line, s, at, wordEnd, end);
     const bool endsAtBlank = wordEnd == end || isBlank(line[wordEnd]);
     if (firstColumn) {
         if (!endsAtBlank) {

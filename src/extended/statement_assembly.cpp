@@ -38,6 +38,8 @@ bool isMacroWord(std::string_view word) {
 
 void StatementAssembler::beginPass(bool first) {
     if (!first) symbols_.beginPass();
+    macros_.beginPass();
+    expanding_ = false;
     firstPass_ = first;
     address_ = 0;
     layoutMoved_ = false;
@@ -323,7 +325,12 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
             name += ".LIB";
         out.include = name;
     } else if (isMacroWord(word)) {
-        out.notes.push_back({std::string(word) + " is not supported", statement.keyword.columns, std::nullopt});
+        macroDirective(word, line, statement, out);
+    } else if (const MacroDefinition* macro = macros_.find(word)) {
+        macroCall(*macro, line, statement, out);
+    } else if (macros_.definedInSomePass(word)) {
+        out.notes.push_back({"Macro " + std::string(statement.keyword.text) + " is used before its definition",
+                             statement.keyword.columns, std::nullopt});
     } else {
         out.notes.push_back(
             {"Unknown mnemonic " + std::string(statement.keyword.text), statement.keyword.columns, std::nullopt});
@@ -343,7 +350,10 @@ AssembledStatement StatementAssembler::assemble(std::string_view line, const Sta
         out.skipped = true;
         return out;
     }
-    if (statement.problem) {
+    // A macro named like a reserved word has its own message.
+    const bool reservedMacroName = word == "MACRO" && statement.problem &&
+                                   statement.problem->fault == SplitFault::ReservedWordAsLabel;
+    if (statement.problem && !reservedMacroName) {
         out.notes.push_back(
             {std::string(splitFaultMessage(statement.problem->fault)), statement.problem->columns, std::nullopt});
         if (statement.problem->fault == SplitFault::StatementTooLong) return out;
@@ -352,8 +362,9 @@ AssembledStatement StatementAssembler::assemble(std::string_view line, const Sta
         control(line, statement, out);
         return out;
     }
-    noteUses(line, statement.operandField.columns, out);
-    const bool defining = word == "EQU" || word == "SET";
+    // The names in a macro line are parameters or texts, used where they are expanded.
+    if (!isMacroWord(word) && macros_.find(word) == nullptr) noteUses(line, statement.operandField.columns, out);
+    const bool defining = word == "EQU" || word == "SET" || word == "MACRO";
     if (!statement.label.text.empty() && !defining && !statement.problem)
         defineLabel(statement, SymbolKind::Label, address(), lineIndex, out);
     if (word.empty()) return out;

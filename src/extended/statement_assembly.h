@@ -12,6 +12,7 @@
 
 #include "extended/column_range.h"
 #include "extended/line_split.h"
+#include "extended/macros.h"
 #include "extended/symbol_table.h"
 
 namespace pellux::extended {
@@ -51,6 +52,23 @@ struct AssembledStatement {
     // The names used (for the cross-reference), as written.
     std::vector<std::string_view> uses;
     std::string_view label;  // defined here
+    // Macros: the lines up to the matching ENDM are a body (a MACRO
+    // defines it, REPT, IRP and IRPC expand it then); a call expands a
+    // macro; EXITM ends the expansion the line comes from.
+    struct BodyOpening {
+        ExpansionPlan plan;
+        bool faulty = false;  // recorded, never defined nor expanded
+        ColumnRange name;     // a MACRO's, in the line
+    };
+    std::optional<BodyOpening> opensBody;
+    struct MacroCall {
+        std::shared_ptr<const MacroBody> body;
+        ExpansionPlan plan;
+        ColumnRange name;             // in the line
+        std::int64_t definedOn = 0;  // the listing line of its MACRO line
+    };
+    std::optional<MacroCall> call;
+    bool exitsExpansion = false;
 };
 
 // The deepest nesting of IFs assembled; an IF below it is an error, and
@@ -78,6 +96,9 @@ public:
     // each (an IF left open at the end of a file).
     std::size_t closeConditionalsAbove(std::size_t keep);
     std::uint16_t address() const { return static_cast<std::uint16_t>(address_); }
+    MacroTable& macros() { return macros_; }
+    // The lines to come are read from an expansion (LOCAL and EXITM belong there).
+    void setExpanding(bool expanding) { expanding_ = expanding; }
 
 private:
     struct Conditional {
@@ -93,6 +114,12 @@ private:
                    AssembledStatement& out);
     void dataBytes(std::string_view line, const Statement& statement, AssembledStatement& out);
     void control(std::string_view line, const Statement& statement, AssembledStatement& out);
+    void macroDirective(std::string_view word, std::string_view line, const Statement& statement,
+                        AssembledStatement& out);
+    void macroCall(const MacroDefinition& macro, std::string_view line, const Statement& statement,
+                   AssembledStatement& out);
+    // A call's argument or an IRP item: the text in < >, as written, or %expr's value in decimal.
+    std::string argumentValue(std::string_view line, const Field& argument, AssembledStatement& out);
     // An operand that decides the layout (ORG, DS, IF): names known above.
     std::optional<std::uint16_t> layoutValue(std::string_view line, const Field& operand, AssembledStatement& out);
     void noteUses(std::string_view line, ColumnRange range, AssembledStatement& out) const;
@@ -106,6 +133,8 @@ private:
     // EQU and SET names whose value took a name defined further down: not
     // for the layout.
     std::unordered_set<std::string> forwardValued_;
+    MacroTable macros_;
+    bool expanding_ = false;
 };
 
 }  // namespace pellux::extended

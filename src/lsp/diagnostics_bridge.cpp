@@ -21,6 +21,8 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(WarningCause::Co
 std::string relatedMessage(RelatedRole role) {
     switch (role) {
     case RelatedRole::OverwrittenBytes: return "the bytes gone over were produced here";
+    case RelatedRole::MacroCall: return "the macro call that expands to this line";
+    case RelatedRole::MacroBodyLine: return "the line of the macro this line was expanded from";
     }
     return {};
 }

@@ -10,6 +10,31 @@ namespace pellux {
 
 using namespace std::string_view_literals;
 
+std::string macroCallNote(const Diagnostic& diagnostic) {
+    std::string note;
+    for (const RelatedLocation& related : diagnostic.related) {
+        if (related.role != RelatedRole::MacroCall && related.role != RelatedRole::MacroBodyLine) continue;
+        note += note.empty() ? " (" : ", ";
+        note += related.role == RelatedRole::MacroCall ? "macro call in " : "body line in ";
+        note += std::to_string(related.listingLine);
+    }
+    return note.empty() ? note : note + ")";
+}
+
+namespace {
+
+// file:line: note: macro call, for each call the line was expanded from.
+void writeMacroCallLines(LineSink& out, const Diagnostic& diagnostic) {
+    for (const RelatedLocation& related : diagnostic.related) {
+        if (related.role != RelatedRole::MacroCall) continue;
+        out.append(related.file);
+        out.append(":" + std::to_string(related.physicalLine) + ": note: macro call");
+        out.endLine();
+    }
+}
+
+}  // namespace
+
 void GnuErrorLines::report(const Diagnostic& diagnostic) {
     const bool error = diagnostic.severity == Severity::Error;
     if (!(error ? errors_ : warnings_)) return;
@@ -19,6 +44,7 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
         out_->append(":" + std::to_string(diagnostic.physicalLine) + (error ? ": error: " : ": warning: "));
         appendCp437AsUtf8(*out_, diagnostic.message);
         out_->endLine();
+        writeMacroCallLines(*out_, diagnostic);
         lastLine_ = 0;
         headLength_ = sourceLength_;
         return;
@@ -36,11 +62,15 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
     const std::string_view head(head_.data(), headLength_);
     if (diagnostic.plainAscii) {
         out_->writeJoinedLine(head, diagnostic.message);
-        return;
+    } else {
+        out_->append(head);
+        appendCp437AsUtf8(*out_, diagnostic.message);
+        out_->endLine();
     }
-    out_->append(head);
-    appendCp437AsUtf8(*out_, diagnostic.message);
-    out_->endLine();
+    if (diagnostic.related.empty()) return;
+    writeMacroCallLines(*out_, diagnostic);
+    lastLine_ = 0;
+    headLength_ = sourceLength_;
 }
 
 void ListingErrors::report(const Diagnostic& diagnostic) {
@@ -50,7 +80,9 @@ void ListingErrors::report(const Diagnostic& diagnostic) {
     listing.writeText(diagnostic.message);
     listing.writeText(" in");
     listing.writeText(numberItem(diagnostic.listingLine));
-    listing.writeText(" below.");
+    listing.writeText(" below");
+    if (!diagnostic.related.empty()) listing.writeText(macroCallNote(diagnostic));
+    listing.writeText(".");
     listing.writeLineEnd();
     listing_.countListingLine();
 }
@@ -61,6 +93,7 @@ void ConsoleErrors::report(const Diagnostic& diagnostic) {
     console_.writeText(diagnostic.message);
     console_.writeText(" in");
     console_.writeText(numberItem(diagnostic.listingLine));
+    if (!diagnostic.related.empty()) console_.writeText(macroCallNote(diagnostic));
     console_.writeLineEnd();
 }
 

@@ -22,6 +22,9 @@ namespace pellux {
 // line's number in that file (every line read counts, TITLE and EJECT
 // lines too), so an editor lands on the line; the listing keeps its own
 // numbering. The errors with --gnu-errors, the warnings with -W.
+// " (macro call in N, body line in M)": where an expanded line comes from.
+std::string macroCallNote(const Diagnostic& diagnostic);
+
 class GnuErrorLines final : public DiagnosticSink {
 public:
     GnuErrorLines(const std::string& sourceName, LineSink& out, bool errors, bool warnings)

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/numeric.h"
+#include "output/diagnostics.h"
 #include "output/html_text.h"
 #include "output/listing_columns.h"
 #include "output/text_forms.h"
@@ -98,7 +99,10 @@ void HtmlListing::readBackLines(const std::function<void(std::string_view)>& tak
 
 void HtmlListing::report(const Diagnostic& diagnostic) {
     if (diagnostic.severity == Severity::Error) {
-        errorReported(diagnostic.message);
+        if (diagnostic.related.empty())
+            errorReported(diagnostic.message);
+        else
+            errorReported(std::string(diagnostic.message) + macroCallNote(diagnostic));
         return;
     }
     if (warnings_.size() >= kKeptWarnings) return;
@@ -200,6 +204,7 @@ void HtmlListing::listStatement(const FinishedLine& line) {
         return;
     }
     noteDefinitionOn(line);
+    if (line.macroLinkedTo > 0) links_.push_back({line.macroNameAt, line.macroNameLength, 'L', line.macroLinkedTo});
     writeStatementLine(line);
     writeContinuationLines(line);
     links_.clear();

@@ -1,0 +1,18 @@
+PRINT	MACRO	MSG,N	;; not repeated
+	LOCAL	SKIP
+	IF	NUL N
+	EXITM
+	ENDIF
+SKIP:	DB	'&MSG',N&0H,MSG
+	ENDM
+	PRINT	<A,B>,%1+2
+	PRINT	'x,y'
+	REPT	2
+	IRP	R,<B,D>
+	PUSH	R
+	ENDM
+	ENDM
+	IRPC	C,XY
+	DB	'&C'
+	ENDM
+	END
