@@ -31,6 +31,8 @@ pellux::testing::MemoryRun assemble(const std::string& source, const std::string
     run.options.gnuErrors = true;
     run.options.htmlListing = true;
     run.options.warnings = warnings;
+    // A runaway expansion stops at this many lines a pass, not at ten million.
+    run.options.expansionLimit = 2000;
     run.files.files["prog.asm"] = source;
     run.files.files["lib/part.inc"] = part;
     run.files.files["lib/PART.LIB"] = part;

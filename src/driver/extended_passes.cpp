@@ -357,8 +357,8 @@ bool ExtendedRun::mayExpand(AssembledStatement& line) const {
     std::string problem;
     if (expansionDepth_ >= extended::kMaxExpansionDepth)
         problem = "Macro expansions nested more than " + std::to_string(extended::kMaxExpansionDepth) + " deep";
-    else if (expandedLines_ >= extended::kMaxExpandedLines)
-        problem = "More than " + std::to_string(extended::kMaxExpandedLines) + " lines expanded";
+    else if (expandedLines_ >= state_.options.expansionLimit)
+        problem = "More than " + std::to_string(state_.options.expansionLimit) + " lines expanded";
     if (problem.empty()) return true;
     line.notes.push_back({std::move(problem), {}, std::nullopt});
     return false;
@@ -456,9 +456,9 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             std::optional<std::string> bodyStart;
             std::vector<std::string_view> labels;  // for the page
             bool tooMany = false;
-            if (expansion && ++expandedLines_ > extended::kMaxExpandedLines) {
+            if (expansion && ++expandedLines_ > state_.options.expansionLimit) {
                 tooMany = true;
-                line.notes.push_back({"More than " + std::to_string(extended::kMaxExpandedLines) +
+                line.notes.push_back({"More than " + std::to_string(state_.options.expansionLimit) +
                                           " lines expanded: the expansions stop here",
                                       {},
                                       std::nullopt});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "extended/macros.h"
 #include "output/memory_image.h"
 #include "output/symbol_file.h"
 
@@ -44,6 +45,9 @@ struct RunOptions {
     // With extended: of the lines a macro, REPT, IRP or IRPC expands, only
     // those that give bytes (or an error) are listed.
     bool macroCodeOnly = false;
+    // With extended: how many lines a pass may expand in all (no option sets
+    // it; the fuzzer lowers it so that a runaway expansion ends soon).
+    std::uint64_t expansionLimit = extended::kMaxExpandedLines;
 
     bool operator==(const RunOptions&) const = default;
 };
