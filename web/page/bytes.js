@@ -8,21 +8,39 @@ const HIGH =
 const byteOf = new Map([...HIGH].map((glyph, index) => [glyph, 0x80 + index]));
 
 const glyphs = Array.from({ length: 256 }, (_, byte) => (byte < 0x80 ? String.fromCharCode(byte) : HIGH[byte - 0x80]));
+// The byte's character: what textOfBytes gives each byte.
+export const glyphOf = (byte) => glyphs[byte];
+// Below 80H the same as ASCII, and decoded natively: the runs of bytes
+// between glyphs go through it whole.
+const asciiRuns = new TextDecoder('windows-1252');
 
 export function textOfBytes(bytes) {
-  const pieces = new Array(bytes.length);
-  for (let at = 0; at < bytes.length; ++at) pieces[at] = glyphs[bytes[at]];
-  return pieces.join('');
+  let text = '';
+  let from = 0;
+  for (let at = 0; at < bytes.length; ++at) {
+    if (bytes[at] < 0x80) continue;
+    text += asciiRuns.decode(bytes.subarray(from, at)) + glyphs[bytes[at]];
+    from = at + 1;
+  }
+  return text + asciiRuns.decode(bytes.subarray(from));
 }
 
 export function bytesOfText(text) {
   const out = new Uint8Array(text.length * 3);
   const utf8 = new TextEncoder();
   let size = 0;
-  for (const char of text) {
-    const code = char.codePointAt(0);
-    if (code < 0x80) out[size++] = code;
-    else if (byteOf.has(char)) out[size++] = byteOf.get(char);
+  for (let at = 0; at < text.length; ++at) {
+    const code = text.charCodeAt(at);
+    if (code < 0x80) {
+      out[size++] = code;
+      continue;
+    }
+    // A character past FFFFH is two code units; one unpaired stays one.
+    const pair = code >= 0xd800 && code < 0xdc00 && at + 1 < text.length &&
+      text.charCodeAt(at + 1) >= 0xdc00 && text.charCodeAt(at + 1) < 0xe000;
+    const char = text.slice(at, pair ? at + 2 : at + 1);
+    if (pair) ++at;
+    if (byteOf.has(char)) out[size++] = byteOf.get(char);
     else size += utf8.encodeInto(char, out.subarray(size)).written;
   }
   return out.slice(0, size);

@@ -10,7 +10,6 @@ import { defaultKeymap, history, historyKeymap, insertNewline, insertTab } from 
 import { bytesOfText, lineEndOf, textOfBytes } from './bytes.js';
 
 /* global PELLUX_WORKER_SOURCE, PELLUX_EXAMPLES */
-const kDebounceMs = 150;
 const kWarningsOption = 1;
 const kExtendedOption = 2;
 const utf8 = new TextDecoder();
@@ -37,13 +36,16 @@ const resultsField = StateField.define({
 });
 
 const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, '0');
-// The columns the listing gives the line: address and bytes, or a value.
-function columnsOf(line) {
-  const [, mode, address, value, count, ...bytes] = line;
+// The columns the listing gives a line, from its numbers at `at` in the
+// run's lines (as the worker's recordsByLine places them): address and
+// bytes, or a value.
+function columnsAt(lines, at) {
+  const [, mode, address, value, count, ...shown] = lines.subarray(at, at + 8);
   if (mode === 1) return `${hex(value, 4)} =`;
   if (mode === 3) return hex(address, 4);
-  if (mode === 2) return `${hex(address, 4)} ${bytes.map((b) => hex(b, 2)).join(' ')}${count > bytes.length ? ' …' : ''}`;
-  return '';
+  if (mode !== 2) return '';
+  const bytes = shown.filter((b) => b >= 0);
+  return `${hex(address, 4)} ${bytes.map((b) => hex(b, 2)).join(' ')}${count > bytes.length ? ' …' : ''}`;
 }
 
 class ColumnsMarker extends GutterMarker {
@@ -56,8 +58,10 @@ const listingGutter = gutter({
   class: 'cm-listing-gutter',
   lineMarker(view, block) {
     const results = view.state.field(resultsField);
-    const line = results && results.lineColumns.get(view.state.doc.lineAt(block.from).number);
-    return line ? new ColumnsMarker(line) : null;
+    if (!results) return null;
+    const at = results.recordOf[view.state.doc.lineAt(block.from).number];
+    const columns = at >= 0 ? columnsAt(results.lines, at) : '';
+    return columns ? new ColumnsMarker(columns) : null;
   },
   lineMarkerChange: (update) => update.transactions.some((t) => t.effects.some((e) => e.is(setResults))),
   initialSpacer: () => new ColumnsMarker('0000 00 00 00 …'),
@@ -124,11 +128,12 @@ function sourceBytes(view) {
 
 // ---- The worker, made from a Blob: no script is fetched.
 const worker = new Worker(URL.createObjectURL(new Blob([PELLUX_WORKER_SOURCE], { type: 'text/javascript' })));
+// A change is assembled at once when no run is in flight; changes made
+// during a run are assembled together when it ends, so there is no pause
+// and never more than one run behind.
 let sent = 0;
 let busy = false;
 let again = false;
-let timer = 0;
-let timerPending = false;
 const waiting = [];
 
 function assemble() {
@@ -141,11 +146,6 @@ function assemble() {
     date: fixedDate,
   }, [source.buffer]);
 }
-function assembleSoon() {
-  clearTimeout(timer);
-  timerPending = true;
-  timer = setTimeout(() => { timerPending = false; assemble(); }, kDebounceMs);
-}
 
 worker.onmessage = ({ data }) => {
   busy = false;
@@ -153,16 +153,43 @@ worker.onmessage = ({ data }) => {
   if (data.id !== sent) return;
   latest = data;
   if (firstShownAt === undefined) firstShownAt = performance.now();
-  latest.lineColumns = new Map(data.facts.lines.map((line) => [line[0], columnsOf(line)]));
   view.dispatch({ effects: setResults.of(latest) });
   showPanes(latest);
-  if (!again && !timerPending) for (const resolve of waiting.splice(0)) resolve(latest);
+  for (const resolve of waiting.splice(0)) resolve(latest);
 };
 
 // ---- The panes beside the editor.
+// The listing in blocks of lines that the browser lays out only when in
+// view (content-visibility), each kept while its text stays the same: a
+// 10,000-line listing laid out whole took longer than the run.
+const kListingBlockLines = 128;
+function showListing(bytes) {
+  const pane = $('listing');
+  let from = 0;
+  let block = 0;
+  while (from < bytes.length) {
+    let to = from;
+    let lines = 0;
+    for (; lines < kListingBlockLines && to < bytes.length; ++lines) {
+      const end = bytes.indexOf(10, to);
+      to = end < 0 ? bytes.length : end + 1;
+    }
+    const text = textOfBytes(bytes.subarray(from, to));
+    const old = pane.children[block] || pane.appendChild(element('div'));
+    if (old.textContent !== text) {
+      old.textContent = text;
+      // Its height until first drawn, so that the scroll bar is right.
+      old.style.containIntrinsicSize = `auto ${lines}lh`;
+    }
+    from = to;
+    ++block;
+  }
+  while (pane.children.length > block) pane.lastChild.remove();
+}
+
 function showPanes(results) {
   const { facts } = results;
-  $('listing').textContent = textOfBytes(results.listing);
+  showListing(results.listing);
   $('console').textContent = utf8.decode(results.console) + utf8.decode(results.standardError);
 
   const symbolRows = facts.symbols.map(([name, value]) => {
@@ -244,7 +271,7 @@ const extensions = [
   EditorView.updateListener.of((update) => {
     if (!update.docChanged) return;
     documentState.original = null;
-    assembleSoon();
+    assemble();
   }),
 ];
 // In a shadow root CodeMirror adopts its style sheets instead of adding a
@@ -264,8 +291,6 @@ function openBytes(fileName, bytes) {
   documentState.lineEnd = lineEndOf(bytes);
   view.setState(EditorState.create({ doc: textOfBytes(bytes), extensions }));
   documentState.original = bytes;
-  clearTimeout(timer);
-  timerPending = false;
   assemble();
 }
 
@@ -286,7 +311,7 @@ window.pellux = {
   fileName: () => documentState.fileName,
   firstShownAt: () => firstShownAt,
   settled: () => new Promise((resolve) => {
-    if (latest && latest.id === sent && !busy && !again && !timerPending) resolve(latest);
+    if (latest && latest.id === sent && !busy) resolve(latest);
     else waiting.push(resolve);
   }),
   view,
