@@ -117,11 +117,17 @@ const diagnosticsField = StateField.define({
 // ---- The document: its name and the bytes it was opened with.
 const documentState = { fileName: 'prog.asm', argument: 'prog', original: null, lineEnd: '\n' };
 let latest = null;
-// When the page first showed results, for the figures of bench/page.mjs.
+// When the page first showed results, and the steps of the latest run as
+// performance marks (each name held once), for the figures of bench/page.mjs.
 let firstShownAt;
+function mark(name) {
+  performance.clearMarks(name);
+  performance.mark(name);
+}
 
+// A copy of the source's bytes, for the worker to take.
 function sourceBytes(view) {
-  if (documentState.original) return documentState.original;
+  if (documentState.original) return documentState.original.slice();
   const doc = view.state.doc;
   return bytesOfText(doc.sliceString(0, doc.length, documentState.lineEnd));
 }
@@ -139,22 +145,27 @@ const waiting = [];
 function assemble() {
   if (busy) { again = true; return; }
   busy = true;
-  const source = sourceBytes(view).slice();
+  mark('pellux-run-asked');
+  const source = sourceBytes(view);
   worker.postMessage({
     id: ++sent, source: source.buffer, fileName: documentState.fileName, argument: documentState.argument,
     options: ($('warnings').checked ? kWarningsOption : 0) | ($('extended').checked ? kExtendedOption : 0),
     date: fixedDate,
   }, [source.buffer]);
+  mark('pellux-run-sent');
 }
 
 worker.onmessage = ({ data }) => {
   busy = false;
   if (again) { again = false; assemble(); }
   if (data.id !== sent) return;
+  mark('pellux-results-came');
   latest = data;
   if (firstShownAt === undefined) firstShownAt = performance.now();
   view.dispatch({ effects: setResults.of(latest) });
+  mark('pellux-editor-shown');
   showPanes(latest);
+  mark('pellux-panes-shown');
   for (const resolve of waiting.splice(0)) resolve(latest);
 };
 
