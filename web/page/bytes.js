@@ -25,24 +25,22 @@ export function textOfBytes(bytes) {
   return text + asciiRuns.decode(bytes.subarray(from));
 }
 
+// Each character past 7FH, whole (a pair of surrogates is one).
+const pastAscii = /[^\0-\x7f]/gu;
+
 export function bytesOfText(text) {
   const out = new Uint8Array(text.length * 3);
   const utf8 = new TextEncoder();
   let size = 0;
-  for (let at = 0; at < text.length; ++at) {
-    const code = text.charCodeAt(at);
-    if (code < 0x80) {
-      out[size++] = code;
-      continue;
-    }
-    // A character past FFFFH is two code units; one unpaired stays one.
-    const pair = code >= 0xd800 && code < 0xdc00 && at + 1 < text.length &&
-      text.charCodeAt(at + 1) >= 0xdc00 && text.charCodeAt(at + 1) < 0xe000;
-    const char = text.slice(at, pair ? at + 2 : at + 1);
-    if (pair) ++at;
+  let from = 0;
+  for (const found of text.matchAll(pastAscii)) {
+    size += utf8.encodeInto(text.slice(from, found.index), out.subarray(size)).written;
+    const char = found[0];
     if (byteOf.has(char)) out[size++] = byteOf.get(char);
     else size += utf8.encodeInto(char, out.subarray(size)).written;
+    from = found.index + char.length;
   }
+  size += utf8.encodeInto(text.slice(from), out.subarray(size)).written;
   return out.slice(0, size);
 }
 

@@ -198,18 +198,16 @@ function showListing(bytes) {
   while (pane.children.length > block) pane.lastChild.remove();
 }
 
-function showPanes(results) {
-  const { facts } = results;
-  showListing(results.listing);
-  $('console').textContent = utf8.decode(results.console) + utf8.decode(results.standardError);
-
+function showSymbols({ facts }) {
   const symbolRows = facts.symbols.map(([name, value]) => {
     const row = element('tr');
     row.append(element('td', name), element('td', `${hex(value, 4)}H`, 'number'), element('td', String(value), 'number'));
     return row;
   });
   $('symbols').querySelector('tbody').replaceChildren(...symbolRows);
+}
 
+function showMemory({ facts }) {
   const uses = ['free', 'reserved', 'bytes', 'written twice'];
   const rank = [0, 1, 2, 3];
   const pages = new Array(256).fill(0);
@@ -226,7 +224,28 @@ function showPanes(results) {
     cell.title = `${hex(page << 8, 4)}H: ${uses[use]}`;
     return cell;
   }));
+}
 
+// Only the pane in view is filled with each run's results; another is
+// filled when chosen, if the results changed since it last was.
+const paneFillers = {
+  listing: (results) => showListing(results.listing),
+  symbols: showSymbols,
+  memory: showMemory,
+  console: (results) => { $('console').textContent = utf8.decode(results.console) + utf8.decode(results.standardError); },
+};
+const paneShows = new Map();
+function fillChosenPane() {
+  for (const pane of document.querySelectorAll('.pane')) {
+    if (pane.hidden || !latest || paneShows.get(pane.id) === latest) continue;
+    paneFillers[pane.id](latest);
+    paneShows.set(pane.id, latest);
+  }
+}
+
+function showPanes(results) {
+  const { facts } = results;
+  fillChosenPane();
   const errors = facts.diagnostics.filter((d) => d.severity === 'error').length;
   const warnings = facts.diagnostics.length - errors;
   $('status').textContent = `${documentState.fileName}: ${errors} error(s), ${warnings} warning(s), ` +
@@ -238,6 +257,7 @@ for (const button of document.querySelectorAll('#side nav button')) {
   button.addEventListener('click', () => {
     for (const other of document.querySelectorAll('#side nav button')) other.classList.toggle('chosen', other === button);
     for (const pane of document.querySelectorAll('.pane')) pane.hidden = pane.id !== button.dataset.pane;
+    fillChosenPane();
   });
 }
 
