@@ -4,7 +4,7 @@
 import { EditorState, StateEffect, StateField } from '@codemirror/state';
 import {
   Decoration, EditorView, GutterMarker, WidgetType, drawSelection, gutter, highlightActiveLine,
-  highlightSpecialChars, keymap, lineNumbers,
+  highlightSpecialChars, keymap, lineNumbers, ViewPlugin,
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, insertNewline, insertTab } from '@codemirror/commands';
 import { bytesOfText, lineEndOf, textOfBytes } from './bytes.js';
@@ -126,9 +126,9 @@ function mark(name) {
 }
 
 // A copy of the source's bytes, for the worker to take.
-function sourceBytes(view) {
+function sourceBytes(state) {
   if (documentState.original) return documentState.original.slice();
-  const doc = view.state.doc;
+  const { doc } = state;
   return bytesOfText(doc.sliceString(0, doc.length, documentState.lineEnd));
 }
 
@@ -142,11 +142,11 @@ let busy = false;
 let again = false;
 const waiting = [];
 
-function assemble() {
+function assemble(state = view.state) {
   if (busy) { again = true; return; }
   busy = true;
   mark('pellux-run-asked');
-  const source = sourceBytes(view);
+  const source = sourceBytes(state);
   worker.postMessage({
     id: ++sent, source: source.buffer, fileName: documentState.fileName, argument: documentState.argument,
     options: ($('warnings').checked ? kWarningsOption : 0) | ($('extended').checked ? kExtendedOption : 0),
@@ -277,8 +277,8 @@ function download(part, extension) {
 $('download-lst').addEventListener('click', () => download('listing', '.lst'));
 $('download-hex').addEventListener('click', () => download('hex', '.hex'));
 $('download-crf').addEventListener('click', () => download('crossReference', '.crf'));
-$('warnings').addEventListener('change', assemble);
-$('extended').addEventListener('change', assemble);
+$('warnings').addEventListener('change', () => assemble());
+$('extended').addEventListener('change', () => assemble());
 
 // ---- The editor.
 const editorTheme = EditorView.theme({
@@ -294,16 +294,20 @@ const editorTheme = EditorView.theme({
   '.diagnostic.warning': { color: '#8a5a00' },
 });
 const extensions = [
+  // A change goes to the worker as the editor takes it, before the editor
+  // redraws (a plugin's update comes first), so the run overlaps that.
+  ViewPlugin.define(() => ({
+    update(update) {
+      if (!update.docChanged) return;
+      documentState.original = null;
+      assemble(update.state);
+    },
+  })),
   // Tabs stop every 8 columns, as the assembler expands them.
   EditorState.tabSize.of(8), editorTheme, lineNumbers(), listingGutter, highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
   // Enter starts the next line in column 1, where labels go; Tab is the
   // field separator the sources use (Escape, then Tab, leaves the editor).
   keymap.of([{ key: 'Enter', run: insertNewline }, { key: 'Tab', run: insertTab }, ...defaultKeymap, ...historyKeymap]), resultsField, diagnosticsField,
-  EditorView.updateListener.of((update) => {
-    if (!update.docChanged) return;
-    documentState.original = null;
-    assemble();
-  }),
 ];
 // In a shadow root CodeMirror adopts its style sheets instead of adding a
 // <style> element, which the page's policy would refuse.
