@@ -120,10 +120,8 @@ constexpr std::size_t kLineFields = 5 + kShownBytes;
 
 void appendLine(std::string& out, const FinishedLine& line) {
     std::int32_t fields[kLineFields] = {static_cast<std::int32_t>(line.physicalLine),
-                                            static_cast<std::int32_t>(line.mode),
-                                            lowWord(line.address),
-                                            lowWord(line.value),
-                                            static_cast<std::int32_t>(line.bytes.size())};
+                                        static_cast<std::int32_t>(line.mode), lowWord(line.address),
+                                        lowWord(line.value), static_cast<std::int32_t>(line.bytes.size())};
     for (std::size_t at = 0; at < kShownBytes; ++at)
         fields[5 + at] = at < line.bytes.size() ? static_cast<std::int32_t>(line.bytes[at]) : -1;
     out.append(reinterpret_cast<const char*>(fields), sizeof fields);
