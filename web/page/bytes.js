@@ -10,27 +10,22 @@ const byteOf = new Map([...HIGH].map((glyph, index) => [glyph, 0x80 + index]));
 const glyphs = Array.from({ length: 256 }, (_, byte) => (byte < 0x80 ? String.fromCharCode(byte) : HIGH[byte - 0x80]));
 // The byte's character: what textOfBytes gives each byte.
 export const glyphOf = (byte) => glyphs[byte];
-// Below 80H the same as ASCII, and decoded natively: the runs of bytes
-// between glyphs go through it whole.
-const asciiRuns = new TextDecoder('windows-1252');
+// One character a byte, the same as ASCII below 80H, decoded natively;
+// the characters from the bytes above are then put right, by position.
+const oneCharacterAByte = new TextDecoder('windows-1252');
+const pastAsciiCharacter = /[^\0-\x7f]/g;
 
 export function textOfBytes(bytes) {
-  let text = '';
-  let from = 0;
-  for (let at = 0; at < bytes.length; ++at) {
-    if (bytes[at] < 0x80) continue;
-    text += asciiRuns.decode(bytes.subarray(from, at)) + glyphs[bytes[at]];
-    from = at + 1;
-  }
-  return text + asciiRuns.decode(bytes.subarray(from));
+  return oneCharacterAByte.decode(bytes).replace(pastAsciiCharacter, (_, at) => glyphs[bytes[at]]);
 }
 
 // Each character past 7FH, whole (a pair of surrogates is one).
 const pastAscii = /[^\0-\x7f]/gu;
+const utf8 = new TextEncoder();
 
 export function bytesOfText(text) {
+  if (!/[^\0-\x7f]/.test(text)) return utf8.encode(text);
   const out = new Uint8Array(text.length * 3);
-  const utf8 = new TextEncoder();
   let size = 0;
   let from = 0;
   for (const found of text.matchAll(pastAscii)) {

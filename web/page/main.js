@@ -174,28 +174,33 @@ worker.onmessage = ({ data }) => {
 // view (content-visibility), each kept while its text stays the same: a
 // 10,000-line listing laid out whole took longer than the run.
 const kListingBlockLines = 128;
+const listingBlocks = [];
+const listingTexts = [];
 function showListing(bytes) {
   const pane = $('listing');
+  const text = textOfBytes(bytes);
   let from = 0;
   let block = 0;
-  while (from < bytes.length) {
+  while (from < text.length) {
     let to = from;
     let lines = 0;
-    for (; lines < kListingBlockLines && to < bytes.length; ++lines) {
-      const end = bytes.indexOf(10, to);
-      to = end < 0 ? bytes.length : end + 1;
+    for (; lines < kListingBlockLines && to < text.length; ++lines) {
+      const end = text.indexOf('\n', to);
+      to = end < 0 ? text.length : end + 1;
     }
-    const text = textOfBytes(bytes.subarray(from, to));
-    const old = pane.children[block] || pane.appendChild(element('div'));
-    if (old.textContent !== text) {
-      old.textContent = text;
+    const piece = text.slice(from, to);
+    if (block === listingBlocks.length) listingBlocks.push(pane.appendChild(element('div')));
+    if (listingTexts[block] !== piece) {
+      listingTexts[block] = piece;
+      listingBlocks[block].textContent = piece;
       // Its height until first drawn, so that the scroll bar is right.
-      old.style.containIntrinsicSize = `auto ${lines}lh`;
+      listingBlocks[block].style.containIntrinsicSize = `auto ${lines}lh`;
     }
     from = to;
     ++block;
   }
-  while (pane.children.length > block) pane.lastChild.remove();
+  for (const extra of listingBlocks.splice(block)) extra.remove();
+  listingTexts.length = block;
 }
 
 function showSymbols({ facts }) {

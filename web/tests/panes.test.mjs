@@ -56,7 +56,7 @@ function sourceOf(count, value) {
 const shownText = (id) => page.evaluate((pane) => document.getElementById(pane).textContent, id);
 
 test('the listing pane is the run\'s listing as it grows, changes and shrinks', async () => {
-  for (const [count, value] of [[600, 1], [900, 1], [900, 7], [200, 7], [0, 1]]) {
+  for (const [count, value] of [[600, 1], [900, 1], [900, 7], [200, 7], [0, 1], [900, 7]]) {
     const made = await openBytes(page, 'blocks.asm', sourceOf(count, value));
     assert.equal(made.facts.status, 0, `${count} lines`);
     assert.equal(await shownText('listing'), textOfBytes(made.listing), `${count} lines, ${value}`);
