@@ -29,7 +29,7 @@ execFileSync(join(top, 'bench/gen'), ['--lines', String(lines), '--out', join(fo
 const big = readFileSync(join(folder, 'big.asm'));
 
 const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--headless=new'] });
-const figures = { load: [], keystroke: [], asked: [], run: [], flight: [], editor: [], panes: [], drawn: [] };
+const figures = { load: [], keystroke: [], sent: [], run: [], flight: [], editor: [], panes: [], drawn: [] };
 for (let round = 0; round < rounds; ++round) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 800 });
@@ -60,13 +60,13 @@ for (let round = 0; round < rounds; ++round) {
     const at = (name) => performance.getEntriesByName(name)[0].startTime;
     return {
       errors: results.facts.diagnostics.length, ms: results.milliseconds, key: window.keyAt, drawn,
-      asked: at('pellux-run-asked'), sent: at('pellux-run-sent'), came: at('pellux-results-came'),
+      sent: at('pellux-run-sent'), came: at('pellux-results-came'),
       editor: at('pellux-editor-shown'), panes: at('pellux-panes-shown'),
     };
   });
   if (shown.errors === 0) throw new Error('the keystroke made no error');
   figures.keystroke.push(shown.drawn - shown.key);
-  figures.asked.push(shown.sent - shown.key);
+  figures.sent.push(shown.sent - shown.key);
   figures.run.push(shown.ms);
   figures.flight.push(shown.came - shown.sent - shown.ms);
   figures.editor.push(shown.editor - shown.came);
@@ -78,6 +78,6 @@ await browser.close();
 const ms = (name) => `${median(figures[name]).toFixed(0)} ms`;
 console.log(`page open to the first results shown: ${ms('load')}`);
 console.log(`keystroke to its error drawn, ${lines} lines: ${ms('keystroke')}, medians of ${rounds} rounds:`);
-console.log(`  key to the source sent to the worker ${ms('asked')}, the run in the worker ${ms('run')}, ` +
+console.log(`  key to the source sent to the worker ${ms('sent')}, the run in the worker ${ms('run')}, ` +
   `the messages to and from it ${ms('flight')},`);
 console.log(`  the editor's columns and messages ${ms('editor')}, the panes ${ms('panes')}, layout and drawing ${ms('drawn')}`);

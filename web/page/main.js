@@ -145,7 +145,6 @@ const waiting = [];
 function assemble(state = view.state) {
   if (busy) { again = true; return; }
   busy = true;
-  mark('pellux-run-asked');
   const source = sourceBytes(state);
   worker.postMessage({
     id: ++sent, source: source.buffer, fileName: documentState.fileName, argument: documentState.argument,
