@@ -36,11 +36,13 @@ const resultsField = StateField.define({
 });
 
 const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, '0');
+// The numbers of one line of the run, as pellux_web.cpp writes them.
+const kLineFields = 8;
 // The columns the listing gives a line, from its numbers at `at` in the
 // run's lines (as the worker's recordsByLine places them): address and
 // bytes, or a value.
 function columnsAt(lines, at) {
-  const [, mode, address, value, count, ...shown] = lines.subarray(at, at + 8);
+  const [, mode, address, value, count, ...shown] = lines.subarray(at, at + kLineFields);
   if (mode === 1) return `${hex(value, 4)} =`;
   if (mode === 3) return hex(address, 4);
   if (mode !== 2) return '';
