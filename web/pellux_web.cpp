@@ -33,6 +33,7 @@ enum Part : int {
     CrossReferencePart = 3,
     ConsolePart = 4,
     StandardErrorPart = 5,
+    LinesPart = 6,
     Parts
 };
 
@@ -110,34 +111,26 @@ public:
     }
 };
 
-// Each line of pass 2: [physical line, listing mode, address, value, bytes
-// made, the first bytes].
+// Each line of pass 2 as kLineFields 32-bit numbers, in the order of the
+// page's columns: physical line, listing mode, address, value, bytes made,
+// the first kShownBytes of them (-1 past the last). Numbers, not JSON: the
+// page reads 10,000 lines of them without parsing any text.
 constexpr std::size_t kShownBytes = 3;
+constexpr std::size_t kLineFields = 5 + kShownBytes;
 
 void appendLine(std::string& out, const FinishedLine& line) {
-    out.append(out.empty() ? "[" : ",[");
-    appendNumber(out, static_cast<std::int64_t>(line.physicalLine));
-    out.push_back(',');
-    appendNumber(out, static_cast<int>(line.mode));
-    out.push_back(',');
-    appendNumber(out, lowWord(line.address));
-    out.push_back(',');
-    appendNumber(out, lowWord(line.value));
-    out.push_back(',');
-    appendNumber(out, static_cast<std::int64_t>(line.bytes.size()));
-    for (std::size_t at = 0; at < line.bytes.size() && at < kShownBytes; ++at) {
-        out.push_back(',');
-        appendNumber(out, line.bytes[at]);
-    }
-    out.push_back(']');
+    std::int32_t fields[kLineFields] = {static_cast<std::int32_t>(line.physicalLine),
+                                        static_cast<std::int32_t>(line.mode), lowWord(line.address),
+                                        lowWord(line.value), static_cast<std::int32_t>(line.bytes.size())};
+    for (std::size_t at = 0; at < kShownBytes; ++at)
+        fields[5 + at] = at < line.bytes.size() ? static_cast<std::int32_t>(line.bytes[at]) : -1;
+    out.append(reinterpret_cast<const char*>(fields), sizeof fields);
 }
 
-std::string factsJson(int status, const std::string& diagnostics, const std::string& lines, const SymbolTable& symbols,
-                      const MemoryMap& map) {
+std::string factsJson(int status, const std::string& diagnostics, const SymbolTable& symbols, const MemoryMap& map) {
     std::string out = "{\"status\":";
     appendNumber(out, status);
-    out.append(",\"diagnostics\":[").append(diagnostics).append("],\"lines\":[").append(lines);
-    out.append("],\"symbols\":[");
+    out.append(",\"diagnostics\":[").append(diagnostics).append("],\"symbols\":[");
     for (std::size_t at = 0; at < symbols.symbolNames.size(); ++at) {
         out.append(at == 0 ? "[" : ",[");
         appendQuoted(out, symbols.symbolNames[at]);
@@ -192,7 +185,7 @@ Results* pellux_run(const char* source, std::size_t size, const char* fileName, 
     RunOptions runOptions;
     runOptions.warnings = (options & kWarnings) != 0;
     runOptions.extended = (options & kExtended) != 0;
-    std::string lines;
+    std::string& lines = results->parts[LinesPart];
     MemoryMap map;
     int status = 0;
     {
@@ -211,7 +204,7 @@ Results* pellux_run(const char* source, std::size_t size, const char* fileName, 
         };
         status = runAssembler({std::string(argument)}, state, observe).exitStatus;
         console.flush();
-        results->parts[FactsPart] = factsJson(status, diagnostics.text, lines, state.symbols, map);
+        results->parts[FactsPart] = factsJson(status, diagnostics.text, state.symbols, map);
     }
     results->parts[ListingPart] = outputOrEmpty(files, name, ".lst");
     results->parts[HexPart] = outputOrEmpty(files, name, ".hex");

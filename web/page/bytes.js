@@ -8,23 +8,34 @@ const HIGH =
 const byteOf = new Map([...HIGH].map((glyph, index) => [glyph, 0x80 + index]));
 
 const glyphs = Array.from({ length: 256 }, (_, byte) => (byte < 0x80 ? String.fromCharCode(byte) : HIGH[byte - 0x80]));
+// The byte's character: what textOfBytes gives each byte.
+export const glyphOf = (byte) => glyphs[byte];
+// One character a byte, the same as ASCII below 80H, decoded natively;
+// the characters from the bytes above are then put right, by position.
+const oneCharacterAByte = new TextDecoder('windows-1252');
+const pastAsciiCharacter = /[^\0-\x7f]/g;
 
 export function textOfBytes(bytes) {
-  const pieces = new Array(bytes.length);
-  for (let at = 0; at < bytes.length; ++at) pieces[at] = glyphs[bytes[at]];
-  return pieces.join('');
+  return oneCharacterAByte.decode(bytes).replace(pastAsciiCharacter, (_, at) => glyphs[bytes[at]]);
 }
 
+// Each character past 7FH, whole (a pair of surrogates is one).
+const pastAscii = /[^\0-\x7f]/gu;
+const utf8 = new TextEncoder();
+
 export function bytesOfText(text) {
+  if (!/[^\0-\x7f]/.test(text)) return utf8.encode(text);
   const out = new Uint8Array(text.length * 3);
-  const utf8 = new TextEncoder();
   let size = 0;
-  for (const char of text) {
-    const code = char.codePointAt(0);
-    if (code < 0x80) out[size++] = code;
-    else if (byteOf.has(char)) out[size++] = byteOf.get(char);
+  let from = 0;
+  for (const found of text.matchAll(pastAscii)) {
+    size += utf8.encodeInto(text.slice(from, found.index), out.subarray(size)).written;
+    const char = found[0];
+    if (byteOf.has(char)) out[size++] = byteOf.get(char);
     else size += utf8.encodeInto(char, out.subarray(size)).written;
+    from = found.index + char.length;
   }
+  size += utf8.encodeInto(text.slice(from), out.subarray(size)).written;
   return out.slice(0, size);
 }
 

@@ -4,13 +4,12 @@
 import { EditorState, StateEffect, StateField } from '@codemirror/state';
 import {
   Decoration, EditorView, GutterMarker, WidgetType, drawSelection, gutter, highlightActiveLine,
-  highlightSpecialChars, keymap, lineNumbers,
+  highlightSpecialChars, keymap, lineNumbers, ViewPlugin,
 } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap, insertNewline, insertTab } from '@codemirror/commands';
 import { bytesOfText, lineEndOf, textOfBytes } from './bytes.js';
 
 /* global PELLUX_WORKER_SOURCE, PELLUX_EXAMPLES */
-const kDebounceMs = 150;
 const kWarningsOption = 1;
 const kExtendedOption = 2;
 const utf8 = new TextDecoder();
@@ -37,13 +36,18 @@ const resultsField = StateField.define({
 });
 
 const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, '0');
-// The columns the listing gives the line: address and bytes, or a value.
-function columnsOf(line) {
-  const [, mode, address, value, count, ...bytes] = line;
+// The numbers of one line of the run, as pellux_web.cpp writes them.
+const kLineFields = 8;
+// The columns the listing gives a line, from its numbers at `at` in the
+// run's lines (as the worker's recordsByLine places them): address and
+// bytes, or a value.
+function columnsAt(lines, at) {
+  const [, mode, address, value, count, ...shown] = lines.subarray(at, at + kLineFields);
   if (mode === 1) return `${hex(value, 4)} =`;
   if (mode === 3) return hex(address, 4);
-  if (mode === 2) return `${hex(address, 4)} ${bytes.map((b) => hex(b, 2)).join(' ')}${count > bytes.length ? ' …' : ''}`;
-  return '';
+  if (mode !== 2) return '';
+  const bytes = shown.filter((b) => b >= 0);
+  return `${hex(address, 4)} ${bytes.map((b) => hex(b, 2)).join(' ')}${count > bytes.length ? ' …' : ''}`;
 }
 
 class ColumnsMarker extends GutterMarker {
@@ -56,8 +60,10 @@ const listingGutter = gutter({
   class: 'cm-listing-gutter',
   lineMarker(view, block) {
     const results = view.state.field(resultsField);
-    const line = results && results.lineColumns.get(view.state.doc.lineAt(block.from).number);
-    return line ? new ColumnsMarker(line) : null;
+    if (!results) return null;
+    const at = results.recordOf[view.state.doc.lineAt(block.from).number];
+    const columns = at >= 0 ? columnsAt(results.lines, at) : '';
+    return columns ? new ColumnsMarker(columns) : null;
   },
   lineMarkerChange: (update) => update.transactions.some((t) => t.effects.some((e) => e.is(setResults))),
   initialSpacer: () => new ColumnsMarker('0000 00 00 00 …'),
@@ -113,65 +119,101 @@ const diagnosticsField = StateField.define({
 // ---- The document: its name and the bytes it was opened with.
 const documentState = { fileName: 'prog.asm', argument: 'prog', original: null, lineEnd: '\n' };
 let latest = null;
-// When the page first showed results, for the figures of bench/page.mjs.
+// When the page first showed results, and the steps of the latest run as
+// performance marks (each name held once), for the figures of bench/page.mjs.
 let firstShownAt;
+function mark(name) {
+  performance.clearMarks(name);
+  performance.mark(name);
+}
 
-function sourceBytes(view) {
-  if (documentState.original) return documentState.original;
-  const doc = view.state.doc;
+// A copy of the source's bytes, for the worker to take.
+function sourceBytes(state) {
+  if (documentState.original) return documentState.original.slice();
+  const { doc } = state;
   return bytesOfText(doc.sliceString(0, doc.length, documentState.lineEnd));
 }
 
 // ---- The worker, made from a Blob: no script is fetched.
 const worker = new Worker(URL.createObjectURL(new Blob([PELLUX_WORKER_SOURCE], { type: 'text/javascript' })));
+// A change is assembled at once when no run is in flight; changes made
+// during a run are assembled together when it ends, so there is no pause
+// and never more than one run behind.
 let sent = 0;
 let busy = false;
 let again = false;
-let timer = 0;
-let timerPending = false;
 const waiting = [];
 
-function assemble() {
+function assemble(state = view.state) {
   if (busy) { again = true; return; }
   busy = true;
-  const source = sourceBytes(view).slice();
+  const source = sourceBytes(state);
   worker.postMessage({
     id: ++sent, source: source.buffer, fileName: documentState.fileName, argument: documentState.argument,
     options: ($('warnings').checked ? kWarningsOption : 0) | ($('extended').checked ? kExtendedOption : 0),
     date: fixedDate,
   }, [source.buffer]);
-}
-function assembleSoon() {
-  clearTimeout(timer);
-  timerPending = true;
-  timer = setTimeout(() => { timerPending = false; assemble(); }, kDebounceMs);
+  mark('pellux-run-sent');
 }
 
 worker.onmessage = ({ data }) => {
   busy = false;
   if (again) { again = false; assemble(); }
   if (data.id !== sent) return;
+  mark('pellux-results-came');
   latest = data;
   if (firstShownAt === undefined) firstShownAt = performance.now();
-  latest.lineColumns = new Map(data.facts.lines.map((line) => [line[0], columnsOf(line)]));
   view.dispatch({ effects: setResults.of(latest) });
+  mark('pellux-editor-shown');
   showPanes(latest);
-  if (!again && !timerPending) for (const resolve of waiting.splice(0)) resolve(latest);
+  mark('pellux-panes-shown');
+  for (const resolve of waiting.splice(0)) resolve(latest);
 };
 
 // ---- The panes beside the editor.
-function showPanes(results) {
-  const { facts } = results;
-  $('listing').textContent = textOfBytes(results.listing);
-  $('console').textContent = utf8.decode(results.console) + utf8.decode(results.standardError);
+// The listing in blocks of lines that the browser lays out only when in
+// view (content-visibility), each kept while its text stays the same: a
+// 10,000-line listing laid out whole took longer than the run.
+const kListingBlockLines = 128;
+const listingBlocks = [];
+const listingTexts = [];
+function showListing(bytes) {
+  const pane = $('listing');
+  const text = textOfBytes(bytes);
+  let from = 0;
+  let block = 0;
+  while (from < text.length) {
+    let to = from;
+    let lines = 0;
+    for (; lines < kListingBlockLines && to < text.length; ++lines) {
+      const end = text.indexOf('\n', to);
+      to = end < 0 ? text.length : end + 1;
+    }
+    const piece = text.slice(from, to);
+    if (block === listingBlocks.length) listingBlocks.push(pane.appendChild(element('div')));
+    if (listingTexts[block] !== piece) {
+      listingTexts[block] = piece;
+      listingBlocks[block].textContent = piece;
+      // Its height until first drawn, so that the scroll bar is right.
+      listingBlocks[block].style.containIntrinsicSize = `auto ${lines}lh`;
+    }
+    from = to;
+    ++block;
+  }
+  for (const extra of listingBlocks.splice(block)) extra.remove();
+  listingTexts.length = block;
+}
 
+function showSymbols({ facts }) {
   const symbolRows = facts.symbols.map(([name, value]) => {
     const row = element('tr');
     row.append(element('td', name), element('td', `${hex(value, 4)}H`, 'number'), element('td', String(value), 'number'));
     return row;
   });
   $('symbols').querySelector('tbody').replaceChildren(...symbolRows);
+}
 
+function showMemory({ facts }) {
   const uses = ['free', 'reserved', 'bytes', 'written twice'];
   const rank = [0, 1, 2, 3];
   const pages = new Array(256).fill(0);
@@ -188,7 +230,28 @@ function showPanes(results) {
     cell.title = `${hex(page << 8, 4)}H: ${uses[use]}`;
     return cell;
   }));
+}
 
+// Only the pane in view is filled with each run's results; another is
+// filled when chosen, if the results changed since it last was.
+const paneFillers = {
+  listing: (results) => showListing(results.listing),
+  symbols: showSymbols,
+  memory: showMemory,
+  console: (results) => { $('console').textContent = utf8.decode(results.console) + utf8.decode(results.standardError); },
+};
+const paneShows = new Map();
+function fillChosenPane() {
+  for (const pane of document.querySelectorAll('.pane')) {
+    if (pane.hidden || !latest || paneShows.get(pane.id) === latest) continue;
+    paneFillers[pane.id](latest);
+    paneShows.set(pane.id, latest);
+  }
+}
+
+function showPanes(results) {
+  const { facts } = results;
+  fillChosenPane();
   const errors = facts.diagnostics.filter((d) => d.severity === 'error').length;
   const warnings = facts.diagnostics.length - errors;
   $('status').textContent = `${documentState.fileName}: ${errors} error(s), ${warnings} warning(s), ` +
@@ -200,6 +263,7 @@ for (const button of document.querySelectorAll('#side nav button')) {
   button.addEventListener('click', () => {
     for (const other of document.querySelectorAll('#side nav button')) other.classList.toggle('chosen', other === button);
     for (const pane of document.querySelectorAll('.pane')) pane.hidden = pane.id !== button.dataset.pane;
+    fillChosenPane();
   });
 }
 
@@ -219,8 +283,8 @@ function download(part, extension) {
 $('download-lst').addEventListener('click', () => download('listing', '.lst'));
 $('download-hex').addEventListener('click', () => download('hex', '.hex'));
 $('download-crf').addEventListener('click', () => download('crossReference', '.crf'));
-$('warnings').addEventListener('change', assemble);
-$('extended').addEventListener('change', assemble);
+$('warnings').addEventListener('change', () => assemble());
+$('extended').addEventListener('change', () => assemble());
 
 // ---- The editor.
 const editorTheme = EditorView.theme({
@@ -236,16 +300,20 @@ const editorTheme = EditorView.theme({
   '.diagnostic.warning': { color: '#8a5a00' },
 });
 const extensions = [
+  // A change goes to the worker as the editor takes it, before the editor
+  // redraws (a plugin's update comes first), so the run overlaps that.
+  ViewPlugin.define(() => ({
+    update(update) {
+      if (!update.docChanged) return;
+      documentState.original = null;
+      assemble(update.state);
+    },
+  })),
   // Tabs stop every 8 columns, as the assembler expands them.
   EditorState.tabSize.of(8), editorTheme, lineNumbers(), listingGutter, highlightSpecialChars(), history(), drawSelection(), highlightActiveLine(),
   // Enter starts the next line in column 1, where labels go; Tab is the
   // field separator the sources use (Escape, then Tab, leaves the editor).
   keymap.of([{ key: 'Enter', run: insertNewline }, { key: 'Tab', run: insertTab }, ...defaultKeymap, ...historyKeymap]), resultsField, diagnosticsField,
-  EditorView.updateListener.of((update) => {
-    if (!update.docChanged) return;
-    documentState.original = null;
-    assembleSoon();
-  }),
 ];
 // In a shadow root CodeMirror adopts its style sheets instead of adding a
 // <style> element, which the page's policy would refuse.
@@ -264,8 +332,6 @@ function openBytes(fileName, bytes) {
   documentState.lineEnd = lineEndOf(bytes);
   view.setState(EditorState.create({ doc: textOfBytes(bytes), extensions }));
   documentState.original = bytes;
-  clearTimeout(timer);
-  timerPending = false;
   assemble();
 }
 
@@ -286,7 +352,7 @@ window.pellux = {
   fileName: () => documentState.fileName,
   firstShownAt: () => firstShownAt,
   settled: () => new Promise((resolve) => {
-    if (latest && latest.id === sent && !busy && !again && !timerPending) resolve(latest);
+    if (latest && latest.id === sent && !busy) resolve(latest);
     else waiting.push(resolve);
   }),
   view,
