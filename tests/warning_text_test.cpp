@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/message_text.h"
 #include "core/warning_text.h"
@@ -88,6 +89,48 @@ TEST(WarningText, AMessageIsPlainAsciiUnlessASourcePieceIsNot) {
         EXPECT_EQ(message.view().substr(message.size() - c.piece.size() - 3), c.piece + "2+3");
         message.clear();
         EXPECT_TRUE(message.plainAscii());
+    }
+}
+
+// A message started in someone else's room stays there while it fits and
+// takes what it holds along into a buffer of its own when it does not,
+// writing nothing past the room.
+TEST(WarningText, AMessageOutgrowingItsRoomMovesWhole) {
+    struct Case {
+        const char* name;
+        std::size_t room;
+        std::vector<std::string> pieces;
+        bool staysInRoom;
+    };
+    const Case cases[] = {
+        {"fits", 64, {"bytes at ", "0100H", " go over"}, true},
+        {"one byte over", 20, {"0123456789", "abcdefghij", "!"}, false},
+        {"the first piece over", 8, {"longer than eight", " and more"}, false},
+        {"much longer", 32, {std::string(300, 'x'), std::string(700, 'y')}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr char kGuard = '#';
+        std::string buffer(c.room + 32, kGuard);
+        pellux::MessageText message;
+        message.startIn(buffer.data(), c.room);
+        std::string expected;
+        for (const std::string& piece : c.pieces) {
+            // Numbers go in by fixed moves of 16 bytes: they need the room too.
+            pellux::appendUnsigned(message, 7);
+            message += piece;
+            expected += "7" + piece;
+        }
+        EXPECT_EQ(message.view(), expected);
+        EXPECT_EQ(message.isIn(buffer.data()), c.staysInRoom);
+        EXPECT_EQ(buffer.substr(c.room), std::string(32, kGuard));
+        if (c.staysInRoom) {
+            EXPECT_EQ(buffer.substr(0, expected.size()), expected);
+        }
+        message.clear();
+        message += std::string_view("next");
+        EXPECT_EQ(message.view(), "next");
+        EXPECT_FALSE(message.isIn(buffer.data()));
     }
 }
 

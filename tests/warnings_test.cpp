@@ -385,4 +385,41 @@ TEST(Warnings, SourcePiecesOfAFormedMessageAreShownAsGlyphs) {
     }
 }
 
+// Where standard error is the only sink of the warnings, each is formed
+// straight where its line goes out: the lines are those of a run that
+// also collects them, whatever the message holds and wherever in the held
+// buffer it starts.
+TEST(Warnings, StandardErrorAloneGetsTheLinesItGetsBesideOtherSinks) {
+    std::string manyLines;
+    for (int i = 0; i < 3000; ++i) manyLines += " MVI A,1+2+3\n";
+    std::string pastTheTop = " ORG 0FFF0H\n";
+    for (int i = 0; i < 40; ++i) pastTheTop += " MVI A,1+2+3\n";
+    struct Case {
+        const char* name;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"a warning of each kind of text", " MVI A,1+2+3\n MOV A,B,C\n DB 7/2\n"},
+        {"source bytes shown as glyphs", " MVI A,'\x01'+2+3\n MVI A,'\x7F'+2+3\n MOV A,B,\x1b[2J\n"},
+        {"a long operand with a glyph", " MVI A,'\x01'+2+" + std::string(60, '3') + "\n"},
+        {"many lines across the buffer's end", manyLines},
+        {"bytes past 0FFFFH over those of earlier lines", pastTheTop + " ORG 0\n" + pastTheTop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = c.source + " END\n";
+        const MemoryRun collected = MemoryRun::assemble(source, true);
+        ASSERT_NE(collected.standardError, "");
+        for (const auto way : {MemoryRun::StandardError::Alone, MemoryRun::StandardError::AloneHeld}) {
+            MemoryRun alone;
+            alone.options.warnings = true;
+            alone.standardErrorAs = way;
+            alone.files.files["prog.asm"] = source;
+            alone.run({"prog"});
+            EXPECT_EQ(alone.standardError, collected.standardError);
+            EXPECT_TRUE(alone.diagnostics.all.empty());
+        }
+    }
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 // is known where it is written (a literal) takes a few moves, not a call:
 // a warning on every line of a long source is formed that way. The
 // pieces taken from the source are appended apart, so that a message whose
-// pieces are all printable ASCII is known to be one without a scan.
+// pieces are all printable ASCII is known to be one without a scan. A
+// message may also be formed in room of someone else's buffer (where its
+// line goes out), and moves to a buffer of its own only if it outgrows it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,26 +17,41 @@ namespace pellux {
 
 class MessageText {
 public:
-    void clear() {
+    MessageText() = default;
+    // A copy starts empty in a buffer of its own: it must not write into
+    // the other one's room.
+    MessageText(const MessageText&) : MessageText() {}
+    MessageText& operator=(const MessageText&) {
+        clear();
+        return *this;
+    }
+
+    void clear() { startIn(own_.data(), own_.size()); }
+    // Starts a message in the capacity bytes at room, which outlive it.
+    void startIn(char* room, std::size_t capacity) {
+        data_ = room;
+        capacity_ = capacity;
         size_ = 0;
         plainAscii_ = true;
     }
-    std::string_view view() const { return {room_.data(), size_}; }
+    // The message is still where startIn put it.
+    bool isIn(const char* room) const { return data_ == room; }
+    std::string_view view() const { return {data_, size_}; }
     std::size_t size() const { return size_; }
     // No piece appended as source text held a byte other than 20H to 7EH.
     bool plainAscii() const { return plainAscii_; }
 
     [[gnu::always_inline]] void append(const char* piece, std::size_t length) {
-        if (room_.size() - size_ < length) grow(length);
-        std::memcpy(room_.data() + size_, piece, length);
+        if (capacity_ - size_ < length) grow(length);
+        std::memcpy(data_ + size_, piece, length);
         size_ += length;
     }
     // A piece of at most 16 bytes, from whose start 16 bytes may be read (a
     // number formed in a buffer): two fixed moves, not a copy of a length
     // known only when it runs.
     [[gnu::always_inline]] void appendShort(const char* piece, std::size_t length) {
-        if (room_.size() - size_ < kShort) grow(kShort);
-        std::memcpy(room_.data() + size_, piece, kShort);
+        if (capacity_ - size_ < kShort) grow(kShort);
+        std::memcpy(data_ + size_, piece, kShort);
         size_ += length;
     }
     static constexpr std::size_t kShort = 16;
@@ -84,9 +101,22 @@ private:
         return (bad | notPlain(word)) == 0;
     }
 
-    [[gnu::noinline]] void grow(std::size_t length) { room_.resize(2 * (size_ + length)); }
+    // Into a buffer of its own, the bytes so far taken along.
+    [[gnu::noinline]] void grow(std::size_t length) {
+        const std::size_t wanted = 2 * (size_ + length);
+        if (data_ == own_.data()) {
+            own_.resize(wanted);
+        } else {
+            if (own_.size() < wanted) own_.resize(wanted);
+            if (size_ != 0) std::memmove(own_.data(), data_, size_);
+        }
+        data_ = own_.data();
+        capacity_ = own_.size();
+    }
 
-    std::vector<char> room_ = std::vector<char>(256);
+    std::vector<char> own_ = std::vector<char>(256);
+    char* data_ = own_.data();
+    std::size_t capacity_ = own_.size();
     std::size_t size_ = 0;
     bool plainAscii_ = true;
 };

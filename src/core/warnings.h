@@ -65,19 +65,23 @@ public:
     template <typename WriteMessage>
     void warnWritten(WarningCause cause, std::string_view field, WriteMessage writeMessage) {
         if (!wants(cause)) return;
-        message_.clear();
-        writeMessage(message_);
-        warnWrittenIn(cause, field, message_);
+        MessageText& message = startWritten();
+        writeMessage(message);
+        warnWrittenIn(cause, field, message);
     }
 
 protected:
+    // The buffer that the message of warnWritten is formed in, emptied; a
+    // subclass may have it formed where the warning goes out.
+    virtual MessageText& startWritten() {
+        message_.clear();
+        return message_;
+    }
     // warnIn for a message of warnWritten, which knows whether it is plain
     // ASCII.
     virtual void warnWrittenIn(WarningCause cause, std::string_view field, const MessageText& message) {
         warnIn(cause, field, message.view());
     }
-    // The buffer of warnWritten, for the writers of a subclass.
-    MessageText& messageBuffer() { return message_; }
 
 private:
     MessageText message_;

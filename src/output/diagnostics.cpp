@@ -23,17 +23,7 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
         headLength_ = sourceLength_;
         return;
     }
-    if (headLength_ == sourceLength_ || diagnostic.physicalLine != lastLine_ || diagnostic.severity != lastSeverity_) {
-        lastLine_ = diagnostic.physicalLine;
-        lastSeverity_ = diagnostic.severity;
-        // Up to 20 digits and 11 bytes of kind.
-        char digits[20];
-        char* const end = digits + sizeof digits;
-        char* at = std::copy(decimalDigitsBefore(end, lastLine_), end, head_.data() + sourceLength_);
-        at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
-        headLength_ = static_cast<std::size_t>(at - head_.data());
-    }
-    const std::string_view head(head_.data(), headLength_);
+    const std::string_view head = headOf(diagnostic.physicalLine, diagnostic.severity);
     if (diagnostic.plainAscii) {
         out_->writeJoinedLine(head, diagnostic.message);
         return;
@@ -41,6 +31,55 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
     out_->append(head);
     appendCp437AsUtf8(*out_, diagnostic.message);
     out_->endLine();
+}
+
+std::string_view GnuErrorLines::headOf(std::uint64_t physicalLine, Severity severity) {
+    if (headLength_ == sourceLength_ || physicalLine != lastLine_ || severity != lastSeverity_) {
+        lastLine_ = physicalLine;
+        lastSeverity_ = severity;
+        const bool error = severity == Severity::Error;
+        // Up to 20 digits and 11 bytes of kind.
+        char digits[20];
+        char* const end = digits + sizeof digits;
+        char* at = std::copy(decimalDigitsBefore(end, lastLine_), end, head_.data() + sourceLength_);
+        at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
+        headLength_ = static_cast<std::size_t>(at - head_.data());
+    }
+    return {head_.data(), headLength_};
+}
+
+WarningTextSink* GnuErrorLines::warningTextFor(std::string_view file) {
+    return warnings_ && file == std::string_view(head_).substr(0, sourceLength_ - 1) ? this : nullptr;
+}
+
+MessageText& GnuErrorLines::startWarning(std::uint64_t physicalLine) {
+    // Room for most messages; a longer one moves to the buffer of its own.
+    constexpr std::size_t kMessageRoom = 512;
+    out_->append(headOf(physicalLine, Severity::Warning));
+    const std::span<char> room = out_->roomInLine(kMessageRoom);
+    room_ = room.data();
+    if (room.empty()) {
+        message_.clear();
+    } else {
+        message_.startIn(room.data(), room.size());
+    }
+    return message_;
+}
+
+void GnuErrorLines::finishWarning(const MessageText& message) {
+    const bool inRoom = room_ != nullptr && message.isIn(room_);
+    room_ = nullptr;
+    if (!message.plainAscii()) {
+        // The glyphs go where the bytes are.
+        glyphSource_.assign(message.view());
+        appendCp437AsUtf8(*out_, glyphSource_);
+        out_->endLine();
+    } else if (inRoom) {
+        out_->endLineWritten(message.size());
+    } else {
+        out_->append(message.view());
+        out_->endLine();
+    }
 }
 
 void ListingErrors::report(const Diagnostic& diagnostic) {

@@ -22,7 +22,7 @@ namespace pellux {
 // line's number in that file (every line read counts, TITLE and EJECT
 // lines too), so an editor lands on the line; the listing keeps its own
 // numbering. The errors with --gnu-errors, the warnings with -W.
-class GnuErrorLines final : public DiagnosticSink {
+class GnuErrorLines final : public DiagnosticSink, public WarningTextSink {
 public:
     GnuErrorLines(const std::string& sourceName, LineSink& out, bool errors, bool warnings)
         : out_(&out), head_(sourceName + ':'), errors_(errors), warnings_(warnings) {
@@ -33,7 +33,16 @@ public:
     void report(const Diagnostic& diagnostic) override;
     bool readsColumns() const override { return false; }
 
+    // The warnings of the source itself, when they are on: the head goes
+    // out at once, and the message is formed in the room behind it.
+    WarningTextSink* warningTextFor(std::string_view file) override;
+    MessageText& startWarning(std::uint64_t physicalLine) override;
+    void finishWarning(const MessageText& message) override;
+
 private:
+    // "SOURCE:LINE: KIND: " of a report on physicalLine of the source.
+    std::string_view headOf(std::uint64_t physicalLine, Severity severity);
+
     LineSink* out_;
     // "SOURCE:", then "LINE: KIND: " of the report made last, written in
     // place (headLength_ bytes in all): a line that gives several warnings
@@ -46,6 +55,12 @@ private:
     Severity lastSeverity_ = Severity::Error;
     bool errors_;
     bool warnings_;
+    // The warning being formed, and the room of out_ it was started in
+    // (null for none).
+    MessageText message_;
+    const char* room_ = nullptr;
+    // The bytes of a message shown as glyphs, moved out of the room first.
+    std::string glyphSource_;
 };
 
 // An error in the listing, "****MESSAGE in N below." above its statement.

@@ -16,6 +16,7 @@ public:
     // safely); out, columns and file outlive the pass.
     void attach(DiagnosticSink& out, const FieldColumns& columns, std::string_view file) {
         out_ = &out;
+        text_ = out.warningTextFor(file);
         columns_ = out.readsColumns() ? &columns : nullptr;
         file_ = file;
     }
@@ -41,25 +42,41 @@ public:
     template <typename WriteMessage>
     void warnWrittenNaming(WarningCause cause, WriteMessage writeMessage) {
         if (!wants(cause)) return;
-        MessageText& message = messageBuffer();
-        message.clear();
+        MessageText& message = startWritten();
         RelatedLocation related{};
         related.file = file_;
         writeMessage(message, related);
+        if (text_) {
+            finishText(cause, message);
+            return;
+        }
         warnAbout(cause, {}, message.view(), {&related, 1}, message.plainAscii());
     }
     // All warnings given.
     std::uint64_t count() const { return count_; }
 
 protected:
+    MessageText& startWritten() override { return text_ ? text_->startWarning(line_) : WarningReporter::startWritten(); }
     void warnWrittenIn(WarningCause cause, std::string_view field, const MessageText& message) override {
+        if (text_) {
+            finishText(cause, message);
+            return;
+        }
         warnAbout(cause, field, message.view(), {}, message.plainAscii());
     }
 
 private:
     static std::uint32_t bitOf(WarningCause cause) { return std::uint32_t{1} << static_cast<unsigned>(cause); }
+    // A warning formed where text_ writes it.
+    void finishText(WarningCause cause, const MessageText& message) {
+        givenOnLine_ |= bitOf(cause);
+        ++count_;
+        text_->finishWarning(message);
+    }
 
     DiagnosticSink* out_ = nullptr;
+    // Where out_ takes the warnings' texts straight, with no Diagnostic.
+    WarningTextSink* text_ = nullptr;
     // Null where no sink reads the columns.
     const FieldColumns* columns_ = nullptr;
     std::string_view file_;
