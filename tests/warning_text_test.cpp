@@ -77,6 +77,11 @@ TEST(WarningText, AMessageIsPlainAsciiUnlessASourcePieceIsNot) {
         {"high first of nine", std::string(1, '\x80') + "BCDEFGHI", false},
         {"high in the overlap", "ABCDEFGHI\xFF", false},
         {"control in the middle of twenty", "ABCDEFGHIJ\x01LMNOPQRST", false},
+        {"high last of sixteen", "ABCDEFGHIJKLMNO\xC0", false},
+        {"control first of twelve", "\x02" "BCDEFGHIJKL", false},
+        {"sixteen", "ABCDEFGHIJKLMNOP", true},
+        {"seventeen", "ABCDEFGHIJKLMNOPQ", true},
+        {"high last of seventeen", "ABCDEFGHIJKLMNOP\x90", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +94,14 @@ TEST(WarningText, AMessageIsPlainAsciiUnlessASourcePieceIsNot) {
         EXPECT_EQ(message.view().substr(message.size() - c.piece.size() - 3), c.piece + "2+3");
         message.clear();
         EXPECT_TRUE(message.plainAscii());
+        // The same pieces written with one room check.
+        message.writeBounded(64 + c.piece.size(), [&](pellux::MessageCursor& out) {
+            out += std::string_view("in ");
+            out.appendSource(c.piece);
+            out.appendSource("2+3");
+        });
+        EXPECT_EQ(message.view(), "in " + c.piece + "2+3");
+        EXPECT_EQ(message.plainAscii(), c.plain);
     }
 }
 

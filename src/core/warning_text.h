@@ -9,10 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "core/message_text.h"
 #include "core/numeric.h"
 #include "core/shortest_float.h"
 
 namespace pellux {
+
+// The most bytes that an append of a number below writes: the general
+// decimal form, 20 digits of an unsigned count, or a move of 16.
+inline constexpr std::size_t kMaxNumberText = kShortestFloatSize;
+static_assert(kMaxNumberText >= 20 && kMaxNumberText >= MessageCursor::kShort);
 
 // Appends length bytes of piece, from which 16 bytes may be read.
 template <typename Text>

@@ -1,6 +1,7 @@
 #include "output/diagnostics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.h"
 #include "core/warning_text.h"
@@ -38,12 +39,15 @@ std::string_view GnuErrorLines::headOf(std::uint64_t physicalLine, Severity seve
         lastLine_ = physicalLine;
         lastSeverity_ = severity;
         const bool error = severity == Severity::Error;
-        // Up to 20 digits and 11 bytes of kind.
-        char digits[20];
-        char* const end = digits + sizeof digits;
-        char* at = std::copy(decimalDigitsBefore(end, lastLine_), end, head_.data() + sourceLength_);
-        at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
-        headLength_ = static_cast<std::size_t>(at - head_.data());
+        // Up to 20 digits, then 11 bytes of kind, formed in a scratch
+        // buffer and moved in 32 fixed bytes (kMiddleRoom holds them).
+        static_assert(kMiddleRoom >= 32);
+        char scratch[64] = {};
+        char* const end = scratch + 20;
+        const char* const at = decimalDigitsBefore(end, lastLine_);
+        std::memcpy(end, error ? ": error:   " : ": warning: ", 11);
+        std::memcpy(head_.data() + sourceLength_, at, 32);
+        headLength_ = sourceLength_ + static_cast<std::size_t>(end - at) + (error ? 9 : 11);
     }
     return {head_.data(), headLength_};
 }
@@ -55,31 +59,43 @@ WarningTextSink* GnuErrorLines::warningTextFor(std::string_view file) {
 MessageText& GnuErrorLines::startWarning(std::uint64_t physicalLine) {
     // Room for most messages; a longer one moves to the buffer of its own.
     constexpr std::size_t kMessageRoom = 512;
-    out_->append(headOf(physicalLine, Severity::Warning));
-    const std::span<char> room = out_->roomInLine(kMessageRoom);
-    room_ = room.data();
-    if (room.empty()) {
+    const std::string_view head = headOf(physicalLine, Severity::Warning);
+    const std::span<char> room = out_->roomInLine(head.size() + kHeadStep + kMessageRoom);
+    if (room.size() < head.size() + kHeadStep + kMessageRoom) {
+        out_->append(head);
+        headInRoom_ = 0;
+        room_ = nullptr;
         message_.clear();
-    } else {
-        message_.startIn(room.data(), room.size());
+        return message_;
     }
+    // The head in steps of fixed moves (head_ and the room have the bytes
+    // for the last one), the message behind it.
+    for (std::size_t at = 0; at < head.size(); at += kHeadStep)
+        std::memcpy(room.data() + at, head.data() + at, kHeadStep);
+    headInRoom_ = head.size();
+    room_ = room.data() + head.size();
+    message_.startIn(room.data() + head.size(), room.size() - head.size());
     return message_;
 }
 
 void GnuErrorLines::finishWarning(const MessageText& message) {
     const bool inRoom = room_ != nullptr && message.isIn(room_);
-    room_ = nullptr;
-    if (!message.plainAscii()) {
-        // The glyphs go where the bytes are.
-        glyphSource_.assign(message.view());
-        appendCp437AsUtf8(*out_, glyphSource_);
-        out_->endLine();
-    } else if (inRoom) {
-        out_->endLineWritten(message.size());
-    } else {
-        out_->append(message.view());
-        out_->endLine();
+    if (inRoom && message.plainAscii()) {
+        room_ = nullptr;
+        out_->endLineWritten(headInRoom_ + message.size());
+        return;
     }
+    // The bytes are moved out of the room before the head goes where it
+    // already stands and the glyphs or the bytes behind it.
+    glyphSource_.assign(message.view());
+    if (room_ != nullptr) out_->append(std::string_view(head_.data(), headInRoom_));
+    room_ = nullptr;
+    if (message.plainAscii()) {
+        out_->append(glyphSource_);
+    } else {
+        appendCp437AsUtf8(*out_, glyphSource_);
+    }
+    out_->endLine();
 }
 
 void ListingErrors::report(const Diagnostic& diagnostic) {

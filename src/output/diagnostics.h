@@ -26,7 +26,7 @@ class GnuErrorLines final : public DiagnosticSink, public WarningTextSink {
 public:
     GnuErrorLines(const std::string& sourceName, LineSink& out, bool errors, bool warnings)
         : out_(&out), head_(sourceName + ':'), errors_(errors), warnings_(warnings) {
-        head_.resize(sourceLength_ + kMiddleRoom);
+        head_.resize(sourceLength_ + kMiddleRoom + kHeadStep);
     }
 
     // The message may hold source bytes: they are shown as glyphs.
@@ -48,6 +48,8 @@ private:
     // place (headLength_ bytes in all): a line that gives several warnings
     // has its head formed once.
     static constexpr std::size_t kMiddleRoom = 40;
+    // The head goes into the room of a warning in moves of this many bytes.
+    static constexpr std::size_t kHeadStep = 32;
     std::string head_;
     std::size_t sourceLength_ = head_.size();
     std::size_t headLength_ = sourceLength_;
@@ -56,9 +58,10 @@ private:
     bool errors_;
     bool warnings_;
     // The warning being formed, and the room of out_ it was started in
-    // (null for none).
+    // (null for none) behind the headInRoom_ bytes of its head.
     MessageText message_;
     const char* room_ = nullptr;
+    std::size_t headInRoom_ = 0;
     // The bytes of a message shown as glyphs, moved out of the room first.
     std::string glyphSource_;
 };
