@@ -3,6 +3,7 @@
 // the warnings on and off.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -418,6 +419,56 @@ TEST(Warnings, StandardErrorAloneGetsTheLinesItGetsBesideOtherSinks) {
             alone.run({"prog"});
             EXPECT_EQ(alone.standardError, collected.standardError);
             EXPECT_TRUE(alone.diagnostics.all.empty());
+        }
+    }
+}
+
+// Each line of standard error names its line: counted on from the line
+// before (past 9, 99 and 999) or formed anew after a gap or a change of
+// kind, with the warnings alone and beside other sinks.
+TEST(Warnings, StandardErrorNamesTheLineOfEachWarning) {
+    enum class Gives { Nothing, Warning, Error };
+    struct Case {
+        const char* name;
+        std::function<Gives(int)> lineGives;
+    };
+    const Case cases[] = {
+        {"every line", [](int) { return Gives::Warning; }},
+        {"every third line", [](int line) { return line % 3 == 0 ? Gives::Warning : Gives::Nothing; }},
+        {"errors where the digits change",
+         [](int line) {
+             return line == 10 || line == 99 || line == 100 || line == 1000 ? Gives::Error : Gives::Warning;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source;
+        std::string expected;
+        for (int line = 1; line <= 1100; ++line) {
+            const Gives gives = c.lineGives(line);
+            source += gives == Gives::Warning ? " MVI A,1+2+3\n" : gives == Gives::Error ? " FOO\n" : " NOP\n";
+            if (gives != Gives::Nothing)
+                expected += "prog.asm:" + std::to_string(line) + (gives == Gives::Warning ? ": warning: " : ": error: ") +
+                            "\n";
+        }
+        source += " END\n";
+        for (const auto way : {MemoryRun::StandardError::WithCollector, MemoryRun::StandardError::AloneHeld}) {
+            MemoryRun run;
+            run.options.warnings = true;
+            run.options.gnuErrors = true;
+            run.standardErrorAs = way;
+            run.files.files["prog.asm"] = source;
+            run.run({"prog"});
+            // Each line cut to its head.
+            std::string heads;
+            for (std::size_t at = 0; at < run.standardError.size();) {
+                const std::size_t end = run.standardError.find('\n', at);
+                const std::size_t kind = run.standardError.find(": ", run.standardError.find(':', at) + 1);
+                const std::size_t headEnd = run.standardError.find(": ", kind + 2) + 2;
+                heads += run.standardError.substr(at, std::min(headEnd, end) - at) + "\n";
+                at = end + 1;
+            }
+            EXPECT_EQ(heads, expected);
         }
     }
 }

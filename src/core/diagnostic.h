@@ -9,7 +9,6 @@
 #include <span>
 #include <string_view>
 
-#include "core/message_text.h"
 #include "core/warnings.h"
 
 namespace pellux {
@@ -59,17 +58,6 @@ struct Diagnostic {
     bool plainAscii = false;
 };
 
-// A sink that writes a warning as a line of text, its message formed
-// straight where the line goes out.
-class WarningTextSink {
-public:
-    virtual ~WarningTextSink() = default;
-    // The buffer that the message of a warning on physicalLine is formed
-    // in, emptied; finishWarning takes it back.
-    virtual MessageText& startWarning(std::uint64_t physicalLine) = 0;
-    virtual void finishWarning(const MessageText& message) = 0;
-};
-
 class DiagnosticSink {
 public:
     virtual ~DiagnosticSink() = default;
@@ -77,13 +65,6 @@ public:
     // False for a sink that never reads the columns: where no sink of a
     // run reads them, they are not worked out.
     virtual bool readsColumns() const { return true; }
-    // Where this is the only sink of the warnings of file, and all it reads
-    // of one is its line and message, the warnings may go to this instead,
-    // with no Diagnostic made for each.
-    virtual WarningTextSink* warningTextFor(std::string_view file) {
-        (void)file;
-        return nullptr;
-    }
 };
 
 // Where a field of the current line lies in the line as read: field is a

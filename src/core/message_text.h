@@ -69,15 +69,24 @@ public:
         return *this;
     }
     // A piece of up to 16 bytes (most operands and terms) is loaded as two
-    // overlapping words, checked and stored from them, with no call.
+    // overlapping words (or byte by byte under 4), checked and stored from
+    // them, with no call.
     [[gnu::always_inline]] void appendSource(std::string_view piece) {
         const char* const p = piece.data();
         const std::size_t n = piece.size();
-        if (n >= 4 && n <= 16) {
+        if (n <= 16) {
             if (n >= 8) {
                 putChecked<std::uint64_t>(p, n);
-            } else {
+            } else if (n >= 4) {
                 putChecked<std::uint32_t>(p, n);
+            } else {
+                unsigned bad = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    bad |= static_cast<unsigned>(static_cast<unsigned char>(p[i]) - 0x20u >= 0x5Fu);
+                    at_[i] = p[i];
+                }
+                plainAscii_ = plainAscii_ && bad == 0;
+                at_ += n;
             }
             return;
         }

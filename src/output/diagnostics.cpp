@@ -35,32 +35,45 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
 }
 
 std::string_view GnuErrorLines::headOf(std::uint64_t physicalLine, Severity severity) {
-    if (headLength_ == sourceLength_ || physicalLine != lastLine_ || severity != lastSeverity_) {
-        lastLine_ = physicalLine;
-        lastSeverity_ = severity;
-        const bool error = severity == Severity::Error;
-        // Up to 20 digits, then 11 bytes of kind, formed in a scratch
-        // buffer and moved in 32 fixed bytes (kMiddleRoom holds them).
-        static_assert(kMiddleRoom >= 32);
-        char scratch[64] = {};
-        char* const end = scratch + 20;
-        const char* const at = decimalDigitsBefore(end, lastLine_);
-        std::memcpy(end, error ? ": error:   " : ": warning: ", 11);
-        std::memcpy(head_.data() + sourceLength_, at, 32);
-        headLength_ = sourceLength_ + static_cast<std::size_t>(end - at) + (error ? 9 : 11);
+    const bool formed = headLength_ != sourceLength_ && severity == lastSeverity_;
+    if (formed && physicalLine == lastLine_) return {head_.data(), headLength_};
+    if (formed && physicalLine == lastLine_ + 1) {
+        // The next line: its number counted up in place, unless a digit
+        // more is needed.
+        const std::size_t kindLength = severity == Severity::Error ? 9 : 11;
+        std::size_t at = headLength_ - kindLength;
+        while (at > sourceLength_ && head_[at - 1] == '9') head_[--at] = '0';
+        if (at > sourceLength_) {
+            ++head_[at - 1];
+            lastLine_ = physicalLine;
+            return {head_.data(), headLength_};
+        }
     }
+    lastLine_ = physicalLine;
+    lastSeverity_ = severity;
+    const bool error = severity == Severity::Error;
+    // Up to 20 digits, then 11 bytes of kind, formed in a scratch buffer
+    // and moved in 32 fixed bytes (kMiddleRoom holds them).
+    static_assert(kMiddleRoom >= 32);
+    char scratch[64] = {};
+    char* const end = scratch + 20;
+    const char* const at = decimalDigitsBefore(end, lastLine_);
+    std::memcpy(end, error ? ": error:   " : ": warning: ", 11);
+    std::memcpy(head_.data() + sourceLength_, at, 32);
+    headLength_ = sourceLength_ + static_cast<std::size_t>(end - at) + (error ? 9 : 11);
     return {head_.data(), headLength_};
 }
 
-WarningTextSink* GnuErrorLines::warningTextFor(std::string_view file) {
-    return warnings_ && file == std::string_view(head_).substr(0, sourceLength_ - 1) ? this : nullptr;
+bool GnuErrorLines::takesWarningTexts(std::string_view file) const {
+    return warnings_ && file == std::string_view(head_).substr(0, sourceLength_ - 1);
 }
 
 MessageText& GnuErrorLines::startWarning(std::uint64_t physicalLine) {
     // Room for most messages; a longer one moves to the buffer of its own.
     constexpr std::size_t kMessageRoom = 512;
     const std::string_view head = headOf(physicalLine, Severity::Warning);
-    const std::span<char> room = out_->roomInLine(head.size() + kHeadStep + kMessageRoom);
+    const std::size_t wanted = head.size() + kHeadStep + kMessageRoom;
+    const std::span<char> room = held_ ? held_->roomInLine(wanted) : out_->roomInLine(wanted);
     if (room.size() < head.size() + kHeadStep + kMessageRoom) {
         out_->append(head);
         headInRoom_ = 0;
@@ -82,7 +95,11 @@ void GnuErrorLines::finishWarning(const MessageText& message) {
     const bool inRoom = room_ != nullptr && message.isIn(room_);
     if (inRoom && message.plainAscii()) {
         room_ = nullptr;
-        out_->endLineWritten(headInRoom_ + message.size());
+        if (held_) {
+            held_->endLineWritten(headInRoom_ + message.size());
+        } else {
+            out_->endLineWritten(headInRoom_ + message.size());
+        }
         return;
     }
     // The bytes are moved out of the room before the head goes where it

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/held_output.h"
 #include "console/line_sink.h"
 #include "core/current_line.h"
 #include "core/diagnostic.h"
+#include "core/message_text.h"
 #include "core/fault_reporter.h"
 #include "core/pass_control.h"
 #include "output/listing.h"
@@ -22,10 +24,14 @@ namespace pellux {
 // line's number in that file (every line read counts, TITLE and EJECT
 // lines too), so an editor lands on the line; the listing keeps its own
 // numbering. The errors with --gnu-errors, the warnings with -W.
-class GnuErrorLines final : public DiagnosticSink, public WarningTextSink {
+class GnuErrorLines final : public DiagnosticSink {
 public:
     GnuErrorLines(const std::string& sourceName, LineSink& out, bool errors, bool warnings)
-        : out_(&out), head_(sourceName + ':'), errors_(errors), warnings_(warnings) {
+        : out_(&out),
+          held_(dynamic_cast<HeldOutput*>(&out)),
+          head_(sourceName + ':'),
+          errors_(errors),
+          warnings_(warnings) {
         head_.resize(sourceLength_ + kMiddleRoom + kHeadStep);
     }
 
@@ -33,17 +39,23 @@ public:
     void report(const Diagnostic& diagnostic) override;
     bool readsColumns() const override { return false; }
 
-    // The warnings of the source itself, when they are on: the head goes
-    // out at once, and the message is formed in the room behind it.
-    WarningTextSink* warningTextFor(std::string_view file) override;
-    MessageText& startWarning(std::uint64_t physicalLine) override;
-    void finishWarning(const MessageText& message) override;
+    // Whether the warnings of file may come as texts, with no Diagnostic:
+    // they are on, and of the source itself. Where this is their only sink
+    // (WarningLines), startWarning gives the buffer that the message of one
+    // on physicalLine is formed in, the room behind its head in the held
+    // buffer where there is one, and finishWarning writes the line.
+    bool takesWarningTexts(std::string_view file) const;
+    MessageText& startWarning(std::uint64_t physicalLine);
+    void finishWarning(const MessageText& message);
 
 private:
     // "SOURCE:LINE: KIND: " of a report on physicalLine of the source.
     std::string_view headOf(std::uint64_t physicalLine, Severity severity);
 
     LineSink* out_;
+    // out_ when it is the held standard error, whose room is asked for
+    // with a direct call.
+    HeldOutput* held_;
     // "SOURCE:", then "LINE: KIND: " of the report made last, written in
     // place (headLength_ bytes in all): a line that gives several warnings
     // has its head formed once.

@@ -7,6 +7,7 @@
 
 #include "core/diagnostic.h"
 #include "core/warnings.h"
+#include "output/diagnostics.h"
 
 namespace pellux {
 
@@ -16,7 +17,8 @@ public:
     // safely); out, columns and file outlive the pass.
     void attach(DiagnosticSink& out, const FieldColumns& columns, std::string_view file) {
         out_ = &out;
-        text_ = out.warningTextFor(file);
+        text_ = dynamic_cast<GnuErrorLines*>(&out);
+        if (text_ && !text_->takesWarningTexts(file)) text_ = nullptr;
         columns_ = out.readsColumns() ? &columns : nullptr;
         file_ = file;
     }
@@ -75,8 +77,9 @@ private:
     }
 
     DiagnosticSink* out_ = nullptr;
-    // Where out_ takes the warnings' texts straight, with no Diagnostic.
-    WarningTextSink* text_ = nullptr;
+    // out_ when it is standard error alone, which takes the warnings'
+    // texts formed in place, with no Diagnostic.
+    GnuErrorLines* text_ = nullptr;
     // Null where no sink reads the columns.
     const FieldColumns* columns_ = nullptr;
     std::string_view file_;
