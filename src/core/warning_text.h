@@ -91,8 +91,10 @@ void appendDecimalGeneral(Text& out, float value) {
     out.append(text, static_cast<std::size_t>(end - text));
 }
 
+// Inlined: most values in a message are whole, and the call cost about as
+// much as forming their digits.
 template <typename Text>
-void appendDecimal(Text& out, float value) {
+[[gnu::always_inline]] inline void appendDecimal(Text& out, float value) {
     // -0 is whole and reads "0", as its truncation does.
     if (std::fabs(value) < 1e9f) {
         const auto whole = static_cast<std::int32_t>(value);
