@@ -69,8 +69,7 @@ public:
         return *this;
     }
     // A piece of up to 16 bytes (most operands and terms) is loaded as two
-    // overlapping words (or byte by byte under 4), checked and stored from
-    // them, with no call.
+    // overlapping words, checked and stored from them, with no call.
     [[gnu::always_inline]] void appendSource(std::string_view piece) {
         const char* const p = piece.data();
         const std::size_t n = piece.size();
@@ -79,14 +78,11 @@ public:
                 putChecked<std::uint64_t>(p, n);
             } else if (n >= 4) {
                 putChecked<std::uint32_t>(p, n);
-            } else {
-                unsigned bad = 0;
-                for (std::size_t i = 0; i < n; ++i) {
-                    bad |= static_cast<unsigned>(static_cast<unsigned char>(p[i]) - 0x20u >= 0x5Fu);
-                    at_[i] = p[i];
-                }
-                plainAscii_ = plainAscii_ && bad == 0;
-                at_ += n;
+            } else if (n >= 2) {
+                putChecked<std::uint16_t>(p, n);
+            } else if (n == 1) {
+                plainAscii_ = plainAscii_ && static_cast<unsigned char>(p[0]) - 0x20u < 0x5Fu;
+                *at_++ = p[0];
             }
             return;
         }
@@ -100,7 +96,7 @@ public:
 
 private:
     // n bytes from p, sizeof(Word) <= n <= 2 * sizeof(Word): the first and
-    // the last word, which overlap.
+    // the last word, which may overlap.
     template <typename Word>
     [[gnu::always_inline]] void putChecked(const char* p, std::size_t n) {
         constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -113,8 +109,11 @@ private:
         std::uint64_t bad = 0;
         if constexpr (sizeof(Word) == 8) {
             bad = notPlain(first) | notPlain(last);
-        } else {
+        } else if constexpr (sizeof(Word) == 4) {
             bad = notPlain(std::uint64_t{first} << 32 | last);
+        } else {
+            // Two pairs, and plain blanks in the other four bytes.
+            bad = notPlain(0x2020202000000000ull | std::uint64_t{first} << 16 | last);
         }
         plainAscii_ = plainAscii_ && bad == 0;
         std::memcpy(at_, &first, sizeof first);
