@@ -31,7 +31,6 @@ public:
     }
     std::uint64_t line() const { return line_; }
     std::int64_t listingLine() const { return listingLine_; }
-    bool wants(WarningCause cause) const override { return (givenOnLine_ & bitOf(cause)) == 0; }
     void warnIn(WarningCause cause, std::string_view field, std::string_view message) override {
         warnAbout(cause, field, message, {});
     }
@@ -68,7 +67,6 @@ protected:
     }
 
 private:
-    static std::uint32_t bitOf(WarningCause cause) { return std::uint32_t{1} << static_cast<unsigned>(cause); }
     // A warning formed where text_ writes it.
     void finishText(WarningCause cause, const MessageText& message) {
         givenOnLine_ |= bitOf(cause);
@@ -85,7 +83,6 @@ private:
     std::string_view file_;
     std::uint64_t line_ = 0;
     std::int64_t listingLine_ = 0;
-    std::uint32_t givenOnLine_ = 0;
     std::uint64_t count_ = 0;
 };
 
