@@ -74,7 +74,7 @@ MessageText& GnuErrorLines::startWarning(std::uint64_t physicalLine) {
     const std::string_view head = headOf(physicalLine, Severity::Warning);
     const std::size_t wanted = head.size() + kHeadStep + kMessageRoom;
     const std::span<char> room = held_ ? held_->roomInLine(wanted) : out_->roomInLine(wanted);
-    if (room.size() < head.size() + kHeadStep + kMessageRoom) {
+    if (room.size() < wanted) {
         out_->append(head);
         headInRoom_ = 0;
         room_ = nullptr;

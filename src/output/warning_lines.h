@@ -2,6 +2,8 @@
 // The warnings of a run as they are given: each cause once a line, each
 // warning counted and handed as a Diagnostic to the run's sink (standard
 // error, the HTML page, an editor), about the field where it is known.
+// Where standard error is the only sink, a warning written as a message
+// is formed straight in its line there, and no Diagnostic is made.
 #include <cstdint>
 #include <string_view>
 
