@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,57 @@ TEST(HeldOutput, AJoinedLineGoesOutAsItsPiecesWould) {
         if (c.head + c.text < HeldOutput::kSize) {
             for (const std::string& piece : sink.writes) EXPECT_EQ(piece.back(), '\n') << "a write ends inside a line";
         }
+    }
+}
+
+// Bytes written in the room after a line's first pieces end the line as
+// the same bytes appended would: with room to spare, with less left than
+// asked (the lines held go out first), filling the buffer to its end, and
+// after a head too long to hold (no room: the bytes are appended). Until
+// the line ends, a handler lets none of it out.
+TEST(HeldOutput, ALineEndedInItsRoomGoesOutAsAppendedWould) {
+    constexpr std::size_t kWholeRoom = 0;
+    struct Case {
+        const char* name;
+        std::size_t filler;  // bytes of a line held before
+        std::size_t head;    // appended before the room is asked for
+        std::size_t text;    // written in the room (kWholeRoom: all of it)
+    };
+    const Case cases[] = {
+        {"room to spare", 10, 20, 100},
+        {"less left than asked", HeldOutput::kSize - 300, 20, 400},
+        {"the whole room", 100, 50, kWholeRoom},
+        {"a head too long to hold", 10, HeldOutput::kSize + 5, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        HandlerPipe pipe;
+        const std::string filler(c.filler, 'f');
+        const std::string head(c.head, 'h');
+        std::string text;
+        {
+            HeldOutput held(sink, pipe.writer());
+            held.writeLine(filler);
+            held.append(head);
+            const std::span<char> room = held.roomInLine(512);
+            if (c.head < HeldOutput::kSize) {
+                EXPECT_GE(room.size(), 512u);
+            }
+            text.assign(c.text == kWholeRoom ? room.size() : c.text, 't');
+            if (room.size() >= text.size()) {
+                std::copy(text.begin(), text.end(), room.begin());
+                held.writeFromSignalHandler();
+                held.endLineWritten(text.size());
+            } else {
+                held.append(text);
+                held.endLine();
+            }
+            held.writeLine("next");
+        }
+        const std::string handlerText = pipe.taken();
+        EXPECT_TRUE(handlerText.empty() || handlerText == filler + "\n") << handlerText.size();
+        EXPECT_EQ(handlerText + sink.text(), filler + "\n" + head + text + "\nnext\n");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/message_text.h"
 #include "core/warning_text.h"
@@ -71,11 +72,19 @@ TEST(WarningText, AMessageIsPlainAsciiUnlessASourcePieceIsNot) {
         {"control last of six", "ABCDE\x01", false},
         {"DEL last of seven", "ABCDEF\x7F", false},
         {"control in short", "A\x1F", false},
+        {"high first of two", "\xFF" "A", false},
+        {"control in the middle of three", "A\x01" "B", false},
+        {"one", "A", true},
         {"DEL", "\x7F", false},
         {"NUL", std::string(1, '\0'), false},
         {"high first of nine", std::string(1, '\x80') + "BCDEFGHI", false},
         {"high in the overlap", "ABCDEFGHI\xFF", false},
         {"control in the middle of twenty", "ABCDEFGHIJ\x01LMNOPQRST", false},
+        {"high last of sixteen", "ABCDEFGHIJKLMNO\xC0", false},
+        {"control first of twelve", "\x02" "BCDEFGHIJKL", false},
+        {"sixteen", "ABCDEFGHIJKLMNOP", true},
+        {"seventeen", "ABCDEFGHIJKLMNOPQ", true},
+        {"high last of seventeen", "ABCDEFGHIJKLMNOP\x90", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +97,56 @@ TEST(WarningText, AMessageIsPlainAsciiUnlessASourcePieceIsNot) {
         EXPECT_EQ(message.view().substr(message.size() - c.piece.size() - 3), c.piece + "2+3");
         message.clear();
         EXPECT_TRUE(message.plainAscii());
+        // The same pieces written with one room check.
+        message.writeBounded(64 + c.piece.size(), [&](pellux::MessageCursor& out) {
+            out += std::string_view("in ");
+            out.appendSource(c.piece);
+            out.appendSource("2+3");
+        });
+        EXPECT_EQ(message.view(), "in " + c.piece + "2+3");
+        EXPECT_EQ(message.plainAscii(), c.plain);
+    }
+}
+
+// A message started in someone else's room stays there while it fits and
+// takes what it holds along into a buffer of its own when it does not,
+// writing nothing past the room.
+TEST(WarningText, AMessageOutgrowingItsRoomMovesWhole) {
+    struct Case {
+        const char* name;
+        std::size_t room;
+        std::vector<std::string> pieces;
+        bool staysInRoom;
+    };
+    const Case cases[] = {
+        {"fits", 64, {"bytes at ", "0100H", " go over"}, true},
+        {"one byte over", 20, {"0123456789", "abcdefghij", "!"}, false},
+        {"the first piece over", 8, {"longer than eight", " and more"}, false},
+        {"much longer", 32, {std::string(300, 'x'), std::string(700, 'y')}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr char kGuard = '#';
+        std::string buffer(c.room + 32, kGuard);
+        pellux::MessageText message;
+        message.startIn(buffer.data(), c.room);
+        std::string expected;
+        for (const std::string& piece : c.pieces) {
+            // Numbers go in by fixed moves of 16 bytes: they need the room too.
+            pellux::appendUnsigned(message, 7);
+            message += piece;
+            expected += "7" + piece;
+        }
+        EXPECT_EQ(message.view(), expected);
+        EXPECT_EQ(message.isIn(buffer.data()), c.staysInRoom);
+        EXPECT_EQ(buffer.substr(c.room), std::string(32, kGuard));
+        if (c.staysInRoom) {
+            EXPECT_EQ(buffer.substr(0, expected.size()), expected);
+        }
+        message.clear();
+        message += std::string_view("next");
+        EXPECT_EQ(message.view(), "next");
+        EXPECT_FALSE(message.isIn(buffer.data()));
     }
 }
 

@@ -3,6 +3,7 @@
 // the warnings on and off.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,93 @@ TEST(Warnings, SourcePiecesOfAFormedMessageAreShownAsGlyphs) {
         EXPECT_NE(run.standardError.find(c.shown), std::string::npos) << run.standardError;
         for (const char raw : {'\x01', '\x7F', '\x80', '\xFF'})
             EXPECT_EQ(run.standardError.find(raw), std::string::npos) << run.standardError;
+    }
+}
+
+// Where standard error is the only sink of the warnings, each is formed
+// straight where its line goes out: the lines are those of a run that
+// also collects them, whatever the message holds and wherever in the held
+// buffer it starts.
+TEST(Warnings, StandardErrorAloneGetsTheLinesItGetsBesideOtherSinks) {
+    std::string manyLines;
+    for (int i = 0; i < 3000; ++i) manyLines += " MVI A,1+2+3\n";
+    std::string pastTheTop = " ORG 0FFF0H\n";
+    for (int i = 0; i < 40; ++i) pastTheTop += " MVI A,1+2+3\n";
+    struct Case {
+        const char* name;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"a warning of each kind of text", " MVI A,1+2+3\n MOV A,B,C\n DB 7/2\n"},
+        {"source bytes shown as glyphs", " MVI A,'\x01'+2+3\n MVI A,'\x7F'+2+3\n MOV A,B,\x1b[2J\n"},
+        {"a long operand with a glyph", " MVI A,'\x01'+2+" + std::string(60, '3') + "\n"},
+        {"many lines across the buffer's end", manyLines},
+        {"bytes past 0FFFFH over those of earlier lines", pastTheTop + " ORG 0\n" + pastTheTop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = c.source + " END\n";
+        const MemoryRun collected = MemoryRun::assemble(source, true);
+        ASSERT_NE(collected.standardError, "");
+        for (const auto way : {MemoryRun::StandardError::Alone, MemoryRun::StandardError::AloneHeld}) {
+            MemoryRun alone;
+            alone.options.warnings = true;
+            alone.standardErrorAs = way;
+            alone.files.files["prog.asm"] = source;
+            alone.run({"prog"});
+            EXPECT_EQ(alone.standardError, collected.standardError);
+            EXPECT_TRUE(alone.diagnostics.all.empty());
+        }
+    }
+}
+
+// Each line of standard error names its line: counted on from the line
+// before (past 9, 99 and 999) or formed anew after a gap or a change of
+// kind, with the warnings alone and beside other sinks.
+TEST(Warnings, StandardErrorNamesTheLineOfEachWarning) {
+    enum class Gives { Nothing, Warning, Error };
+    struct Case {
+        const char* name;
+        std::function<Gives(int)> lineGives;
+    };
+    const Case cases[] = {
+        {"every line", [](int) { return Gives::Warning; }},
+        {"every third line", [](int line) { return line % 3 == 0 ? Gives::Warning : Gives::Nothing; }},
+        {"errors where the digits change",
+         [](int line) {
+             return line == 10 || line == 99 || line == 100 || line == 1000 ? Gives::Error : Gives::Warning;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source;
+        std::string expected;
+        for (int line = 1; line <= 1100; ++line) {
+            const Gives gives = c.lineGives(line);
+            source += gives == Gives::Warning ? " MVI A,1+2+3\n" : gives == Gives::Error ? " FOO\n" : " NOP\n";
+            if (gives != Gives::Nothing)
+                expected += "prog.asm:" + std::to_string(line) + (gives == Gives::Warning ? ": warning: " : ": error: ") +
+                            "\n";
+        }
+        source += " END\n";
+        for (const auto way : {MemoryRun::StandardError::WithCollector, MemoryRun::StandardError::AloneHeld}) {
+            MemoryRun run;
+            run.options.warnings = true;
+            run.options.gnuErrors = true;
+            run.standardErrorAs = way;
+            run.files.files["prog.asm"] = source;
+            run.run({"prog"});
+            // Each line cut to its head.
+            std::string heads;
+            for (std::size_t at = 0; at < run.standardError.size();) {
+                const std::size_t end = run.standardError.find('\n', at);
+                const std::size_t kind = run.standardError.find(": ", run.standardError.find(':', at) + 1);
+                const std::size_t headEnd = run.standardError.find(": ", kind + 2) + 2;
+                heads += run.standardError.substr(at, std::min(headEnd, end) - at) + "\n";
+                at = end + 1;
+            }
+            EXPECT_EQ(heads, expected);
+        }
     }
 }
 

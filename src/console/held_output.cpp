@@ -65,6 +65,17 @@ void HeldOutput::writeJoinedLine(std::string_view head, std::string_view text) {
     held_ = static_cast<std::sig_atomic_t>(forming_);
 }
 
+std::span<char> HeldOutput::roomInLine(std::size_t wanted) {
+    if (spilling_) return {};
+    if (kSize - forming_ < wanted) empty();
+    return {buffer_.get() + forming_, kSize - forming_};
+}
+
+void HeldOutput::endLineWritten(std::size_t bytes) {
+    forming_ += std::min(bytes, kSize - forming_);
+    endLine();
+}
+
 void HeldOutput::makeRoom(std::size_t bytes) {
     empty();
     if (forming_ + bytes <= kSize) return;

@@ -36,6 +36,10 @@ public:
     void append(std::string_view piece) override;
     void endLine() override;
     void writeJoinedLine(std::string_view head, std::string_view text) override;
+    // The rest of the buffer, the lines held written out first when it has
+    // less than wanted bytes; none while a long line goes out as formed.
+    std::span<char> roomInLine(std::size_t wanted) override;
+    void endLineWritten(std::size_t bytes) override;
     // Writes the lines held; the one being formed stays.
     void flush();
     // Async-signal-safe: writes what is held unless the handler interrupted

@@ -9,10 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "core/message_text.h"
 #include "core/numeric.h"
 #include "core/shortest_float.h"
 
 namespace pellux {
+
+// The most bytes that an append of a number below writes: the general
+// decimal form, 20 digits of an unsigned count, or a move of 16.
+inline constexpr std::size_t kMaxNumberText = kShortestFloatSize;
+static_assert(kMaxNumberText >= 20 && kMaxNumberText >= MessageCursor::kShort);
 
 // Appends length bytes of piece, from which 16 bytes may be read.
 template <typename Text>
@@ -85,8 +91,10 @@ void appendDecimalGeneral(Text& out, float value) {
     out.append(text, static_cast<std::size_t>(end - text));
 }
 
+// Inlined: most values in a message are whole, and the call cost about as
+// much as forming their digits.
 template <typename Text>
-void appendDecimal(Text& out, float value) {
+[[gnu::always_inline]] inline void appendDecimal(Text& out, float value) {
     // -0 is whole and reads "0", as its truncation does.
     if (std::fabs(value) < 1e9f) {
         const auto whole = static_cast<std::int32_t>(value);

@@ -41,8 +41,9 @@ static_assert(static_cast<int>(WarningCause::Count) <= 32, "one bit a cause per 
 class WarningReporter {
 public:
     virtual ~WarningReporter() = default;
-    // False when the cause was given on this line already.
-    virtual bool wants(WarningCause cause) const = 0;
+    // False when the cause was given on this line already (asked before
+    // every message is made, so not through a virtual call).
+    bool wants(WarningCause cause) const { return (givenOnLine_ & bitOf(cause)) == 0; }
     // A warning about field, a view of the line's text (empty: the line).
     virtual void warnIn(WarningCause cause, std::string_view field, std::string_view message) = 0;
     void warn(WarningCause cause, std::string_view message) { warnIn(cause, {}, message); }
@@ -65,19 +66,27 @@ public:
     template <typename WriteMessage>
     void warnWritten(WarningCause cause, std::string_view field, WriteMessage writeMessage) {
         if (!wants(cause)) return;
-        message_.clear();
-        writeMessage(message_);
-        warnWrittenIn(cause, field, message_);
+        MessageText& message = startWritten();
+        writeMessage(message);
+        warnWrittenIn(cause, field, message);
     }
 
 protected:
+    // The buffer that the message of warnWritten is formed in, emptied; a
+    // subclass may have it formed where the warning goes out.
+    virtual MessageText& startWritten() {
+        message_.clear();
+        return message_;
+    }
     // warnIn for a message of warnWritten, which knows whether it is plain
     // ASCII.
     virtual void warnWrittenIn(WarningCause cause, std::string_view field, const MessageText& message) {
         warnIn(cause, field, message.view());
     }
-    // The buffer of warnWritten, for the writers of a subclass.
-    MessageText& messageBuffer() { return message_; }
+
+    static std::uint32_t bitOf(WarningCause cause) { return std::uint32_t{1} << static_cast<unsigned>(cause); }
+    // The causes given on the current line, one bit each.
+    std::uint32_t givenOnLine_ = 0;
 
 private:
     MessageText message_;

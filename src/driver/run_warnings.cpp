@@ -42,14 +42,21 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
     if (earlier == 0) return;
     warnings.lines.warnWrittenNaming(
         WarningCause::OverwrittenBytes, [&](MessageText& message, RelatedLocation& related) {
-            message += "bytes at "sv;
-            appendHexadecimal(message, static_cast<std::uint32_t>(at), 4);
             constexpr std::string_view kLine = "line "sv;
-            message += " go over bytes that line "sv;
-            const std::size_t named = message.size() - kLine.size();
-            appendUnsigned(message, earlier);
-            const std::size_t namedLength = message.size() - named;
-            message += " produced there: the HEX file holds records of both for the same addresses"sv;
+            constexpr std::string_view kBefore = " go over bytes that line "sv;
+            constexpr std::string_view kAfter = " produced there: the HEX file holds records of both for the same addresses"sv;
+            std::size_t named = 0;
+            std::size_t namedLength = 0;
+            message.writeBounded(9 + kBefore.size() + kAfter.size() + 2 * kMaxNumberText, [&](MessageCursor& out) {
+                const char* const start = out.end();
+                out += "bytes at "sv;
+                appendHexadecimal(out, static_cast<std::uint32_t>(at), 4);
+                out += kBefore;
+                named = static_cast<std::size_t>(out.end() - start) - kLine.size();
+                appendUnsigned(out, earlier);
+                namedLength = static_cast<std::size_t>(out.end() - start) - named;
+                out += kAfter;
+            });
             related.role = RelatedRole::OverwrittenBytes;
             related.physicalLine = earlier;
             related.listingLine = static_cast<std::uint64_t>(warnings.listingLineOf(earlier));
@@ -92,16 +99,19 @@ void warnAboutLineBytes(RunWarnings& warnings, const FinishedLine& line, const H
     }
     first = static_cast<double>(line.nextAddress) - count;
     if (insideAddressSpace(first, first + count - 1.0)) return;
+    constexpr std::string_view kTail = ", wrap around into 0000H and up"sv;
     warnings.lines.warnWritten(WarningCause::PastAddressSpace, [&](MessageText& message) {
-        const bool inRange = first >= -32768.0 && first <= 65535.0;
-        const float start = static_cast<float>(first);
-        message += head;
-        if (inRange) {
-            appendWord(message, start);
-        } else {
-            appendDecimal(message, start);
-        }
-        message += ", wrap around into 0000H and up"sv;
+        message.writeBounded(head.size() + kMaxNumberText + kTail.size(), [&](MessageCursor& out) {
+            const bool inRange = first >= -32768.0 && first <= 65535.0;
+            const float start = static_cast<float>(first);
+            out += head;
+            if (inRange) {
+                appendWord(out, start);
+            } else {
+                appendDecimal(out, start);
+            }
+            out += kTail;
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "output/diagnostics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.h"
 #include "core/warning_text.h"
@@ -49,17 +50,7 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
         headLength_ = sourceLength_;
         return;
     }
-    if (headLength_ == sourceLength_ || diagnostic.physicalLine != lastLine_ || diagnostic.severity != lastSeverity_) {
-        lastLine_ = diagnostic.physicalLine;
-        lastSeverity_ = diagnostic.severity;
-        // Up to 20 digits and 11 bytes of kind.
-        char digits[20];
-        char* const end = digits + sizeof digits;
-        char* at = std::copy(decimalDigitsBefore(end, lastLine_), end, head_.data() + sourceLength_);
-        at = std::copy_n(error ? ": error: " : ": warning: ", error ? 9 : 11, at);
-        headLength_ = static_cast<std::size_t>(at - head_.data());
-    }
-    const std::string_view head(head_.data(), headLength_);
+    const std::string_view head = headOf(diagnostic.physicalLine, diagnostic.severity);
     if (diagnostic.plainAscii) {
         out_->writeJoinedLine(head, diagnostic.message);
     } else {
@@ -71,6 +62,87 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
     writeMacroCallLines(*out_, diagnostic);
     lastLine_ = 0;
     headLength_ = sourceLength_;
+}
+
+std::string_view GnuErrorLines::headOf(std::uint64_t physicalLine, Severity severity) {
+    const bool formed = headLength_ != sourceLength_ && severity == lastSeverity_;
+    if (formed && physicalLine == lastLine_) return {head_.data(), headLength_};
+    if (formed && physicalLine == lastLine_ + 1) {
+        // The next line: its number counted up in place, unless a digit
+        // more is needed.
+        const std::size_t kindLength = severity == Severity::Error ? 9 : 11;
+        std::size_t at = headLength_ - kindLength;
+        while (at > sourceLength_ && head_[at - 1] == '9') head_[--at] = '0';
+        if (at > sourceLength_) {
+            ++head_[at - 1];
+            lastLine_ = physicalLine;
+            return {head_.data(), headLength_};
+        }
+    }
+    lastLine_ = physicalLine;
+    lastSeverity_ = severity;
+    const bool error = severity == Severity::Error;
+    // Up to 20 digits, then 11 bytes of kind, formed in a scratch buffer
+    // and moved in 32 fixed bytes (kMiddleRoom holds them).
+    static_assert(kMiddleRoom >= 32);
+    char scratch[64] = {};
+    char* const end = scratch + 20;
+    const char* const at = decimalDigitsBefore(end, lastLine_);
+    std::memcpy(end, error ? ": error:   " : ": warning: ", 11);
+    std::memcpy(head_.data() + sourceLength_, at, 32);
+    headLength_ = sourceLength_ + static_cast<std::size_t>(end - at) + (error ? 9 : 11);
+    return {head_.data(), headLength_};
+}
+
+bool GnuErrorLines::takesWarningTexts(std::string_view file) const {
+    return warnings_ && file == std::string_view(head_).substr(0, sourceLength_ - 1);
+}
+
+MessageText& GnuErrorLines::startWarning(std::uint64_t physicalLine) {
+    // Room for most messages; a longer one moves to the buffer of its own.
+    constexpr std::size_t kMessageRoom = 512;
+    const std::string_view head = headOf(physicalLine, Severity::Warning);
+    const std::size_t wanted = head.size() + kHeadStep + kMessageRoom;
+    const std::span<char> room = held_ ? held_->roomInLine(wanted) : out_->roomInLine(wanted);
+    if (room.size() < wanted) {
+        out_->append(head);
+        headInRoom_ = 0;
+        room_ = nullptr;
+        message_.clear();
+        return message_;
+    }
+    // The head in steps of fixed moves (head_ and the room have the bytes
+    // for the last one), the message behind it.
+    for (std::size_t at = 0; at < head.size(); at += kHeadStep)
+        std::memcpy(room.data() + at, head.data() + at, kHeadStep);
+    headInRoom_ = head.size();
+    room_ = room.data() + head.size();
+    message_.startIn(room.data() + head.size(), room.size() - head.size());
+    return message_;
+}
+
+void GnuErrorLines::finishWarning(const MessageText& message) {
+    const bool inRoom = room_ != nullptr && message.isIn(room_);
+    if (inRoom && message.plainAscii()) {
+        room_ = nullptr;
+        if (held_) {
+            held_->endLineWritten(headInRoom_ + message.size());
+        } else {
+            out_->endLineWritten(headInRoom_ + message.size());
+        }
+        return;
+    }
+    // The bytes are moved out of the room before the head goes where it
+    // already stands and the glyphs or the bytes behind it.
+    glyphSource_.assign(message.view());
+    if (room_ != nullptr) out_->append(std::string_view(head_.data(), headInRoom_));
+    room_ = nullptr;
+    if (message.plainAscii()) {
+        out_->append(glyphSource_);
+    } else {
+        appendCp437AsUtf8(*out_, glyphSource_);
+    }
+    out_->endLine();
 }
 
 void ListingErrors::report(const Diagnostic& diagnostic) {

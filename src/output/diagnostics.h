@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/held_output.h"
 #include "console/line_sink.h"
 #include "core/current_line.h"
 #include "core/diagnostic.h"
+#include "core/message_text.h"
 #include "core/fault_reporter.h"
 #include "core/pass_control.h"
 #include "output/listing.h"
@@ -28,20 +30,41 @@ std::string macroCallNote(const Diagnostic& diagnostic);
 class GnuErrorLines final : public DiagnosticSink {
 public:
     GnuErrorLines(const std::string& sourceName, LineSink& out, bool errors, bool warnings)
-        : out_(&out), head_(sourceName + ':'), errors_(errors), warnings_(warnings) {
-        head_.resize(sourceLength_ + kMiddleRoom);
+        : out_(&out),
+          held_(dynamic_cast<HeldOutput*>(&out)),
+          head_(sourceName + ':'),
+          errors_(errors),
+          warnings_(warnings) {
+        head_.resize(sourceLength_ + kMiddleRoom + kHeadStep);
     }
 
     // The message may hold source bytes: they are shown as glyphs.
     void report(const Diagnostic& diagnostic) override;
     bool readsColumns() const override { return false; }
 
+    // Whether the warnings of file may come as texts, with no Diagnostic:
+    // they are on, and of the source itself. Where this is their only sink
+    // (WarningLines), startWarning gives the buffer that the message of one
+    // on physicalLine is formed in, the room behind its head in the held
+    // buffer where there is one, and finishWarning writes the line.
+    bool takesWarningTexts(std::string_view file) const;
+    MessageText& startWarning(std::uint64_t physicalLine);
+    void finishWarning(const MessageText& message);
+
 private:
+    // "SOURCE:LINE: KIND: " of a report on physicalLine of the source.
+    std::string_view headOf(std::uint64_t physicalLine, Severity severity);
+
     LineSink* out_;
+    // out_ when it is the held standard error, whose room is asked for
+    // with a direct call.
+    HeldOutput* held_;
     // "SOURCE:", then "LINE: KIND: " of the report made last, written in
     // place (headLength_ bytes in all): a line that gives several warnings
     // has its head formed once.
     static constexpr std::size_t kMiddleRoom = 40;
+    // The head goes into the room of a warning in moves of this many bytes.
+    static constexpr std::size_t kHeadStep = 32;
     std::string head_;
     std::size_t sourceLength_ = head_.size();
     std::size_t headLength_ = sourceLength_;
@@ -49,6 +72,13 @@ private:
     Severity lastSeverity_ = Severity::Error;
     bool errors_;
     bool warnings_;
+    // The warning being formed, and the room of out_ it was started in
+    // (null for none) behind the headInRoom_ bytes of its head.
+    MessageText message_;
+    const char* room_ = nullptr;
+    std::size_t headInRoom_ = 0;
+    // The bytes of a message shown as glyphs, moved out of the room first.
+    std::string glyphSource_;
 };
 
 // An error in the listing, "****MESSAGE in N below." above its statement.

@@ -37,18 +37,22 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
     if (!isDigit(right.back())) return;  // hexadecimal or binary: no sign inside
     const std::size_t read = decimalLength(right);
     if (read == right.size()) return;
+    // The constant pieces, two numbers and three pieces of the text.
+    const std::size_t maxLength = 91 + 2 * kMaxNumberText + 3 * text.size();
     warnings.warnWritten(WarningCause::IgnoredText, right, [&](MessageText& message) {
-        message += "only one operator counts: in "sv;
-        message.appendSource(text);
-        message += " the right term "sv;
-        message.appendSource(right);
-        message += " is read as "sv;
-        appendDecimal(message, facts.rightValue);
-        message += ", so the value is "sv;
-        appendDecimal(message, operand.operandValue);
-        message += " and "sv;
-        message.appendSource(right.substr(read));
-        message += " is ignored"sv;
+        message.writeBounded(maxLength, [&](MessageCursor& out) {
+            out += "only one operator counts: in "sv;
+            out.appendSource(text);
+            out += " the right term "sv;
+            out.appendSource(right);
+            out += " is read as "sv;
+            appendDecimal(out, facts.rightValue);
+            out += ", so the value is "sv;
+            appendDecimal(out, operand.operandValue);
+            out += " and "sv;
+            out.appendSource(right.substr(read));
+            out += " is ignored"sv;
+        });
     });
 }
 

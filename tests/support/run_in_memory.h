@@ -7,6 +7,7 @@
 
 #include "lines_to.h"
 #include "console/batch_console.h"
+#include "console/held_output.h"
 #include "files/memory_files.h"
 #include "driver/assembly_state.h"
 #include "driver/pass_driver.h"
@@ -41,15 +42,25 @@ struct MemoryRun {
     RunOptions options;
     // Called after each line of each pass, as the passes see it.
     LineObserver observer;
+    // How standard error is taken: line by line with the diagnostics also
+    // collected, line by line alone, or alone into a held buffer as the
+    // program holds it.
+    enum class StandardError { WithCollector, Alone, AloneHeld };
+    StandardError standardErrorAs = StandardError::WithCollector;
 
     RunOutcome run(const std::vector<std::string>& arguments) {
         BatchConsole console(consoleText, nullptr);
         LinesTo errorLines{[this](const std::string& line) { standardError += line + "\n"; }};
-        Platform platform{console, files, errorLines, fixedListingTime};
-        platform.diagnostics = &diagnostics;
+        StringSink heldText;
+        HeldOutput held(heldText, -1);
+        LineSink& errors = standardErrorAs == StandardError::AloneHeld ? static_cast<LineSink&>(held) : errorLines;
+        Platform platform{console, files, errors, fixedListingTime};
+        if (standardErrorAs == StandardError::WithCollector) platform.diagnostics = &diagnostics;
         AssemblyState state(platform, options);
         outcome = runAssembler(arguments, state, observer);
         console.flush();
+        held.flush();
+        standardError += heldText.text;
         return outcome;
     }
 
