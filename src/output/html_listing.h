@@ -1,9 +1,10 @@
 #pragma once
 // The HTML listing made in pass 2: the statement lines as the listing shows
 // them, each with an anchor for its line number, the label uses linked to
-// their definitions and the definitions to the symbol table, the error
-// lines above their statements. The lines go to a temporary file as they
-// come; the page around them is written at the end (html_page.h).
+// their definitions and the definitions to the symbol table (a macro's
+// calls to its definition and the definition to its row of calls), the
+// error lines above their statements. The lines go to a temporary file as
+// they come; the page around them is written at the end (html_page.h).
 #include <cstdint>
 #include <memory>
 #include <string>
