@@ -4,7 +4,9 @@
 // beside it as include/FILE; the listing, HEX file, cross-reference file
 // (when one is made), the console text, the exit status with standard
 // error must equal NAME.lst, NAME.hex, NAME.crf, NAME.console and
-// NAME.status. PELLUX_UPDATE_GOLDEN=1 rewrites them (read their diff).
+// NAME.status. Where NAME.html exists, the run is made once more with
+// --html: the page must equal it, be a valid page, and the other files stay
+// the same. PELLUX_UPDATE_GOLDEN=1 rewrites them (read their diff).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 
 #include "driver/run_options.h"
 #include "golden_files.h"
+#include "output_agreement.h"
 
 namespace fs = std::filesystem;
 using pellux::testing::MemoryRun;
@@ -35,13 +38,34 @@ TEST_P(ExtendedGolden, OutputsMatchTheExpectedFiles) {
     const std::string name = GetParam();
     const pellux::CommandLine command = pellux::parseCommandLine(argumentsOf(name));
     ASSERT_EQ(command.action, pellux::CommandAction::Run);
-    MemoryRun run;
-    run.options = command.options;
-    run.files.files[name + ".asm"] = readFile(kDir / (name + ".asm"));
-    for (const auto& entry : fs::directory_iterator(kDir / "include"))
-        run.files.files["include/" + entry.path().filename().string()] = readFile(entry.path());
-    run.run(command.sources);
+    const auto assemble = [&](bool page) {
+        MemoryRun run;
+        run.options = command.options;
+        run.options.htmlListing = page;
+        run.files.files[name + ".asm"] = readFile(kDir / (name + ".asm"));
+        for (const auto& entry : fs::directory_iterator(kDir / "include"))
+            run.files.files["include/" + entry.path().filename().string()] = readFile(entry.path());
+        run.run(command.sources);
+        return run;
+    };
+    MemoryRun run = assemble(false);
     pellux::testing::expectGoldenFiles(kDir, name, run);
+
+    const fs::path expectedPage = kDir / (name + ".html");
+    if (!fs::exists(expectedPage)) return;
+    MemoryRun withPage = assemble(true);
+    const std::string& page = withPage.files.files[name + ".html"];
+    if (pellux::testing::updatingGoldenFiles()) {
+        pellux::testing::writeFile(expectedPage, page);
+        return;
+    }
+    EXPECT_EQ(readFile(expectedPage), page) << "differs from " << expectedPage;
+    EXPECT_EQ(pellux::agreement::checkHtmlPage(page), "");
+    EXPECT_EQ(withPage.outcome.exitStatus, run.outcome.exitStatus);
+    for (const char* extension : {".lst", ".hex", ".crf"}) {
+        const std::string file = name + extension;
+        EXPECT_EQ(run.files.files[file], withPage.files.files[file]) << file;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtendedGolden, ::testing::ValuesIn(pellux::testing::goldenCases(kDir)),

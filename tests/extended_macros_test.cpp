@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extended/macros.h"
+#include "output_agreement.h"
 #include "run_in_memory.h"
 
 using pellux::CollectedDiagnostic;
@@ -244,17 +245,67 @@ TEST(MacroListing, MarksExpandedLinesAndListsOnlyTheirCodeWhenAsked) {
 
 namespace {
 
-TEST(MacroPage, LinksEachCallToTheDefinitionAndTheDefinitionToTheFirstCall) {
+std::string macroPage(const std::string& source, bool codeOnly) {
     MemoryRun run;
     run.options.extended = true;
     run.options.htmlListing = true;
-    run.files.files["prog.asm"] = " NOP\nTWICE MACRO\n NOP\n ENDM\n TWICE\nLBL: twice\n END\n";
+    run.options.macroCodeOnly = codeOnly;
+    run.files.files["prog.asm"] = source;
     run.run({"prog"});
-    const std::string& page = run.page();
-    EXPECT_NE(page.find(R"(<span id="L5">                 5   <a href="#L2">TWICE</a></span>)"), std::string::npos);
-    EXPECT_NE(page.find(R"(<a href="#L2">twice</a></span>)"), std::string::npos);
-    EXPECT_NE(page.find(R"(<span id="L2">                 2  <a href="#L5">TWICE</a> MACRO</span>)"), std::string::npos);
-    EXPECT_EQ(page.find(R"(<a href="#L2">NOP</a>)"), std::string::npos);
+    EXPECT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(pellux::agreement::checkHtmlPage(run.page()), "");
+    return run.page();
+}
+
+struct PageCase {
+    const char* what;
+    const char* source;
+    bool codeOnly;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+};
+
+const PageCase kPageCases[] = {
+    {"calls, one never called, one defined again",
+     " NOP\nTWICE MACRO\n NOP\n ENDM\n TWICE\nLBL: twice\nunused MACRO X\n DB X\n ENDM\n TWICE\n"
+     "TWICE MACRO\n DB 2\n ENDM\n TWICE\n END\n",
+     false,
+     {
+         // Each call's name to the definition it expands.
+         R"(<span id="L5">                 5   <a href="#L2">TWICE</a></span>)",
+         R"(<span id="L7">                 7  <a class="d" href="#S1">LBL</a>: <a href="#L2">twice</a></span>)",
+         R"(<span id="L12">                12   <a href="#L2">TWICE</a></span>)",
+         R"(<span id="L17">                17   <a href="#L14">TWICE</a></span>)",
+         // Each definition's name to its row.
+         R"(<span id="L2">                 2  <a class="d" href="#M2">TWICE</a> MACRO</span>)",
+         R"(<span id="L9">                 9  <a class="d" href="#M9">unused</a> MACRO X</span>)",
+         R"(<span id="L14">                14  <a class="d" href="#M14">TWICE</a> MACRO</span>)",
+         // The rows by name in any case, each with every call.
+         "<tr id=\"M2\"><td><a href=\"#L2\">TWICE</a></td><td>2</td><td><a href=\"#L5\">5</a> <a href=\"#L7\">7</a> "
+         "<a href=\"#L12\">12</a></td></tr>\r\n"
+         "<tr id=\"M14\"><td><a href=\"#L14\">TWICE</a></td><td>14</td><td><a href=\"#L17\">17</a></td></tr>\r\n"
+         "<tr id=\"M9\"><td><a href=\"#L9\">unused</a></td><td>9</td><td></td></tr>\r\n",
+         R"(<a href="#symbols">Symbol table</a> · <a href="#macros">Macros</a></p>)",
+     },
+     {R"(<a href="#L2">NOP</a>)"}},
+    {"a definition hidden in an expansion",
+     "OUTER MACRO\nINNER MACRO\n DB 1\n ENDM\n ENDM\n OUTER\n INNER\n END\n",
+     true,
+     {R"(<span id="L10">                10   INNER</span>)",
+      "<tr id=\"M1\"><td><a href=\"#L1\">OUTER</a></td><td>1</td><td><a href=\"#L6\">6</a></td></tr>\r\n</tbody>"},
+     {R"(id="M7")"}},
+    {"no macro", " NOP\nREPT 2\n NOP\n ENDM\n END\n", false, {}, {R"(id="macros")", R"(href="#M)"}},
+};
+
+TEST(MacroPage, LinksEachCallToItsDefinitionAndEachDefinitionToItsRowOfCalls) {
+    for (const PageCase& c : kPageCases) {
+        SCOPED_TRACE(c.what);
+        const std::string page = macroPage(c.source, c.codeOnly);
+        for (const char* fragment : c.present)
+            EXPECT_NE(page.find(fragment), std::string::npos) << c.what << ": " << fragment;
+        for (const char* fragment : c.absent)
+            EXPECT_EQ(page.find(fragment), std::string::npos) << c.what << ": " << fragment;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Huge sources, in memory: a line of fifty megabytes, a million lines, a
-// million IFs one inside the other.
+// million IFs one inside the other, a macro called 10^5 times.
 // Each takes seconds, hence the label "slow".
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checked_run.h"
@@ -72,6 +73,33 @@ TEST(HugeSources, AMillionNestedIfsStopAtTheDeepestNesting) {
         EXPECT_EQ(errors, c.errors) << c.name;
         EXPECT_EQ(run.hex(), ":00000001FF\r\n") << c.name;
     }
+}
+
+// -x --html: the macro's row on the page links every call, and the page
+// grows by a line and a link a call, not more.
+TEST(HugeSources, AMacroCalledOnAHundredThousandLines) {
+    constexpr int kCalls = 100000;
+    std::string source = "ONE MACRO\n ; no code\n ENDM\n";
+    for (int i = 0; i < kCalls; ++i) source += " ONE\n";
+    MemoryRun run;
+    run.options.extended = true;
+    run.options.htmlListing = true;
+    run.files.files["prog.asm"] = source + " END\n";
+    run.run({"prog"});
+    ASSERT_EQ(run.outcome.exitStatus, 0) << run.standardError;
+    const std::string& page = run.page();
+    EXPECT_EQ(pellux::agreement::checkHtmlPage(page), "");
+    const std::size_t row = page.find("<tr id=\"M1\">");
+    ASSERT_NE(row, std::string::npos);
+    const std::string_view rowText = std::string_view(page).substr(row, page.find("</tr>", row) - row);
+    std::size_t links = 0;
+    for (std::size_t at = rowText.find("<a href"); at != std::string_view::npos; at = rowText.find("<a href", at + 1))
+        ++links;
+    EXPECT_EQ(links, kCalls + 1u);  // the name's link to the definition besides
+    // The calls are lines 4, 6, ...: each followed by the line of its expansion.
+    EXPECT_NE(rowText.find(">4</a> <a href=\"#L6\">6</a>"), std::string_view::npos);
+    EXPECT_NE(rowText.find("<a href=\"#L" + std::to_string(2 * kCalls + 2) + "\">"), std::string_view::npos);
+    EXPECT_LT(page.size(), 200u * kCalls);
 }
 
 }  // namespace

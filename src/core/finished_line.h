@@ -39,12 +39,13 @@ struct FinishedLine {
     // included file, and a line not assembled (a false IF) marked too.
     char includedMark = ' ';
     bool notAssembled = false;
-    // Where a macro's name stands in the text and the listing's number of
-    // the line the page links it to: on a call its definition, on its
-    // definition the first call (0: no link).
+    // Where a macro's name stands in the text: on a call, with the listing's
+    // number of the line defining the macro it expands (0: no call); on a
+    // definition the pass before closed with ENDM, with definesMacro set.
     std::size_t macroNameAt = 0;
     std::size_t macroNameLength = 0;
-    std::int64_t macroLinkedTo = 0;
+    std::int64_t macroDefinedOn = 0;
+    bool definesMacro = false;
 };
 
 // Takes each line of the pass that writes, as the outputs take it.

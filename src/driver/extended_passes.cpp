@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -176,9 +175,10 @@ private:
     // The line indexes of the bodies left without ENDM in this pass and the one before.
     std::unordered_set<std::uint64_t> unclosedBodies_;
     std::unordered_set<std::uint64_t> unclosedBefore_;
-    // The listing line of each macro's first call, by that of its definition: this pass's and the one before's.
-    std::unordered_map<std::int64_t, std::int64_t> firstCalls_;
-    std::unordered_map<std::int64_t, std::int64_t> firstCallBefore_;
+    // The listing lines of the macro definitions closed by ENDM, in this pass and the one before: the page
+    // gives a definition its row when it is one the writing pass will close too.
+    std::unordered_set<std::int64_t> macrosDefined_;
+    std::unordered_set<std::int64_t> macrosDefinedBefore_;
 };
 
 std::string unclosedBodyMessage(const extended::ExpansionPlan& plan) {
@@ -242,18 +242,17 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
                         const AssembledStatement& line, char mark) {
     PassControl& run = state_.run;
     const auto count = static_cast<std::int32_t>(line.advance);
-    // The page links a call to its definition, a definition to its first call.
+    // The page links a call to its definition, a definition to its row of calls.
     extended::ColumnRange macroName;
-    std::int64_t macroLink = 0;
+    std::int64_t macroDefinedOn = 0;
+    bool definesMacro = false;
     if (line.call) {
         macroName = line.call->name;
-        macroLink = line.call->definedOn;
-    } else if (line.opensBody && line.opensBody->plan.kind == extended::ExpansionKind::Macro) {
-        const auto firstCall = firstCallBefore_.find(run.lineNumber);
-        if (firstCall != firstCallBefore_.end()) {
-            macroName = line.opensBody->name;
-            macroLink = firstCall->second;
-        }
+        macroDefinedOn = line.call->definedOn;
+    } else if (line.opensBody && line.opensBody->plan.kind == extended::ExpansionKind::Macro &&
+               macrosDefinedBefore_.contains(run.lineNumber)) {
+        macroName = line.opensBody->name;
+        definesMacro = true;
     }
     const float address = static_cast<float>(line.origin ? *line.origin : line.address);
     const FinishedLine finished{.lineNumber = run.lineNumber,
@@ -273,7 +272,8 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
                                 .notAssembled = line.skipped,
                                 .macroNameAt = macroName.begin,
                                 .macroNameLength = macroName.size(),
-                                .macroLinkedTo = macroLink};
+                                .macroDefinedOn = macroDefinedOn,
+                                .definesMacro = definesMacro};
     if (writer.recorder) {
         if (!line.label.empty()) writer.recorder->labelDefined(line.label);
         for (std::string_view name : line.uses) writer.recorder->labelUsed(name);
@@ -347,6 +347,7 @@ void ExtendedRun::record(const std::string& text, const LineSource& source, Asse
                                     .body = finished_->body,
                                     .physicalLine = finished_->opening.physicalLine,
                                     .listingLine = finished_->opening.listingLine});
+        macrosDefined_.insert(finished_->opening.listingLine);
         finished_.reset();
     } else if (!mayExpand(line)) {
         finished_.reset();
@@ -404,8 +405,8 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     recording_.reset();
     unclosedBefore_ = std::move(unclosedBodies_);
     unclosedBodies_.clear();
-    firstCallBefore_ = std::move(firstCalls_);
-    firstCalls_.clear();
+    macrosDefinedBefore_ = std::move(macrosDefined_);
+    macrosDefined_.clear();
     expansionDepth_ = 0;
     expandedLines_ = 0;
     localCounter_ = 0;
@@ -527,7 +528,6 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             } else if (line.exitsExpansion) {
                 leaveExpansion();
             } else if (line.call && !ended) {
-                firstCalls_.try_emplace(line.call->definedOn, run.lineNumber);
                 expand(std::move(line.call->body), std::move(line.call->plan),
                        {source.shownName(), source.physicalLine(), run.lineNumber});
             } else if (finished_) {

@@ -142,6 +142,24 @@ void HtmlListing::noteDefinitionOn(const FinishedLine& line) {
     }
 }
 
+void HtmlListing::linkMacroName(const FinishedLine& line) {
+    if (line.macroNameLength == 0 || line.macroNameAt > line.text.size() ||
+        line.macroNameLength > line.text.size() - line.macroNameAt)
+        return;
+    if (line.definesMacro) {
+        if (!macroRowOf_.try_emplace(line.lineNumber, macros_.size()).second) return;
+        macros_.push_back({std::string(line.text.substr(line.macroNameAt, line.macroNameLength)), line.lineNumber, {}});
+        links_.push_back({line.macroNameAt, line.macroNameLength, 'M', line.lineNumber});
+        return;
+    }
+    // A definition not listed (hidden with the expansion holding it) has no line to link to.
+    if (line.macroDefinedOn <= 0) return;
+    const auto row = macroRowOf_.find(line.macroDefinedOn);
+    if (row == macroRowOf_.end()) return;
+    macros_[row->second].calls.add(line.lineNumber);
+    links_.push_back({line.macroNameAt, line.macroNameLength, 'L', line.macroDefinedOn});
+}
+
 std::int64_t HtmlListing::listingLineOf(std::uint64_t physicalLine) const {
     const auto before = std::lower_bound(unnumbered_.begin(), unnumbered_.end(), physicalLine) - unnumbered_.begin();
     return static_cast<std::int64_t>(physicalLine) - before;
@@ -167,7 +185,9 @@ void HtmlListing::writeStatementLine(const FinishedLine& line) {
             if (link.offset < done || link.offset >= shown.size()) continue;
             const std::size_t length = std::min(link.length, shown.size() - link.offset);
             p = putHtmlText(p, std::string_view(shown.data() + done, link.offset - done));
-            p = link.kind == 'S' ? put(p, "<a class=\"d\" href=\"#S") : put(p, "<a href=\"#L");
+            p = link.kind == 'S'   ? put(p, "<a class=\"d\" href=\"#S")
+                : link.kind == 'M' ? put(p, "<a class=\"d\" href=\"#M")
+                                   : put(p, "<a href=\"#L");
             p = putDecimal(p, link.target);
             p = put(p, "\">");
             p = putHtmlText(p, std::string_view(shown.data() + link.offset, length));
@@ -204,7 +224,7 @@ void HtmlListing::listStatement(const FinishedLine& line) {
         return;
     }
     noteDefinitionOn(line);
-    if (line.macroLinkedTo > 0) links_.push_back({line.macroNameAt, line.macroNameLength, 'L', line.macroLinkedTo});
+    linkMacroName(line);
     writeStatementLine(line);
     writeContinuationLines(line);
     links_.clear();

@@ -1,13 +1,15 @@
 #pragma once
 // The HTML listing made in pass 2: the statement lines as the listing shows
 // them, each with an anchor for its line number, the label uses linked to
-// their definitions and the definitions to the symbol table, the error
-// lines above their statements. The lines go to a temporary file as they
-// come; the page around them is written at the end (html_page.h).
+// their definitions and the definitions to the symbol table (a macro's
+// calls to its definition and the definition to its row of calls), the
+// error lines above their statements. The lines go to a temporary file as
+// they come; the page around them is written at the end (html_page.h).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/current_line.h"
@@ -75,6 +77,14 @@ public:
     };
     // Indexed by the row of the symbol table.
     const std::vector<LabelRow>& labelRows() const { return rows_; }
+    // A macro definition listed, with the listed lines that call it.
+    struct MacroRow {
+        std::string name;  // as the definition writes it
+        std::int64_t line = 0;
+        PackedLines calls;
+    };
+    // In the order of their definitions.
+    const std::vector<MacroRow>& macroRows() const { return macros_; }
     const std::vector<LineMessage>& errors() const { return errors_; }
     // The warnings kept, each under its line of the source file.
     const std::vector<LineMessage>& warnings() const { return warnings_; }
@@ -92,12 +102,13 @@ private:
     struct Link {
         std::size_t offset;
         std::size_t length;
-        char kind;  // 'L' a line, 'S' a row of the symbol table
+        char kind;  // 'L' a line, 'S' a row of the symbol table, 'M' a macro's row by its line
         std::int64_t target;
     };
     void writeStatementLine(const FinishedLine& line);
     void writeContinuationLines(const FinishedLine& line);
     void noteDefinitionOn(const FinishedLine& line);
+    void linkMacroName(const FinishedLine& line);
     void errorReported(std::string_view message);
 
     const SymbolTable& table_;
@@ -105,6 +116,8 @@ private:
     const std::int64_t& lineNumber_;
     const std::size_t textWidth_;
     std::vector<LabelRow> rows_;
+    std::vector<MacroRow> macros_;
+    std::unordered_map<std::int64_t, std::size_t> macroRowOf_;  // by the line of the definition
     std::vector<LineMessage> errors_;
     std::vector<LineMessage> warnings_;
     MemoryMap map_;

@@ -140,7 +140,8 @@ void writeTop(TextFile& page, const HtmlListing& listing, const HtmlPageFacts& f
     }
     putLine(page, "<p>" + numberItem(facts.totalBytes) + "(" + hexDigitsOf(facts.totalBytes) +
                       "H) Bytes of object code generated</p>");
-    putLine(page, "<p><a href=\"#listing\">Listing</a> \u00b7 <a href=\"#symbols\">Symbol table</a></p>");
+    putLine(page, std::string("<p><a href=\"#listing\">Listing</a> \u00b7 <a href=\"#symbols\">Symbol table</a>") +
+                      (listing.macroRows().empty() ? "" : " \u00b7 <a href=\"#macros\">Macros</a>") + "</p>");
     putLine(page, "</div>");
     putLine(page, "<figure id=\"map\">");
     const std::vector<MemoryRange> ranges = listing.memoryMap().ranges();
@@ -175,6 +176,22 @@ void writeUnlistedDefinitions(TextFile& page, const HtmlListing& listing, const 
 
 constexpr std::size_t kPieceSize = 4096;
 
+// Line links separated by blanks, written in pieces: a label used, or a
+// macro called, on every line of a long source has more of them than
+// memory should hold as text.
+void writeLineLinks(TextFile& page, std::string& entry, const PackedLines& lines) {
+    bool first = true;
+    lines.forEach([&](std::int64_t line) {
+        if (!first) entry += ' ';
+        first = false;
+        appendLineLink(entry, line);
+        if (entry.size() >= kPieceSize) {
+            page.writeText(entry);
+            entry.clear();
+        }
+    });
+}
+
 void writeSymbolTable(TextFile& page, const HtmlListing& listing, const SymbolTable& symbols) {
     const auto& rows = listing.labelRows();
     putLine(page, "<h2 id=\"symbols\">Symbol table</h2>");
@@ -191,20 +208,38 @@ void writeSymbolTable(TextFile& page, const HtmlListing& listing, const SymbolTa
                      hex4(symbols.symbolValues[row]) + "</td><td>" + std::to_string(rows[row].line) + "</td><td>";
         else
             entry += name + "</td><td>" + hex4(symbols.symbolValues[row]) + "</td><td>register</td><td>";
-        // The uses go out in pieces: a label used on every line of a long
-        // source has more of them than memory should hold as text.
-        if (label) {
-            bool first = true;
-            rows[row].uses.forEach([&](std::int64_t use) {
-                if (!first) entry += ' ';
-                first = false;
-                appendLineLink(entry, use);
-                if (entry.size() >= kPieceSize) {
-                    page.writeText(entry);
-                    entry.clear();
-                }
-            });
-        }
+        if (label) writeLineLinks(page, entry, rows[row].uses);
+        putLine(page, entry + "</td></tr>");
+    }
+    putLine(page, "</tbody>");
+    putLine(page, "</table>");
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The macros listed, by name (in any case) and a name defined again by its
+// lines, each linked to its definition, with the lines that call it; none
+// on a page without macros.
+void writeMacroTable(TextFile& page, const HtmlListing& listing) {
+    const auto& macros = listing.macroRows();
+    if (macros.empty()) return;
+    std::vector<std::size_t> order(macros.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&macros](std::size_t a, std::size_t b) {
+        return std::lexicographical_compare(macros[a].name.begin(), macros[a].name.end(), macros[b].name.begin(),
+                                            macros[b].name.end(),
+                                            [](char x, char y) { return upperAscii(x) < upperAscii(y); });
+    });
+    putLine(page, "<h2 id=\"macros\">Macros</h2>");
+    putLine(page, "<table class=\"symbols\">");
+    putLine(page, "<thead><tr><th>Name</th><th>Line</th><th>Called on lines</th></tr></thead>");
+    putLine(page, "<tbody>");
+    for (const std::size_t index : order) {
+        const HtmlListing::MacroRow& macro = macros[index];
+        std::string entry = "<tr id=\"M" + std::to_string(macro.line) + "\"><td><a href=\"#L" +
+                            std::to_string(macro.line) + "\">" + htmlText(macro.name) + "</a></td><td>" +
+                            std::to_string(macro.line) + "</td><td>";
+        writeLineLinks(page, entry, macro.calls);
         putLine(page, entry + "</td></tr>");
     }
     putLine(page, "</tbody>");
@@ -224,6 +259,7 @@ void writeHtmlPage(HtmlListing& listing, const SymbolTable& symbols, const HtmlP
     putLine(page, "</pre>");
     writeUnlistedDefinitions(page, listing, symbols);
     writeSymbolTable(page, listing, symbols);
+    writeMacroTable(page, listing);
     putLine(page, "</main>");
     putLine(page, "</body>");
     putLine(page, "</html>");

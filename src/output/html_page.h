@@ -2,8 +2,9 @@
 // The HTML page, one self-contained file: at the top the source name, the
 // errors (and warnings) with links to their lines, the byte count and the
 // memory map; then the listing's lines; then the symbol table in the order
-// of the dump, each label with its value and the lines that use it. No
-// script, and a Content-Security-Policy that allows none.
+// of the dump, each label with its value and the lines that use it; then
+// the macros with the lines that call them. No script, and a
+// Content-Security-Policy that allows none.
 #include <cstdint>
 #include <string>
 #include <vector>
