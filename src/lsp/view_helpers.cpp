@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/display_name.h"
+#include "extended/words.h"
 #include "output/text_forms.h"
 
 namespace pellux::lsp {
@@ -12,6 +13,35 @@ namespace {
 
 bool ownFile(const DocumentView& document, std::size_t file) {
     return file == document.file || file >= document.files.size() || document.files[file].text == nullptr;
+}
+
+bool isMacroWord(std::string_view word) {
+    for (const std::string_view known : {"MACRO", "ENDM", "REPT", "IRP", "IRPC", "LOCAL", "EXITM"})
+        if (word == known) return true;
+    return false;
+}
+
+// The classic cut of a line with the extended language's macros told
+// apart: `NAME MACRO`, ` NAME MACRO` (the name as a mnemonic, MACRO an
+// operand), and a call.
+void markMacros(std::vector<LineToken>& tokens, const Analysis& analysis) {
+    for (std::size_t index = 0; index < tokens.size(); ++index) {
+        LineToken& token = tokens[index];
+        LineToken* next = index + 1 < tokens.size() ? &tokens[index + 1] : nullptr;
+        const bool defines = next != nullptr && next->text == "MACRO" &&
+                             (next->kind == TokenKind::UnknownMnemonic || next->kind == TokenKind::Name);
+        if ((token.kind == TokenKind::LabelDefinition || token.kind == TokenKind::UnknownMnemonic) && defines) {
+            token.kind = TokenKind::MacroDefinition;
+            next->kind = TokenKind::Directive;
+            return;
+        }
+        if (token.kind != TokenKind::UnknownMnemonic) continue;
+        if (isMacroWord(token.text)) {
+            token.kind = TokenKind::Directive;
+        } else if (findMacro(analysis, token.text) != nullptr) {
+            token.kind = TokenKind::MacroCall;
+        }
+    }
 }
 
 }  // namespace
@@ -59,7 +89,37 @@ Place placeOf(const DocumentView& document, Position position) {
 }
 
 std::vector<LineToken> tokensOf(const DocumentView& document, std::size_t line) {
-    return lineTokens(document.text.lineBytes(line), document.analysis.extended, document.file == 0 && line == 0);
+    return tokensIn(document, document.file, line);
+}
+
+std::vector<LineToken> tokensIn(const DocumentView& document, std::size_t file, std::size_t line) {
+    std::vector<LineToken> tokens =
+        lineTokens(textOf(document, file).lineBytes(line), document.analysis.extended, file == 0 && line == 0);
+    if (document.analysis.extended) markMacros(tokens, document.analysis);
+    return tokens;
+}
+
+MacroUnderCursor macroAt(const DocumentView& document, Position position) {
+    const Place place = placeOf(document, position);
+    const std::vector<LineToken> tokens = tokensOf(document, place.line);
+    const LineToken* token = tokenAt(tokens, place.column);
+    MacroUnderCursor found;
+    if (token == nullptr || (token->kind != TokenKind::MacroDefinition && token->kind != TokenKind::MacroCall))
+        return found;
+    found.macro = findMacro(document.analysis, token->text);
+    found.line = place.line;
+    found.token = *token;
+    return found;
+}
+
+std::vector<LineToken> tokensNamingMacro(const DocumentView& document, std::size_t file, std::size_t line,
+                                         const MacroFacts& macro) {
+    std::vector<LineToken> naming;
+    for (LineToken& token : tokensIn(document, file, line))
+        if ((token.kind == TokenKind::MacroDefinition || token.kind == TokenKind::MacroCall) &&
+            extended::canonicalName(token.text) == macro.name)
+            naming.push_back(std::move(token));
+    return naming;
 }
 
 LabelUnderCursor labelAt(const DocumentView& document, Position position) {
