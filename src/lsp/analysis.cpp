@@ -96,7 +96,8 @@ private:
 
 // The definitions and uses of the labels, each with the line the run is
 // on; held, in the extended language, until the line is taken (see
-// LineRecords), since a line an expansion made counts as its call's.
+// LineRecords): a use in a line an expansion made counts on the body line
+// and on the call, either of which may spell the name.
 class LabelRecords final : public CrossReferenceRecorder {
 public:
     LabelRecords(const PassControl& run, FileTable& files, std::vector<LabelFacts>& labels, bool held)
@@ -116,14 +117,16 @@ public:
             used(name, files_.lineOf(run_));
         }
     }
-    // The records held for the line just taken, given to it.
-    void lineTaken(SourceLine at) {
+    // The records held for the line just taken, given to it (and the uses
+    // to its call).
+    void lineTaken(SourceLine at, std::optional<SourceLine> call = std::nullopt) {
         for (const Pending& record : pending_) {
             if (record.defines) {
                 defined(record.name, at);
-            } else {
-                used(record.name, at);
+                continue;
             }
+            used(record.name, at);
+            if (call) used(record.name, *call);
         }
         pending_.clear();
     }
@@ -134,9 +137,11 @@ private:
         bool defines = false;
     };
     void defined(std::string_view label, SourceLine at) { labelNamed(label).definitions.push_back(at); }
+    // Once a line: a call's uses come between those of its body lines.
     void used(std::string_view name, SourceLine at) {
         std::vector<SourceLine>& uses = labelNamed(name).uses;
-        if (uses.empty() || uses.back() != at) uses.push_back(at);
+        const std::size_t count = uses.size();
+        if ((count == 0 || uses[count - 1] != at) && (count < 2 || uses[count - 2] != at)) uses.push_back(at);
     }
 
     LabelFacts& labelNamed(std::string_view name) {
@@ -175,9 +180,9 @@ struct ExpansionPlace {
     bool lastExpanded = false;
     std::uint64_t lastPhysicalLine = 0;
     std::optional<SourceLine> call;
-    // The call's facts were made by this reading of its file: its
-    // expansion's bytes are added to them.
-    bool callFresh = false;
+    // The listing's number of the call: when its facts are of this reading
+    // of its file, the expansion's bytes are added to them.
+    std::int64_t callListingLine = 0;
 };
 
 // Each line of the pass that writes, by the file and line the run is on:
@@ -194,28 +199,32 @@ public:
         place_.lastExpanded = line.includedMark == '*';
         if (place_.lastExpanded) {
             macros_.calls(line, at);
-            labels_.lineTaken(place_.call.value_or(at));
-            if (place_.call && place_.callFresh) addBytes(*place_.call, line);
+            labels_.lineTaken(at, place_.call);
+            if (place_.call) addBytes(*place_.call, line);
             return;
         }
         labels_.lineTaken(at);
         place_.call = at;
-        place_.callFresh = false;
+        place_.callListingLine = line.lineNumber;
         if (at.line == 0) return;
         macros_.calls(line, at);
-        if (const std::optional<SourceLine> opening = macros_.fileLine(line, at)) place_.call = opening;
+        if (const std::optional<MacroRecords::Opening> opening = macros_.fileLine(line, at)) {
+            place_.call = opening->at;
+            place_.callListingLine = opening->listingLine;
+        }
         std::vector<LineFacts>& lines = facts_[at.file].lines;
         const auto index = static_cast<std::size_t>(at.line - 1);
         if (lines.size() <= index) lines.resize(index + 1);
-        if (lines[index].assembled) return;
-        lines[index] = factsOf(line);
-        place_.callFresh = place_.call == at;
+        if (!lines[index].assembled) lines[index] = factsOf(line);
     }
 
 private:
     void addBytes(SourceLine call, const FinishedLine& line) {
         if (line.mode != ListingMode::AddressAndBytes || line.bytes.empty() || call.line == 0) return;
-        LineFacts& facts = facts_[call.file].lines[call.line - 1];
+        std::vector<LineFacts>& lines = facts_[call.file].lines;
+        if (call.line > lines.size()) return;
+        LineFacts& facts = lines[call.line - 1];
+        if (facts.listingLine != place_.callListingLine) return;
         if (facts.mode != ListingMode::AddressAndBytes) {
             facts.mode = ListingMode::AddressAndBytes;
             facts.address = line.address;

@@ -14,7 +14,7 @@ MacroFacts& MacroRecords::macroNamed(const std::string& canonical) {
     return macros_[entry->second];
 }
 
-std::optional<SourceLine> MacroRecords::fileLine(const FinishedLine& line, SourceLine at) {
+std::optional<MacroRecords::Opening> MacroRecords::fileLine(const FinishedLine& line, SourceLine at) {
     if (depth_ > 0) {
         if (!extended::bodyEnd(line.text, depth_) || depth_ > 0) return std::nullopt;
         depth_ = 0;
@@ -37,10 +37,10 @@ std::optional<SourceLine> MacroRecords::fileLine(const FinishedLine& line, Sourc
         }
         // The statements behind it on the line begin the body.
         depth_ = 1;
-        opening_ = at;
+        opening_ = {at, line.lineNumber};
         repeats_ = !macro;
         const std::string_view rest = std::string_view(line.text).substr(statement.columns.end);
-        if (extended::bodyEnd(rest, depth_) && depth_ == 0) return repeats_ ? std::optional(at) : std::nullopt;
+        if (extended::bodyEnd(rest, depth_) && depth_ == 0) return repeats_ ? std::optional(opening_) : std::nullopt;
         return std::nullopt;
     }
     return std::nullopt;

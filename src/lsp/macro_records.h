@@ -18,10 +18,14 @@ class MacroRecords {
 public:
     explicit MacroRecords(std::vector<MacroFacts>& macros) : macros_(macros) {}
 
+    struct Opening {
+        SourceLine at;
+        std::int64_t listingLine = 0;
+    };
     // A line of a file (not one an expansion made), at `at`. When it closes
     // a REPT, IRP or IRPC body, the line that opened it: its expansion
     // comes next.
-    std::optional<SourceLine> fileLine(const FinishedLine& line, SourceLine at);
+    std::optional<Opening> fileLine(const FinishedLine& line, SourceLine at);
     // A line that calls a macro (a file's, or an expansion's made of the
     // body line at `at`).
     void calls(const FinishedLine& line, SourceLine at);
@@ -33,7 +37,7 @@ private:
     std::unordered_map<std::string, std::size_t> rows_;
     // The body being read: bodies open, and its opening line and word.
     int depth_ = 0;
-    SourceLine opening_;
+    Opening opening_;
     bool repeats_ = false;
 };
 
