@@ -137,11 +137,13 @@ private:
         bool defines = false;
     };
     void defined(std::string_view label, SourceLine at) { labelNamed(label).definitions.push_back(at); }
-    // Once a line: a call's uses come between those of its body lines.
+    // Once a line: held, a call's uses come between those of its body lines.
     void used(std::string_view name, SourceLine at) {
         std::vector<SourceLine>& uses = labelNamed(name).uses;
         const std::size_t count = uses.size();
-        if ((count == 0 || uses[count - 1] != at) && (count < 2 || uses[count - 2] != at)) uses.push_back(at);
+        if (count > 0 && uses[count - 1] == at) return;
+        if (held_ && count > 1 && uses[count - 2] == at) return;
+        uses.push_back(at);
     }
 
     LabelFacts& labelNamed(std::string_view name) {
