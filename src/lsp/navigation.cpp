@@ -1,6 +1,8 @@
 // Diagnostics, definitions, references, symbols and renames of labels.
 #include <algorithm>
+#include <set>
 #include <string_view>
+#include <utility>
 
 #include "extended/words.h"
 
@@ -40,10 +42,16 @@ struct Occurrence {
     std::size_t line;
     LineToken token;
 };
+// A label given to a macro as an argument is used where the expansion
+// puts it, and spelled on the call: the calls count as uses (those in the
+// bodies of other macros too), each line once.
 std::vector<Occurrence> occurrencesOf(const DocumentView& document, const LabelFacts& label, bool definitions) {
     std::vector<Occurrence> found;
+    std::set<std::pair<std::size_t, std::uint64_t>> usesSeen;
     const auto collect = [&](const std::vector<SourceLine>& lines, TokenKind kind) {
         for (const SourceLine at : lines) {
+            if (at.line == 0) continue;
+            if (kind == TokenKind::Name && !usesSeen.emplace(at.file, at.line).second) continue;
             const auto line = static_cast<std::size_t>(at.line - 1);
             for (LineToken& token : tokensNaming(document, at.file, line, label.name, kind))
                 found.push_back({at.file, line, std::move(token)});
@@ -51,6 +59,7 @@ std::vector<Occurrence> occurrencesOf(const DocumentView& document, const LabelF
     };
     if (definitions) collect(label.definitions, TokenKind::LabelDefinition);
     collect(label.uses, TokenKind::Name);
+    for (const MacroFacts& macro : document.analysis.macros) collect(macro.calls, TokenKind::Name);
     return found;
 }
 

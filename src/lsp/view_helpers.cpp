@@ -1,5 +1,6 @@
 #include "lsp/view_helpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -134,10 +135,45 @@ LabelUnderCursor labelAt(const DocumentView& document, Position position) {
     return found;
 }
 
+namespace {
+
+// The names of the extended language's operands that the classic split
+// does not cut (`<ONE,TWO>`, statements behind `!`): each whole name
+// outside quotes and the comment that spells `name` and is none of the
+// line's other tokens.
+std::vector<LineToken> namesSpelled(std::string_view bytes, const std::vector<LineToken>& tokens,
+                                    const std::string& name) {
+    std::vector<LineToken> naming;
+    bool quoted = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const char c = bytes[at];
+        if (c == '\'') quoted = !quoted;
+        if (!quoted && c == ';') break;
+        const bool starts = !quoted && extended::isNameStart(c) && (at == 0 || !extended::isNameCharacter(bytes[at - 1]));
+        if (!starts) {
+            ++at;
+            continue;
+        }
+        const std::size_t end = extended::nameEnd(bytes, at);
+        const bool other = std::any_of(tokens.begin(), tokens.end(), [&](const LineToken& token) {
+            return token.kind != TokenKind::Name && token.start < end && at < token.end();
+        });
+        if (!other && extended::canonicalName(bytes.substr(at, end - at)) == extended::canonicalName(name))
+            naming.push_back({TokenKind::Name, at, end - at, name});
+        at = end;
+    }
+    return naming;
+}
+
+}  // namespace
+
 std::vector<LineToken> tokensNaming(const DocumentView& document, std::size_t file, std::size_t line,
                                     const std::string& name, TokenKind kind) {
+    const std::string_view bytes = textOf(document, file).lineBytes(line);
+    std::vector<LineToken> tokens = lineTokens(bytes);
+    if (document.analysis.extended && kind == TokenKind::Name) return namesSpelled(bytes, tokens, name);
     std::vector<LineToken> naming;
-    for (LineToken& token : lineTokens(textOf(document, file).lineBytes(line)))
+    for (LineToken& token : tokens)
         if (token.kind == kind && token.text == name) naming.push_back(std::move(token));
     return naming;
 }

@@ -244,3 +244,36 @@ TEST(Macros, RenameEditsTheDefinitionAndEveryCallUnlessTheNameIsTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// A label given to a macro is spelled on the call, or on an IRP line: a
+// rename edits it there, in a body that calls too, never on the body line
+// that spells the parameter.
+TEST(Macros, RenameOfALabelReachesTheArgumentsOfCalls) {
+    struct Case {
+        std::string source;
+        int line, character;
+        std::vector<std::int64_t> edited;  // lines, sorted
+    };
+    const Case cases[] = {
+        {kProgram, 16, 2, {8, 10, 16}},
+        {" ORG 0\n IRP X,<ONE,TWO>\n DW X\n ENDM\nONE: NOP\nTWO: NOP\n END\n", 4, 1, {1, 4}},
+        {" ORG 0\nM MACRO\n JMP HERE\n ENDM\n M\n M\nHERE: NOP\n END\n", 6, 1, {2, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ScriptedClient client;
+        startExtended(client, c.source);
+        client.at(1, "textDocument/rename", c.line, c.character, {{"newName", "PLACE"}});
+        client.finish();
+        client.run();
+        std::vector<std::int64_t> edited;
+        const Json changes = client.result(1)["changes"][kUri];
+        for (const Json& edit : changes) edited.push_back(edit["range"]["start"]["line"]);
+        std::sort(edited.begin(), edited.end());
+        EXPECT_EQ(edited, c.edited);
+    }
+}
+
+}  // namespace
