@@ -176,6 +176,9 @@ LineFacts factsOf(const FinishedLine& finished) {
     return facts;
 }
 
+// What the listing puts behind the number of a line an expansion made.
+constexpr char kExpandedMark = '*';
+
 // Where the line taken last stands: a line an expansion made is shown on
 // the line of the outermost call (a REPT's, IRP's or IRPC's opening line).
 struct ExpansionPlace {
@@ -198,7 +201,7 @@ public:
     void takeLine(const FinishedLine& line) override {
         const SourceLine at = files_.lineOf(run_);
         place_.lastPhysicalLine = line.physicalLine;
-        place_.lastExpanded = line.includedMark == '*';
+        place_.lastExpanded = line.includedMark == kExpandedMark;
         if (place_.lastExpanded) {
             macros_.calls(line, at);
             labels_.lineTaken(at, place_.call);
@@ -249,8 +252,9 @@ private:
 // The call whose expansion made the line of a diagnostic: an error there
 // names its call; a warning comes behind the line it is about.
 std::optional<SourceLine> callOf(const pellux::Diagnostic& diagnostic, const ExpansionPlace& place) {
-    const bool named = std::any_of(diagnostic.related.begin(), diagnostic.related.end(),
-                                   [](const RelatedLocation& related) { return related.role == RelatedRole::MacroCall; });
+    const bool named =
+        std::any_of(diagnostic.related.begin(), diagnostic.related.end(),
+                    [](const RelatedLocation& related) { return related.role == RelatedRole::MacroCall; });
     const bool behindExpanded = diagnostic.severity == pellux::Severity::Warning && place.lastExpanded &&
                                 diagnostic.physicalLine == place.lastPhysicalLine;
     if (!named && !behindExpanded) return std::nullopt;

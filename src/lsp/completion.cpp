@@ -49,8 +49,7 @@ Json completionAt(const DocumentView& document, Position position) {
         for (const MacroFacts& macro : document.analysis.macros) {
             if (macro.definitions.empty() || !definedAbove(document, macro, place.line)) continue;
             std::string detail = "MACRO";
-            for (std::size_t index = 0; index < macro.parameters.size(); ++index)
-            {
+            for (std::size_t index = 0; index < macro.parameters.size(); ++index) {
                 detail += index == 0 ? ' ' : ',';
                 detail += macro.parameters[index];
             }

@@ -32,8 +32,7 @@ std::string labelText(const DocumentView& document, const LabelFacts& label) {
 // A macro's MACRO line, its parameters and its calls.
 std::string macroText(const DocumentView& document, const MacroFacts& macro, std::string_view written) {
     std::string text = glyphsOf(std::string(written)) + " MACRO";
-    for (std::size_t index = 0; index < macro.parameters.size(); ++index)
-    {
+    for (std::size_t index = 0; index < macro.parameters.size(); ++index) {
         text += index == 0 ? ' ' : ',';
         text += glyphsOf(macro.parameters[index]);
     }
@@ -107,8 +106,7 @@ Json hoverAt(const DocumentView& document, Position position) {
     std::string text;
     if (token && (token->kind == TokenKind::MacroDefinition || token->kind == TokenKind::MacroCall)) {
         if (const MacroFacts* macro = findMacro(document.analysis, token->text)) {
-            const std::string_view written =
-                document.text.lineBytes(place.line).substr(token->start, token->length);
+            const std::string_view written = document.text.lineBytes(place.line).substr(token->start, token->length);
             text = macroText(document, *macro, written);
             // The call's own expansion: what it assembled to.
             if (token->kind == TokenKind::MacroCall && !statement.empty()) text += "\n\nhere: " + statement;

@@ -31,8 +31,7 @@ std::optional<MacroRecords::Opening> MacroRecords::fileLine(const FinishedLine& 
         if (macro && !statement.label.text.empty()) {
             MacroFacts& facts = macroNamed(extended::canonicalName(statement.label.text));
             if (facts.definitions.empty())
-                for (const extended::Field& operand : statement.operands)
-                    facts.parameters.emplace_back(operand.text);
+                for (const extended::Field& operand : statement.operands) facts.parameters.emplace_back(operand.text);
             facts.definitions.push_back(at);
         }
         // The statements behind it on the line begin the body.

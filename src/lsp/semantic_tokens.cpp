@@ -37,10 +37,9 @@ Classified classify(TokenKind kind) {
 }  // namespace
 
 Json semanticTokensLegend() {
-    return Json{
-        {"tokenTypes", {"variable", "keyword", "macro", "enumMember", "number", "string", "comment", "operator",
-                        "function"}},
-        {"tokenModifiers", {"declaration", "readonly"}}};
+    return Json{{"tokenTypes",
+                 {"variable", "keyword", "macro", "enumMember", "number", "string", "comment", "operator", "function"}},
+                {"tokenModifiers", {"declaration", "readonly"}}};
 }
 
 Json semanticTokens(const DocumentView& document) {

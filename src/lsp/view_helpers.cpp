@@ -149,7 +149,8 @@ std::vector<LineToken> namesSpelled(std::string_view bytes, const std::vector<Li
         const char c = bytes[at];
         if (c == '\'') quoted = !quoted;
         if (!quoted && c == ';') break;
-        const bool starts = !quoted && extended::isNameStart(c) && (at == 0 || !extended::isNameCharacter(bytes[at - 1]));
+        const bool starts =
+            !quoted && extended::isNameStart(c) && (at == 0 || !extended::isNameCharacter(bytes[at - 1]));
         if (!starts) {
             ++at;
             continue;

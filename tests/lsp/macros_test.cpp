@@ -19,25 +19,25 @@ using Corners = std::vector<std::int64_t>;
 
 // Lines counted from 0, as the editor counts them.
 const std::string kProgram =
-    " ORG 100H\n"               // 0
-    "STORE MACRO REG,ADDR\n"    // 1
-    " LOCAL SKIP\n"             // 2
-    " JMP SKIP\n"               // 3
-    " MOV M,REG\n"              // 4: Q is no register
-    "SKIP: LXI H,ADDR\n"        // 5
-    " ENDM\n"                   // 6
-    "TWICE MACRO R\n"           // 7
-    " STORE R,TABLE\n"          // 8: a call in a body
-    " ENDM\n"                   // 9
-    "START: STORE A,TABLE\n"    // 10
-    " STORE Q,5\n"              // 11
-    " TWICE Q\n"                // 12
-    " REPT 2\n"                 // 13
-    " DB NOPE\n"                // 14
-    " ENDM\n"                   // 15
-    "TABLE: DS 2\n"             // 16
-    " \n"                       // 17
-    " END\n";                   // 18
+    " ORG 100H\n"             // 0
+    "STORE MACRO REG,ADDR\n"  // 1
+    " LOCAL SKIP\n"           // 2
+    " JMP SKIP\n"             // 3
+    " MOV M,REG\n"            // 4: Q is no register
+    "SKIP: LXI H,ADDR\n"      // 5
+    " ENDM\n"                 // 6
+    "TWICE MACRO R\n"         // 7
+    " STORE R,TABLE\n"        // 8: a call in a body
+    " ENDM\n"                 // 9
+    "START: STORE A,TABLE\n"  // 10
+    " STORE Q,5\n"            // 11
+    " TWICE Q\n"              // 12
+    " REPT 2\n"               // 13
+    " DB NOPE\n"              // 14
+    " ENDM\n"                 // 15
+    "TABLE: DS 2\n"           // 16
+    " \n"                     // 17
+    " END\n";                 // 18
 
 void startExtended(ScriptedClient& client, const std::string& source = kProgram) {
     client.request(0, "initialize", {{"initializationOptions", {{"pellux", {{"extended", true}}}}}});
@@ -119,8 +119,13 @@ TEST(Macros, DefinitionReferencesAndHoverOfAMacroName) {
         std::vector<std::string> hoverHasNot;
     };
     const Case cases[] = {
-        {10, 9, {1, 0, 1, 5}, {1, 8, 10, 11}, {"STORE MACRO REG,ADDR", "defined on line 2", "called on 3 lines",
-                                               "here: address 0100H: C3 04 01 77 21 17 01 (7 bytes)"}, {}},
+        {10,
+         9,
+         {1, 0, 1, 5},
+         {1, 8, 10, 11},
+         {"STORE MACRO REG,ADDR", "defined on line 2", "called on 3 lines",
+          "here: address 0100H: C3 04 01 77 21 17 01 (7 bytes)"},
+         {}},
         {1, 2, {1, 0, 1, 5}, {1, 8, 10, 11}, {"STORE MACRO REG,ADDR"}, {"here:"}},
         {8, 3, {1, 0, 1, 5}, {1, 8, 10, 11}, {"STORE MACRO"}, {"here:"}},
         {12, 2, {7, 0, 7, 5}, {7, 12}, {"TWICE MACRO R", "called on 1 line", "here: address"}, {}},
