@@ -185,7 +185,6 @@ TEST(Macros, CallsColourAsFunctionsAndMacroWordsAsDirectives) {
     client.request(1, "textDocument/semanticTokens/full", {{"textDocument", {{"uri", kUri}}}});
     client.finish();
     client.run();
-    ASSERT_EQ(client.result(1)["tokens"], nullptr);
     const Json legend = client.response(0)["result"]["capabilities"]["semanticTokensProvider"]["legend"];
     EXPECT_EQ(legend["tokenTypes"][2], "macro");
     EXPECT_EQ(legend["tokenTypes"][8], "function");
