@@ -13,6 +13,8 @@
 #include "driver/startup.h"
 #include "lsp/diagnostics_bridge.h"
 #include "lsp/file_uris.h"
+#include "lsp/macro_records.h"
+#include "extended/words.h"
 
 namespace pellux::lsp {
 
@@ -92,20 +94,58 @@ private:
     SourceLine previous_;
 };
 
-// The definitions and uses of the labels, each with the line the run is on.
+// The definitions and uses of the labels, each with the line the run is
+// on; held, in the extended language, until the line is taken (see
+// LineRecords): a use in a line an expansion made counts on the body line
+// and on the call, either of which may spell the name.
 class LabelRecords final : public CrossReferenceRecorder {
 public:
-    LabelRecords(const PassControl& run, FileTable& files, std::vector<LabelFacts>& labels)
-        : run_(run), files_(files), labels_(labels) {}
+    LabelRecords(const PassControl& run, FileTable& files, std::vector<LabelFacts>& labels, bool held)
+        : run_(run), files_(files), labels_(labels), held_(held) {}
 
-    void labelDefined(std::string_view label) override { labelNamed(label).definitions.push_back(files_.lineOf(run_)); }
+    void labelDefined(std::string_view label) override {
+        if (held_) {
+            pending_.push_back({std::string(label), true});
+        } else {
+            defined(label, files_.lineOf(run_));
+        }
+    }
     void labelUsed(std::string_view name) override {
-        std::vector<SourceLine>& uses = labelNamed(name).uses;
-        const SourceLine here = files_.lineOf(run_);
-        if (uses.empty() || uses.back() != here) uses.push_back(here);
+        if (held_) {
+            pending_.push_back({std::string(name), false});
+        } else {
+            used(name, files_.lineOf(run_));
+        }
+    }
+    // The records held for the line just taken, given to it (and the uses
+    // to its call).
+    void lineTaken(SourceLine at, std::optional<SourceLine> call = std::nullopt) {
+        for (const Pending& record : pending_) {
+            if (record.defines) {
+                defined(record.name, at);
+                continue;
+            }
+            used(record.name, at);
+            if (call) used(record.name, *call);
+        }
+        pending_.clear();
     }
 
 private:
+    struct Pending {
+        std::string name;
+        bool defines = false;
+    };
+    void defined(std::string_view label, SourceLine at) { labelNamed(label).definitions.push_back(at); }
+    // Once a line: held, a call's uses come between those of its body lines.
+    void used(std::string_view name, SourceLine at) {
+        std::vector<SourceLine>& uses = labelNamed(name).uses;
+        const std::size_t count = uses.size();
+        if (count > 0 && uses[count - 1] == at) return;
+        if (held_ && count > 1 && uses[count - 2] == at) return;
+        uses.push_back(at);
+    }
+
     LabelFacts& labelNamed(std::string_view name) {
         const auto [entry, added] = rows_.try_emplace(std::string(name), labels_.size());
         if (added) labels_.push_back({.name = entry->first, .value = 0.0f, .definitions = {}, .uses = {}});
@@ -116,6 +156,8 @@ private:
     FileTable& files_;
     std::vector<LabelFacts>& labels_;
     std::unordered_map<std::string, std::size_t> rows_;
+    bool held_ = false;
+    std::vector<Pending> pending_;
 };
 
 std::tm fixedTime() { return std::tm{}; }
@@ -134,16 +176,47 @@ LineFacts factsOf(const FinishedLine& finished) {
     return facts;
 }
 
+// What the listing puts behind the number of a line an expansion made.
+constexpr char kExpandedMark = '*';
+
+// Where the line taken last stands: a line an expansion made is shown on
+// the line of the outermost call (a REPT's, IRP's or IRPC's opening line).
+struct ExpansionPlace {
+    bool lastExpanded = false;
+    std::uint64_t lastPhysicalLine = 0;
+    std::optional<SourceLine> call;
+    // The listing's number of the call: when its facts are of this reading
+    // of its file, the expansion's bytes are added to them.
+    std::int64_t callListingLine = 0;
+};
+
 // Each line of the pass that writes, by the file and line the run is on:
 // both languages hand them over the same way.
 class LineRecords final : public FinishedLineSink {
 public:
-    LineRecords(const PassControl& run, FileTable& files, std::vector<SourceFileFacts>& facts)
-        : run_(run), files_(files), facts_(facts) {}
+    LineRecords(const PassControl& run, FileTable& files, std::vector<SourceFileFacts>& facts, LabelRecords& labels,
+                MacroRecords& macros, ExpansionPlace& place)
+        : run_(run), files_(files), facts_(facts), labels_(labels), macros_(macros), place_(place) {}
 
     void takeLine(const FinishedLine& line) override {
         const SourceLine at = files_.lineOf(run_);
+        place_.lastPhysicalLine = line.physicalLine;
+        place_.lastExpanded = line.includedMark == kExpandedMark;
+        if (place_.lastExpanded) {
+            macros_.calls(line, at);
+            labels_.lineTaken(at, place_.call);
+            if (place_.call) addBytes(*place_.call, line);
+            return;
+        }
+        labels_.lineTaken(at);
+        place_.call = at;
+        place_.callListingLine = line.lineNumber;
         if (at.line == 0) return;
+        macros_.calls(line, at);
+        if (const std::optional<MacroRecords::Opening> opening = macros_.fileLine(line, at)) {
+            place_.call = opening->at;
+            place_.callListingLine = opening->listingLine;
+        }
         std::vector<LineFacts>& lines = facts_[at.file].lines;
         const auto index = static_cast<std::size_t>(at.line - 1);
         if (lines.size() <= index) lines.resize(index + 1);
@@ -151,10 +224,42 @@ public:
     }
 
 private:
+    void addBytes(SourceLine call, const FinishedLine& line) {
+        if (line.mode != ListingMode::AddressAndBytes || line.bytes.empty() || call.line == 0) return;
+        std::vector<LineFacts>& lines = facts_[call.file].lines;
+        if (call.line > lines.size()) return;
+        LineFacts& facts = lines[call.line - 1];
+        if (facts.listingLine != place_.callListingLine) return;
+        if (facts.mode != ListingMode::AddressAndBytes) {
+            facts.mode = ListingMode::AddressAndBytes;
+            facts.address = line.address;
+            facts.count = 0;
+        }
+        for (const std::uint8_t byte : line.bytes)
+            if (facts.bytes.size() < kKeptBytes) facts.bytes.push_back(byte);
+        facts.byteCount += line.bytes.size();
+        facts.count += line.count;
+    }
+
     const PassControl& run_;
     FileTable& files_;
     std::vector<SourceFileFacts>& facts_;
+    LabelRecords& labels_;
+    MacroRecords& macros_;
+    ExpansionPlace& place_;
 };
+
+// The call whose expansion made the line of a diagnostic: an error there
+// names its call; a warning comes behind the line it is about.
+std::optional<SourceLine> callOf(const pellux::Diagnostic& diagnostic, const ExpansionPlace& place) {
+    const bool named =
+        std::any_of(diagnostic.related.begin(), diagnostic.related.end(),
+                    [](const RelatedLocation& related) { return related.role == RelatedRole::MacroCall; });
+    const bool behindExpanded = diagnostic.severity == pellux::Severity::Warning && place.lastExpanded &&
+                                diagnostic.physicalLine == place.lastPhysicalLine;
+    if (!named && !behindExpanded) return std::nullopt;
+    return place.call;
+}
 
 }  // namespace
 
@@ -187,8 +292,10 @@ Analysis analyse(std::string_view text, const AnalysisOptions& options, const Do
     BatchConsole console(consoleText, nullptr);
     DiscardedLines standardError;
     FileTable table(analysis.files, files);
-    DiagnosticsBridge diagnostics(analysis.diagnostics,
-                                  [&table](std::string_view shown) { return table.fileShownAs(shown); });
+    ExpansionPlace expansionPlace;
+    DiagnosticsBridge diagnostics(
+        analysis.diagnostics, [&table](std::string_view shown) { return table.fileShownAs(shown); },
+        [&expansionPlace](const pellux::Diagnostic& diagnostic) { return callOf(diagnostic, expansionPlace); });
     Platform platform{console, files, standardError, fixedTime};
     platform.diagnostics = &diagnostics;
     RunOptions runOptions;
@@ -197,9 +304,10 @@ Analysis analyse(std::string_view text, const AnalysisOptions& options, const Do
     runOptions.extended = options.extended;
     runOptions.includeFolders = includeFoldersOf(options, place);
     AssemblyState state(platform, runOptions);
-    LabelRecords records(state.run, table, analysis.labels);
+    LabelRecords records(state.run, table, analysis.labels, options.extended);
     platform.labels = &records;
-    LineRecords lines(state.run, table, analysis.files);
+    MacroRecords macros(analysis.macros);
+    LineRecords lines(state.run, table, analysis.files, records, macros, expansionPlace);
     platform.finishedLines = &lines;
 
     // The line before the first one of an included file is its INCLUDE.
@@ -242,6 +350,18 @@ const LabelFacts* findLabel(const Analysis& analysis, std::string_view name) {
     for (const LabelFacts& label : analysis.labels)
         if (label.name == name) return &label;
     return nullptr;
+}
+
+const MacroFacts* findMacro(const Analysis& analysis, std::string_view word) {
+    const std::string canonical = extended::canonicalName(word);
+    for (const MacroFacts& macro : analysis.macros)
+        if (macro.name == canonical && !macro.definitions.empty()) return &macro;
+    return nullptr;
+}
+
+bool isLocalName(std::string_view name) {
+    return name.size() > 2 && name.starts_with("??") &&
+           std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 const LineFacts* lineFacts(const Analysis& analysis, SourceLine line) {

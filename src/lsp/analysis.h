@@ -51,7 +51,9 @@ struct RelatedLine {
     std::string message;
 };
 
-// An error or warning on a line of a file.
+// An error or warning on a line of a file: for one of a line that a macro
+// expansion made, the line of the call that the expansion came from (the
+// outermost one), with the body line it was made of as related.
 struct Diagnostic {
     Severity severity = Severity::Error;
     std::size_t file = 0;
@@ -108,12 +110,26 @@ struct SourceFileFacts {
     std::vector<LineFacts> lines = {};
 };
 
+// A macro of the extended language, by name: the MACRO lines that define
+// it (the first counts) and the lines that call it. A call in the body of
+// another macro is that body line; a call an expansion made up (a
+// parameter as the mnemonic) is none.
+struct MacroFacts {
+    // Canonical: upper case, every $ left out.
+    std::string name;
+    std::vector<SourceLine> definitions;
+    // The first definition's, as written.
+    std::vector<std::string> parameters;
+    std::vector<SourceLine> calls;
+};
+
 struct Analysis {
     // 0, 1 or 2 as the run would exit (2: the document holds no line).
     int exitStatus = 0;
     // Assembled in the extended language.
     bool extended = false;
     std::vector<LabelFacts> labels;
+    std::vector<MacroFacts> macros;
     // The document first, then each included file as it was first read.
     std::vector<SourceFileFacts> files;
     // Every path an INCLUDE looked at, found or not, sorted.
@@ -142,6 +158,10 @@ std::optional<std::size_t> fileWithPath(const Analysis& analysis, const std::str
 bool looksAt(const Analysis& analysis, const std::string& path);
 
 const LabelFacts* findLabel(const Analysis& analysis, std::string_view name);
+// The macro a word names (in any case), if it has a definition.
+const MacroFacts* findMacro(const Analysis& analysis, std::string_view word);
+// A name the extended language makes for a LOCAL one (??0001).
+bool isLocalName(std::string_view name);
 // What the assembly made of a line of one of its files; none for a line
 // it did not assemble.
 const LineFacts* lineFacts(const Analysis& analysis, SourceLine line);

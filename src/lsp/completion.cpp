@@ -9,7 +9,14 @@ namespace pellux::lsp {
 
 namespace {
 
-constexpr int kVariable = 6, kKeyword = 14, kEnumMember = 20;
+constexpr int kFunction = 3, kVariable = 6, kKeyword = 14, kEnumMember = 20;
+
+// A macro whose first definition comes before the line (0-based) of the
+// view, or in a file it reads.
+bool definedAbove(const DocumentView& document, const MacroFacts& macro, std::size_t line) {
+    const SourceLine at = macro.definitions.front();
+    return at.file != document.file || at.line <= line;
+}
 
 bool inOperands(const std::vector<LineToken>& tokens, std::size_t column) {
     for (const LineToken& token : tokens) {
@@ -38,6 +45,15 @@ Json completionAt(const DocumentView& document, Position position) {
             std::string detail = directive ? std::string(directiveSummary(opcode.mnemonic)) : operandForms(opcode);
             if (facts) detail += ": " + std::string(facts->summary);
             items.push_back({{"label", opcode.mnemonic}, {"kind", kKeyword}, {"detail", detail}});
+        }
+        for (const MacroFacts& macro : document.analysis.macros) {
+            if (macro.definitions.empty() || !definedAbove(document, macro, place.line)) continue;
+            std::string detail = "MACRO";
+            for (std::size_t index = 0; index < macro.parameters.size(); ++index) {
+                detail += index == 0 ? ' ' : ',';
+                detail += macro.parameters[index];
+            }
+            items.push_back({{"label", glyphsOf(macro.name)}, {"kind", kFunction}, {"detail", glyphsOf(detail)}});
         }
     }
     return Json{{"isIncomplete", false}, {"items", items}};

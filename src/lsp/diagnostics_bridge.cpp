@@ -42,8 +42,23 @@ void DiagnosticsBridge::report(const pellux::Diagnostic& diagnostic) {
     kept.columns = diagnostic.columns;
     kept.message = glyphsOf(diagnostic.message);
     if (diagnostic.severity == pellux::Severity::Warning) kept.code = warningCode(diagnostic.cause);
-    for (const RelatedLocation& related : diagnostic.related)
-        kept.related.push_back({fileOf(related.file), related.physicalLine, relatedMessage(related.role)});
+    const std::optional<SourceLine> call = callOf_ ? callOf_(diagnostic) : std::nullopt;
+    if (!call) {
+        for (const RelatedLocation& related : diagnostic.related)
+            kept.related.push_back({fileOf(related.file), related.physicalLine, relatedMessage(related.role)});
+        return;
+    }
+    // On the call, the whole of it: the body line carries the message too,
+    // then a call between the two, when the expansion was nested.
+    kept.related.push_back({kept.file, kept.physicalLine, "expanded from this line: " + kept.message});
+    kept.file = call->file;
+    kept.physicalLine = call->line;
+    kept.columns.reset();
+    for (const RelatedLocation& related : diagnostic.related) {
+        if (related.role != RelatedRole::MacroCall) continue;
+        const RelatedLine inner{fileOf(related.file), related.physicalLine, relatedMessage(related.role)};
+        if (inner.file != call->file || inner.physicalLine != call->line) kept.related.push_back(inner);
+    }
 }
 
 }  // namespace pellux::lsp

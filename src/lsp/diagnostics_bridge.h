@@ -1,6 +1,7 @@
 #pragma once
 // Where the run's errors and warnings become the editor's diagnostics.
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,12 +17,15 @@ inline constexpr std::string_view kDocumentSourceName = "prog.asm";
 // copied, its texts as UTF-8 glyphs, since the values it is handed live
 // only for the call.
 // fileOf gives the file of the analysis that a name the run shows stands
-// for; without it every line is the document's.
+// for; without it every line is the document's. callOf gives the line of
+// the call whose expansion made the line of a diagnostic, none for a line
+// of a file: the diagnostic goes there, its own line related.
 class DiagnosticsBridge final : public pellux::DiagnosticSink {
 public:
     using FileOf = std::function<std::size_t(std::string_view shownName)>;
-    explicit DiagnosticsBridge(std::vector<Diagnostic>& kept, FileOf fileOf = {})
-        : kept_(kept), fileOf_(std::move(fileOf)) {}
+    using CallOf = std::function<std::optional<SourceLine>(const pellux::Diagnostic&)>;
+    explicit DiagnosticsBridge(std::vector<Diagnostic>& kept, FileOf fileOf = {}, CallOf callOf = {})
+        : kept_(kept), fileOf_(std::move(fileOf)), callOf_(std::move(callOf)) {}
     void report(const pellux::Diagnostic& diagnostic) override;
 
 private:
@@ -29,6 +33,7 @@ private:
 
     std::vector<Diagnostic>& kept_;
     FileOf fileOf_;
+    CallOf callOf_;
 };
 
 // The name a warning's cause goes by in the editor ("forward-reference").

@@ -29,6 +29,30 @@ std::string labelText(const DocumentView& document, const LabelFacts& label) {
     return text;
 }
 
+// A macro's MACRO line, its parameters and its calls.
+std::string macroText(const DocumentView& document, const MacroFacts& macro, std::string_view written) {
+    std::string text = glyphsOf(std::string(written)) + " MACRO";
+    for (std::size_t index = 0; index < macro.parameters.size(); ++index) {
+        text += index == 0 ? ' ' : ',';
+        text += glyphsOf(macro.parameters[index]);
+    }
+    const SourceLine at = macro.definitions.front();
+    text += "\ndefined on line " + std::to_string(at.line);
+    if (at.file != document.file && at.file < document.analysis.files.size())
+        text += " of " + fileNameOf(document, at.file);
+    if (const std::size_t more = macro.definitions.size() - 1; more > 0) {
+        text += " (and ";
+        text += std::to_string(more);
+        text += " more)";
+    }
+    if (macro.calls.empty()) {
+        text += "\nnot called";
+    } else {
+        text += "\ncalled on " + std::to_string(macro.calls.size()) + (macro.calls.size() == 1 ? " line" : " lines");
+    }
+    return text;
+}
+
 std::string addressText(float address) {
     std::string text = hex4(address);
     if (text[0] > '9') text.insert(0, "0");
@@ -80,13 +104,20 @@ Json hoverAt(const DocumentView& document, Position position) {
     const std::string statement = facts ? statementText(*facts) : std::string();
 
     std::string text;
-    if (token && (token->kind == TokenKind::LabelDefinition || token->kind == TokenKind::Name)) {
+    if (token && (token->kind == TokenKind::MacroDefinition || token->kind == TokenKind::MacroCall)) {
+        if (const MacroFacts* macro = findMacro(document.analysis, token->text)) {
+            const std::string_view written = document.text.lineBytes(place.line).substr(token->start, token->length);
+            text = macroText(document, *macro, written);
+            // The call's own expansion: what it assembled to.
+            if (token->kind == TokenKind::MacroCall && !statement.empty()) text += "\n\nhere: " + statement;
+        }
+    } else if (token && (token->kind == TokenKind::LabelDefinition || token->kind == TokenKind::Name)) {
         if (const LabelFacts* label = findLabel(document.analysis, token->text)) text = labelText(document, *label);
     } else if (token && (token->kind == TokenKind::Instruction || token->kind == TokenKind::Directive)) {
         const Opcode* opcode = findOpcode(token->text);
         text =
             token->kind == TokenKind::Directive ? std::string(directiveSummary(token->text)) : instructionText(*opcode);
-        if (!statement.empty()) text += "\n\nhere: " + statement;
+        if (!statement.empty() && !text.empty()) text += "\n\nhere: " + statement;
     } else if (token && token->kind == TokenKind::Register) {
         text = "register " + token->text;
     }

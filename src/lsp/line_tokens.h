@@ -21,6 +21,10 @@ enum class TokenKind {
     Name,      // a term that can only be a label
     Comment,
     Control,  // the word of a control line ($CREF, $INCLUDE, ...), its $ too
+    // The extended language's macros, where the assembly knows them (see
+    // tokensOf): the name on a MACRO line, and a call's mnemonic.
+    MacroDefinition,
+    MacroCall,
 };
 
 struct LineToken {

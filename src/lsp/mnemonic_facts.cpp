@@ -67,6 +67,13 @@ std::string_view directiveSummary(std::string_view directive) {
     if (directive == "EQU") return "label EQU value: the value is fixed in pass 1";
     if (directive == "TITLE") return "TITLE text: the subtitle of the listing pages";
     if (directive == "EJECT") return "EJECT: the listing starts a new page";
+    if (directive == "MACRO") return "name MACRO p1,p2,...: the lines up to ENDM, assembled where name is called";
+    if (directive == "ENDM") return "ENDM: ends a MACRO, REPT, IRP or IRPC body";
+    if (directive == "REPT") return "REPT n: the lines up to ENDM, n times";
+    if (directive == "IRP") return "IRP p,<a,b,...>: the lines up to ENDM, once for each item as p";
+    if (directive == "IRPC") return "IRPC p,text: the lines up to ENDM, once for each character as p";
+    if (directive == "LOCAL") return "LOCAL n1,n2,...: names of their own (??0001 on) in each expansion";
+    if (directive == "EXITM") return "EXITM: ends the expansion it is in";
     return {};
 }
 

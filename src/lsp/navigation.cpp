@@ -1,6 +1,10 @@
 // Diagnostics, definitions, references, symbols and renames of labels.
 #include <algorithm>
+#include <set>
 #include <string_view>
+#include <utility>
+
+#include "extended/words.h"
 
 #include "lsp/features.h"
 #include "lsp/view_helpers.h"
@@ -38,10 +42,16 @@ struct Occurrence {
     std::size_t line;
     LineToken token;
 };
+// A label given to a macro as an argument is used where the expansion
+// puts it, and spelled on the call: the calls count as uses (those in the
+// bodies of other macros too), each line once.
 std::vector<Occurrence> occurrencesOf(const DocumentView& document, const LabelFacts& label, bool definitions) {
     std::vector<Occurrence> found;
+    std::set<std::pair<std::size_t, std::uint64_t>> usesSeen;
     const auto collect = [&](const std::vector<SourceLine>& lines, TokenKind kind) {
         for (const SourceLine at : lines) {
+            if (at.line == 0) continue;
+            if (kind == TokenKind::Name && !usesSeen.emplace(at.file, at.line).second) continue;
             const auto line = static_cast<std::size_t>(at.line - 1);
             for (LineToken& token : tokensNaming(document, at.file, line, label.name, kind))
                 found.push_back({at.file, line, std::move(token)});
@@ -49,7 +59,33 @@ std::vector<Occurrence> occurrencesOf(const DocumentView& document, const LabelF
     };
     if (definitions) collect(label.definitions, TokenKind::LabelDefinition);
     collect(label.uses, TokenKind::Name);
+    for (const MacroFacts& macro : document.analysis.macros) collect(macro.calls, TokenKind::Name);
     return found;
+}
+
+// Every MACRO line of the macro, then every call, as (file, line, token).
+std::vector<Occurrence> occurrencesOf(const DocumentView& document, const MacroFacts& macro, bool definitions) {
+    std::vector<Occurrence> found;
+    const auto collect = [&](const std::vector<SourceLine>& lines) {
+        for (const SourceLine at : lines) {
+            if (at.line == 0 || at.file >= document.analysis.files.size()) continue;
+            const auto line = static_cast<std::size_t>(at.line - 1);
+            for (LineToken& token : tokensNamingMacro(document, at.file, line, macro))
+                found.push_back({at.file, line, std::move(token)});
+        }
+    };
+    if (definitions) collect(macro.definitions);
+    collect(macro.calls);
+    return found;
+}
+
+std::string parameterList(const MacroFacts& macro) {
+    std::string list;
+    for (const std::string& parameter : macro.parameters) {
+        if (!list.empty()) list += ',';
+        list += parameter;
+    }
+    return list;
 }
 
 // The defining mnemonic of a label's first line, for its kind of symbol.
@@ -118,7 +154,41 @@ std::string refusalOfName(const DocumentView& document, const LabelFacts& label,
     if (isRegisterName(folded)) return folded + " is a register";
     if (folded != label.name && findLabel(document.analysis, folded) != nullptr)
         return glyphsOf(folded) + " is already a label";
+    if (document.analysis.extended && findMacro(document.analysis, folded) != nullptr)
+        return glyphsOf(folded) + " is already a macro";
     return {};
+}
+
+// Why a new name cannot stand for the macro, or empty when it can.
+std::string refusalOfMacroName(const DocumentView& document, const MacroFacts& macro, const std::string& newName) {
+    if (!extended::isName(newName)) return "'" + newName + "' is not a name";
+    const std::string canonical = extended::canonicalName(newName);
+    if (extended::isReservedWord(canonical) || extended::registerValue(canonical) ||
+        extended::canonicalName("MACRO") == canonical)
+        return canonical + " is a reserved word";
+    if (canonical != macro.name && findMacro(document.analysis, canonical) != nullptr)
+        return canonical + " is already a macro";
+    if (findLabel(document.analysis, canonical) != nullptr) return canonical + " is already a label";
+    return {};
+}
+
+Json renameMacro(const DocumentView& document, const MacroFacts& macro, const std::string& newName,
+                 std::optional<RequestRefused>& refused) {
+    constexpr int kRequestFailed = -32803;
+    if (const std::string why = refusalOfMacroName(document, macro, newName); !why.empty()) {
+        refused = RequestRefused{kRequestFailed, "cannot rename " + glyphsOf(macro.name) + ": " + why};
+        return nullptr;
+    }
+    Json changes = Json::object();
+    for (const Occurrence& occurrence : occurrencesOf(document, macro, true)) {
+        Json& edits = changes[uriOf(document, occurrence.file)];
+        if (edits.is_null()) edits = Json::array();
+        edits.push_back({{"range", rangeIn(document, occurrence.file, occurrence.line, occurrence.token.start,
+                                           occurrence.token.end())},
+                         {"newText", newName}});
+    }
+    if (changes.empty()) changes[document.uri] = Json::array();
+    return Json{{"changes", changes}};
 }
 
 }  // namespace
@@ -171,6 +241,13 @@ Json diagnosticsOf(const DocumentView& document) {
 }
 
 Json definitionAt(const DocumentView& document, Position position) {
+    if (const MacroUnderCursor macro = macroAt(document, position); macro.macro) {
+        const SourceLine at = macro.macro->definitions.front();
+        const auto line = static_cast<std::size_t>(at.line - 1);
+        const std::vector<LineToken> names = tokensNamingMacro(document, at.file, line, *macro.macro);
+        if (names.empty()) return nullptr;
+        return locationOf(document, at.file, line, names.front());
+    }
     const LabelUnderCursor under = labelAt(document, position);
     if (under.label == nullptr || under.label->definitions.empty()) return nullptr;
     const SourceLine at = under.label->definitions.front();
@@ -182,6 +259,12 @@ Json definitionAt(const DocumentView& document, Position position) {
 }
 
 Json referencesAt(const DocumentView& document, Position position, bool includeDeclaration) {
+    if (const MacroUnderCursor macro = macroAt(document, position); macro.macro) {
+        Json list = Json::array();
+        for (const Occurrence& occurrence : occurrencesOf(document, *macro.macro, includeDeclaration))
+            list.push_back(locationOf(document, occurrence.file, occurrence.line, occurrence.token));
+        return list;
+    }
     const LabelUnderCursor under = labelAt(document, position);
     if (under.label == nullptr) return nullptr;
     Json list = Json::array();
@@ -190,11 +273,25 @@ Json referencesAt(const DocumentView& document, Position position, bool includeD
     return list;
 }
 
-// The labels whose first definition is in the view's file.
+// The macros and labels whose first definition is in the view's file; not
+// the names LOCAL makes.
 Json documentSymbols(const DocumentView& document) {
+    constexpr int kFunction = 12;
     Json list = Json::array();
+    for (const MacroFacts& macro : document.analysis.macros) {
+        if (macro.definitions.empty() || macro.definitions.front().file != document.file) continue;
+        const auto line = static_cast<std::size_t>(macro.definitions.front().line - 1);
+        const std::vector<LineToken> names = tokensNamingMacro(document, document.file, line, macro);
+        if (names.empty()) continue;
+        list.push_back({{"name", glyphsOf(names.front().text)},
+                        {"detail", "MACRO " + glyphsOf(parameterList(macro))},
+                        {"kind", kFunction},
+                        {"range", rangeOf(document, line, 0, document.text.lineBytes(line).size())},
+                        {"selectionRange", rangeOf(document, line, names.front())}});
+    }
     for (const LabelFacts& label : document.analysis.labels) {
         if (label.definitions.empty() || label.definitions.front().file != document.file) continue;
+        if (document.analysis.extended && isLocalName(label.name)) continue;
         const auto line = static_cast<std::size_t>(label.definitions.front().line - 1);
         // The classic $CREF of line 1 is a request, not a label to list.
         if (label.definitions.size() == 1 && label.name == "$CREF" && document.file == 0 && line == 0 &&
@@ -213,6 +310,8 @@ Json documentSymbols(const DocumentView& document) {
 }
 
 Json prepareRenameAt(const DocumentView& document, Position position) {
+    if (const MacroUnderCursor macro = macroAt(document, position); macro.macro)
+        return Json{{"range", rangeOf(document, macro.line, macro.token)}, {"placeholder", glyphsOf(macro.token.text)}};
     const LabelUnderCursor under = labelAt(document, position);
     if (under.label == nullptr) return nullptr;
     return Json{{"range", rangeOf(document, under.line, under.token)}, {"placeholder", glyphsOf(under.token.text)}};
@@ -221,6 +320,8 @@ Json prepareRenameAt(const DocumentView& document, Position position) {
 Json renameAt(const DocumentView& document, Position position, const std::string& newName,
               std::optional<RequestRefused>& refused) {
     constexpr int kRequestFailed = -32803;
+    if (const MacroUnderCursor macro = macroAt(document, position); macro.macro)
+        return renameMacro(document, *macro.macro, newName, refused);
     const LabelUnderCursor under = labelAt(document, position);
     if (under.label == nullptr) {
         refused = RequestRefused{kRequestFailed, "no label here to rename"};

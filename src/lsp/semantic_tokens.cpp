@@ -7,7 +7,7 @@ namespace pellux::lsp {
 namespace {
 
 // Indexes into the legend.
-enum TokenType : int { kVariable, kKeyword, kMacro, kEnumMember, kNumber, kString, kComment, kOperator };
+enum TokenType : int { kVariable, kKeyword, kMacro, kEnumMember, kNumber, kString, kComment, kOperator, kFunction };
 enum TokenModifier : int { kDeclaration = 1, kReadonly = 2 };
 
 struct Classified {
@@ -27,6 +27,8 @@ Classified classify(TokenKind kind) {
     case TokenKind::Operator: return {kOperator, 0};
     case TokenKind::Comment: return {kComment, 0};
     case TokenKind::Control: return {kMacro, 0};
+    case TokenKind::MacroDefinition: return {kFunction, kDeclaration};
+    case TokenKind::MacroCall: return {kFunction, 0};
     case TokenKind::UnknownMnemonic: return {};
     }
     return {};
@@ -35,9 +37,9 @@ Classified classify(TokenKind kind) {
 }  // namespace
 
 Json semanticTokensLegend() {
-    return Json{
-        {"tokenTypes", {"variable", "keyword", "macro", "enumMember", "number", "string", "comment", "operator"}},
-        {"tokenModifiers", {"declaration", "readonly"}}};
+    return Json{{"tokenTypes",
+                 {"variable", "keyword", "macro", "enumMember", "number", "string", "comment", "operator", "function"}},
+                {"tokenModifiers", {"declaration", "readonly"}}};
 }
 
 Json semanticTokens(const DocumentView& document) {

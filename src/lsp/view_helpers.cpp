@@ -1,9 +1,11 @@
 #include "lsp/view_helpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "console/display_name.h"
+#include "extended/words.h"
 #include "output/text_forms.h"
 
 namespace pellux::lsp {
@@ -12,6 +14,35 @@ namespace {
 
 bool ownFile(const DocumentView& document, std::size_t file) {
     return file == document.file || file >= document.files.size() || document.files[file].text == nullptr;
+}
+
+bool isMacroWord(std::string_view word) {
+    for (const std::string_view known : {"MACRO", "ENDM", "REPT", "IRP", "IRPC", "LOCAL", "EXITM"})
+        if (word == known) return true;
+    return false;
+}
+
+// The classic cut of a line with the extended language's macros told
+// apart: `NAME MACRO`, ` NAME MACRO` (the name as a mnemonic, MACRO an
+// operand), and a call.
+void markMacros(std::vector<LineToken>& tokens, const Analysis& analysis) {
+    for (std::size_t index = 0; index < tokens.size(); ++index) {
+        LineToken& token = tokens[index];
+        LineToken* next = index + 1 < tokens.size() ? &tokens[index + 1] : nullptr;
+        const bool defines = next != nullptr && next->text == "MACRO" &&
+                             (next->kind == TokenKind::UnknownMnemonic || next->kind == TokenKind::Name);
+        if ((token.kind == TokenKind::LabelDefinition || token.kind == TokenKind::UnknownMnemonic) && defines) {
+            token.kind = TokenKind::MacroDefinition;
+            next->kind = TokenKind::Directive;
+            return;
+        }
+        if (token.kind != TokenKind::UnknownMnemonic) continue;
+        if (isMacroWord(token.text)) {
+            token.kind = TokenKind::Directive;
+        } else if (findMacro(analysis, token.text) != nullptr) {
+            token.kind = TokenKind::MacroCall;
+        }
+    }
 }
 
 }  // namespace
@@ -59,7 +90,37 @@ Place placeOf(const DocumentView& document, Position position) {
 }
 
 std::vector<LineToken> tokensOf(const DocumentView& document, std::size_t line) {
-    return lineTokens(document.text.lineBytes(line), document.analysis.extended, document.file == 0 && line == 0);
+    return tokensIn(document, document.file, line);
+}
+
+std::vector<LineToken> tokensIn(const DocumentView& document, std::size_t file, std::size_t line) {
+    std::vector<LineToken> tokens =
+        lineTokens(textOf(document, file).lineBytes(line), document.analysis.extended, file == 0 && line == 0);
+    if (document.analysis.extended) markMacros(tokens, document.analysis);
+    return tokens;
+}
+
+MacroUnderCursor macroAt(const DocumentView& document, Position position) {
+    const Place place = placeOf(document, position);
+    const std::vector<LineToken> tokens = tokensOf(document, place.line);
+    const LineToken* token = tokenAt(tokens, place.column);
+    MacroUnderCursor found;
+    if (token == nullptr || (token->kind != TokenKind::MacroDefinition && token->kind != TokenKind::MacroCall))
+        return found;
+    found.macro = findMacro(document.analysis, token->text);
+    found.line = place.line;
+    found.token = *token;
+    return found;
+}
+
+std::vector<LineToken> tokensNamingMacro(const DocumentView& document, std::size_t file, std::size_t line,
+                                         const MacroFacts& macro) {
+    std::vector<LineToken> naming;
+    for (LineToken& token : tokensIn(document, file, line))
+        if ((token.kind == TokenKind::MacroDefinition || token.kind == TokenKind::MacroCall) &&
+            extended::canonicalName(token.text) == macro.name)
+            naming.push_back(std::move(token));
+    return naming;
 }
 
 LabelUnderCursor labelAt(const DocumentView& document, Position position) {
@@ -74,10 +135,46 @@ LabelUnderCursor labelAt(const DocumentView& document, Position position) {
     return found;
 }
 
+namespace {
+
+// The names of the extended language's operands that the classic split
+// does not cut (`<ONE,TWO>`, statements behind `!`): each whole name
+// outside quotes and the comment that spells `name` and is none of the
+// line's other tokens.
+std::vector<LineToken> namesSpelled(std::string_view bytes, const std::vector<LineToken>& tokens,
+                                    const std::string& name) {
+    std::vector<LineToken> naming;
+    bool quoted = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const char c = bytes[at];
+        if (c == '\'') quoted = !quoted;
+        if (!quoted && c == ';') break;
+        const bool starts =
+            !quoted && extended::isNameStart(c) && (at == 0 || !extended::isNameCharacter(bytes[at - 1]));
+        if (!starts) {
+            ++at;
+            continue;
+        }
+        const std::size_t end = extended::nameEnd(bytes, at);
+        const bool other = std::any_of(tokens.begin(), tokens.end(), [&](const LineToken& token) {
+            return token.kind != TokenKind::Name && token.start < end && at < token.end();
+        });
+        if (!other && extended::canonicalName(bytes.substr(at, end - at)) == extended::canonicalName(name))
+            naming.push_back({TokenKind::Name, at, end - at, name});
+        at = end;
+    }
+    return naming;
+}
+
+}  // namespace
+
 std::vector<LineToken> tokensNaming(const DocumentView& document, std::size_t file, std::size_t line,
                                     const std::string& name, TokenKind kind) {
+    const std::string_view bytes = textOf(document, file).lineBytes(line);
+    std::vector<LineToken> tokens = lineTokens(bytes);
+    if (document.analysis.extended && kind == TokenKind::Name) return namesSpelled(bytes, tokens, name);
     std::vector<LineToken> naming;
-    for (LineToken& token : lineTokens(textOf(document, file).lineBytes(line)))
+    for (LineToken& token : tokens)
         if (token.kind == kind && token.text == name) naming.push_back(std::move(token));
     return naming;
 }

@@ -34,8 +34,23 @@ struct Place {
 Place placeOf(const DocumentView& document, Position position);
 
 // The tokens of a line (0-based) of the view's text, in the language of
-// the analysis.
+// the analysis; in the extended one, the words of macros (MACRO, ENDM,
+// REPT, IRP, IRPC, LOCAL, EXITM) are directives and its macros' names are
+// told apart.
 std::vector<LineToken> tokensOf(const DocumentView& document, std::size_t line);
+// The same for a line of any file of the analysis.
+std::vector<LineToken> tokensIn(const DocumentView& document, std::size_t file, std::size_t line);
+
+// A macro under a position: a call's mnemonic, or the name on its MACRO line.
+struct MacroUnderCursor {
+    const MacroFacts* macro = nullptr;
+    std::size_t line = 0;
+    LineToken token{TokenKind::MacroCall, 0, 0, {}};
+};
+MacroUnderCursor macroAt(const DocumentView& document, Position position);
+// The tokens of the line (0-based) of a file that spell the macro's name.
+std::vector<LineToken> tokensNamingMacro(const DocumentView& document, std::size_t file, std::size_t line,
+                                         const MacroFacts& macro);
 
 // A label under a position: where the name stands and what is known of it.
 struct LabelUnderCursor {

@@ -362,3 +362,36 @@ TEST(IncludeFiles, AnIncludeFindsAFileOpenedLater) {
 }
 
 }  // namespace
+
+// A macro of an included file: its expansions' errors stand on the calls
+// of the document, the body line in the included file related; the
+// definition, the calls and a rename reach across.
+TEST(IncludeFiles, MacrosOfAnIncludedFileReachTheCalls) {
+    const FixtureFolder folder;
+    folder.write("macs.asm", "PUT MACRO X\n MVI A,X\n DB Q\n ENDM\n");
+    const std::string source = " ORG 0\n INCLUDE macs.asm\n PUT 1\n PUT 2\n END\n";
+    folder.write("calls.asm", source);
+    const std::string calls = folder.uri("calls.asm");
+    const std::string macs = folder.uri("macs.asm");
+    ScriptedClient client = sessionIn(folder);
+    client.open(source, 1, calls);
+    client.at(1, "textDocument/definition", 3, 2, Json::object(), calls);
+    client.at(2, "textDocument/rename", 2, 2, {{"newName", "EMIT"}}, calls);
+    client.finish();
+    client.run();
+    EXPECT_EQ(lastDiagnostics(client, calls), (std::vector<std::string>{"2: Undefined symbol", "3: Undefined symbol"}));
+    const std::vector<Json> published = client.notifications("textDocument/publishDiagnostics");
+    ASSERT_FALSE(published.empty());
+    for (const Json& diagnostic : published.back()["diagnostics"]) {
+        ASSERT_EQ(diagnostic["relatedInformation"].size(), 1u);
+        EXPECT_EQ(diagnostic["relatedInformation"][0]["location"]["uri"], macs);
+        EXPECT_EQ(diagnostic["relatedInformation"][0]["location"]["range"]["start"]["line"], 2);
+    }
+    EXPECT_EQ(client.result(1)["uri"], macs);
+    EXPECT_EQ(corners(client.result(1)["range"]), (std::vector<std::int64_t>{0, 0, 0, 3}));
+    const Json changes = client.result(2)["changes"];
+    ASSERT_TRUE(changes.contains(macs)) << changes;
+    ASSERT_TRUE(changes.contains(calls)) << changes;
+    EXPECT_EQ(changes[macs].size(), 1u);
+    EXPECT_EQ(changes[calls].size(), 2u);
+}
