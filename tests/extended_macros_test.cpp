@@ -84,51 +84,37 @@ struct ValueCase {
 };
 
 const ValueCase kValues[] = {
-    {"parameters and a register name as one",
-     "LD MACRO R,V\n MVI R,V\n ENDM\n LD A,5\n LD B,0FFH\n END\n",
+    {"parameters and a register name as one", "LD MACRO R,V\n MVI R,V\n ENDM\n LD A,5\n LD B,0FFH\n END\n",
      "3E 05 06 FF"},
     {"a parameter named like a register wins in the body", "M MACRO A,B\n DB A,B\n MOV B,M\n ENDM\n M 9,C\n END\n",
      "09 01 4E"},
     {"missing arguments are empty, NUL tells",
-     "M MACRO P\n IF NUL P\n DB 1\n ELSE\n DB P\n ENDIF\n ENDM\n M\n M 7\n END\n",
-     "01 07"},
+     "M MACRO P\n IF NUL P\n DB 1\n ELSE\n DB P\n ENDIF\n ENDM\n M\n M 7\n END\n", "01 07"},
     {"NUL of a blank < > argument", "M MACRO P\n DB NUL P\n ENDM\n M <>\n M < >\n M 0\n END\n", "FF FF 00"},
-    {"< > holds commas, a quoted argument keeps its quotes",
-     "M MACRO P,Q\n DB P\n DB Q\n ENDM\n M <1,2>,'a,b'\n END\n",
+    {"< > holds commas, a quoted argument keeps its quotes", "M MACRO P,Q\n DB P\n DB Q\n ENDM\n M <1,2>,'a,b'\n END\n",
      "01 02 61 2C 62"},
-    {"%expr passes the value in decimal",
-     "X EQU 20\nM MACRO P\n DB P&0\n ENDM\n M %X+1\n END\n",
-     "D2"},
+    {"%expr passes the value in decimal", "X EQU 20\nM MACRO P\n DB P&0\n ENDM\n M %X+1\n END\n", "D2"},
     {"& joins, also inside quotes", "M MACRO L,C\nL&1: DB '&C'\n DW L&1\n ENDM\n M Q,Z\n END\n", "5A 00 00"},
-    {"LOCAL names differ per expansion",
-     "M MACRO\n LOCAL H\nH: DW H\n ENDM\n M\n M\n END\n",
-     "00 00 02 00"},
+    {"LOCAL names differ per expansion", "M MACRO\n LOCAL H\nH: DW H\n ENDM\n M\n M\n END\n", "00 00 02 00"},
     {"EXITM ends the expansion and the IFs opened in it",
-     "M MACRO P\n DB 1\n IF P\n EXITM\n ENDIF\n DB 2\n ENDM\n M 1\n M 0\n DB 3\n END\n",
-     "01 01 02 03"},
+     "M MACRO P\n DB 1\n IF P\n EXITM\n ENDIF\n DB 2\n ENDM\n M 1\n M 0\n DB 3\n END\n", "01 01 02 03"},
     {"REPT with 0 and many rounds", " REPT 0\n DB 9\n ENDM\n REPT 3\n DB 1\n ENDM\n END\n", "01 01 01"},
     {"REPT counts with SET", "N SET 0\n REPT 4\nN SET N+1\n DB N\n ENDM\n END\n", "01 02 03 04"},
     {"EXITM in REPT ends every round left",
-     "N SET 0\n REPT 10\nN SET N+1\n IF N EQ 3\n EXITM\n ENDIF\n DB N\n ENDM\n END\n",
-     "01 02"},
+     "N SET 0\n REPT 10\nN SET N+1\n IF N EQ 3\n EXITM\n ENDIF\n DB N\n ENDM\n END\n", "01 02"},
     {"IRP once per item, none for <>", " IRP R,<B,D,H>\n PUSH R\n ENDM\n IRP R,<>\n NOP\n ENDM\n END\n", "C5 D5 E5"},
     {"IRPC once per character", " IRPC C,XYZ\n DB '&C'\n ENDM\n IRPC C,\n NOP\n ENDM\n END\n", "58 59 5A"},
     {"expansions nest in expansions",
-     "INNER MACRO V\n DB V\n ENDM\nOUTER MACRO V\n INNER V\n INNER V+1\n ENDM\n OUTER 4\n END\n",
-     "04 05"},
+     "INNER MACRO V\n DB V\n ENDM\nOUTER MACRO V\n INNER V\n INNER V+1\n ENDM\n OUTER 4\n END\n", "04 05"},
     {"a definition inside an expansion",
-     "DEF MACRO N,V\nN MACRO\n DB V\n ENDM\n ENDM\n DEF ONE,1\n DEF TWO,2\n TWO\n ONE\n END\n",
-     "02 01"},
+     "DEF MACRO N,V\nN MACRO\n DB V\n ENDM\n ENDM\n DEF ONE,1\n DEF TWO,2\n TWO\n ONE\n END\n", "02 01"},
     {"a redefinition replaces the macro from its line on",
-     "M MACRO\n DB 1\n ENDM\n M\nM MACRO\n DB 2\n ENDM\n M\n END\n",
-     "01 02"},
+     "M MACRO\n DB 1\n ENDM\n M\nM MACRO\n DB 2\n ENDM\n M\n END\n", "01 02"},
     {"REPT inside a macro body", "M MACRO N\n REPT N\n DB N\n ENDM\n ENDM\n M 2\n END\n", "02 02"},
     {"statements joined by ! open and close bodies on one line",
-     "M MACRO P ! DB P ! ENDM\n M 1\n REPT 2 ; twice ! DB 2 ! ENDM\nN MACRO\n DB 3 ! ENDM\n N\n END\n",
-     "01 02 02 03"},
+     "M MACRO P ! DB P ! ENDM\n M 1\n REPT 2 ; twice ! DB 2 ! ENDM\nN MACRO\n DB 3 ! ENDM\n N\n END\n", "01 02 02 03"},
     {";; comment lines are left out, a label on the call line",
-     "M MACRO\n;; not repeated\n NOP\n ENDM\nHERE: M\n DW HERE\n END\n",
-     "00 00 00"},
+     "M MACRO\n;; not repeated\n NOP\n ENDM\nHERE: M\n DW HERE\n END\n", "00 00 00"},
 };
 
 TEST(MacroExpansions, GiveTheBytesOfTheLinesTheyStandFor) {
@@ -164,7 +150,9 @@ const ErrorCase kErrors[] = {
     {"use before the definition",
      " M\nM MACRO\n NOP\n ENDM\n END\n",
      {{1, 1, "Macro M is used before its definition", std::nullopt}}},
-    {"a macro named MOV", "MOV MACRO X\n DB X\n ENDM\n NOP\n END\n", {{1, 1, "Macro named like a mnemonic or directive: MOV", {}}}},
+    {"a macro named MOV",
+     "MOV MACRO X\n DB X\n ENDM\n NOP\n END\n",
+     {{1, 1, "Macro named like a mnemonic or directive: MOV", {}}}},
     {"an error in an expanded line names the body line and the call",
      " NOP\nM MACRO\n DB 1\n JMP NOWHERE\n ENDM\n M\n END\n",
      {{4, 8, "Undefined symbol", 6}}},
@@ -176,8 +164,11 @@ const ErrorCase kErrors[] = {
     {"an IF left open at the end of an expansion",
      "M MACRO\n IF 1\n ENDM\n M\n END\n",
      {{2, 5, "IF without ENDIF at the end of the expansion of M", 4}}},
-    {"REPT on a name defined below", " REPT N\n NOP\n ENDM\nN EQU 2\n END\n", {{1, 1, "Symbol must be defined before use", {}}}},
-    {"statements behind the closing ENDM", "M MACRO ! NOP ! ENDM ! DB 4\n END\n",
+    {"REPT on a name defined below",
+     " REPT N\n NOP\n ENDM\nN EQU 2\n END\n",
+     {{1, 1, "Symbol must be defined before use", {}}}},
+    {"statements behind the closing ENDM",
+     "M MACRO ! NOP ! ENDM ! DB 4\n END\n",
      {{1, 1, "The statements behind ENDM on its line are not assembled", {}}}},
     {"a parameter that is not a name", "M MACRO 1X\n ENDM\n END\n", {{1, 1, "Macro parameter is not a name: 1X", {}}}},
 };
@@ -220,7 +211,8 @@ TEST(MacroErrors, AHugeArgumentIsALongStatementNotACrash) {
     run.files.files["prog.asm"] = "M MACRO P\n DB P\n ENDM\n M " + std::string(1'000'000, 'A') + "\n NOP\n END\n";
     run.run({"prog"});
     std::vector<std::string> messages;
-    for (const CollectedDiagnostic& d : run.diagnostics.all) messages.push_back(d.message + " " + std::to_string(d.physicalLine));
+    for (const CollectedDiagnostic& d : run.diagnostics.all)
+        messages.push_back(d.message + " " + std::to_string(d.physicalLine));
     EXPECT_EQ(messages, std::vector<std::string>{"Statement longer than 255 characters 4"});
     EXPECT_EQ(run.files.files["prog.hex"], ":0100000000FF\r\n:00000001FF\r\n");
 }

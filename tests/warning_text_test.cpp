@@ -72,8 +72,14 @@ TEST(WarningText, AMessageIsPlainAsciiUnlessASourcePieceIsNot) {
         {"control last of six", "ABCDE\x01", false},
         {"DEL last of seven", "ABCDEF\x7F", false},
         {"control in short", "A\x1F", false},
-        {"high first of two", "\xFF" "A", false},
-        {"control in the middle of three", "A\x01" "B", false},
+        {"high first of two",
+         "\xFF"
+         "A",
+         false},
+        {"control in the middle of three",
+         "A\x01"
+         "B",
+         false},
         {"one", "A", true},
         {"DEL", "\x7F", false},
         {"NUL", std::string(1, '\0'), false},
@@ -81,7 +87,10 @@ TEST(WarningText, AMessageIsPlainAsciiUnlessASourcePieceIsNot) {
         {"high in the overlap", "ABCDEFGHI\xFF", false},
         {"control in the middle of twenty", "ABCDEFGHIJ\x01LMNOPQRST", false},
         {"high last of sixteen", "ABCDEFGHIJKLMNO\xC0", false},
-        {"control first of twelve", "\x02" "BCDEFGHIJKL", false},
+        {"control first of twelve",
+         "\x02"
+         "BCDEFGHIJKL",
+         false},
         {"sixteen", "ABCDEFGHIJKLMNOP", true},
         {"seventeen", "ABCDEFGHIJKLMNOPQ", true},
         {"high last of seventeen", "ABCDEFGHIJKLMNOP\x90", false},

@@ -448,8 +448,8 @@ TEST(Warnings, StandardErrorNamesTheLineOfEachWarning) {
             const Gives gives = c.lineGives(line);
             source += gives == Gives::Warning ? " MVI A,1+2+3\n" : gives == Gives::Error ? " FOO\n" : " NOP\n";
             if (gives != Gives::Nothing)
-                expected += "prog.asm:" + std::to_string(line) + (gives == Gives::Warning ? ": warning: " : ": error: ") +
-                            "\n";
+                expected +=
+                    "prog.asm:" + std::to_string(line) + (gives == Gives::Warning ? ": warning: " : ": error: ") + "\n";
         }
         source += " END\n";
         for (const auto way : {MemoryRun::StandardError::WithCollector, MemoryRun::StandardError::AloneHeld}) {

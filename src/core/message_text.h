@@ -131,8 +131,8 @@ public:
     // A copy starts empty in a buffer of its own: it must not write into
     // the other one's room.
     MessageText(const MessageText&) : MessageText() {}
-    MessageText& operator=(const MessageText&) {
-        clear();
+    MessageText& operator=(const MessageText& other) {
+        if (this != &other) clear();
         return *this;
     }
 

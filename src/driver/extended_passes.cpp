@@ -339,19 +339,18 @@ void ExtendedRun::record(const std::string& text, const LineSource& source, Asse
         line.notes.push_back({"The statements behind ENDM on its line are not assembled", {}, std::nullopt});
     finished_ = std::move(recording_);
     recording_.reset();
-    if (finished_->faulty) {
-        finished_.reset();
-    } else if (finished_->plan.kind == extended::ExpansionKind::Macro) {
+    const bool defines = !finished_->faulty && finished_->plan.kind == extended::ExpansionKind::Macro;
+    if (defines) {
         assembler_.macros().define({.name = finished_->plan.name,
                                     .parameters = finished_->plan.parameters,
                                     .body = finished_->body,
                                     .physicalLine = finished_->opening.physicalLine,
                                     .listingLine = finished_->opening.listingLine});
         macrosDefined_.insert(finished_->opening.listingLine);
-        finished_.reset();
-    } else if (!mayExpand(line)) {
-        finished_.reset();
     }
+    // A definition went to the table and a faulty body is dropped; a REPT, IRP
+    // or IRPC stays to be expanded unless a limit is reached.
+    if (finished_->faulty || defines || !mayExpand(line)) finished_.reset();
 }
 
 bool ExtendedRun::mayExpand(AssembledStatement& line) const {

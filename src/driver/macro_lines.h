@@ -64,10 +64,10 @@ struct BodyRecording {
     extended::ExpansionPlan plan;
     bool faulty = false;
     std::shared_ptr<extended::MacroBody> body;
-    int depth = 1;                  // bodies opened and not closed, this one included
-    std::size_t sourceDepth = 0;    // the body ends with the source it began in
-    CallSite opening;               // the MACRO, REPT, IRP or IRPC line
-    std::uint64_t lineIndex = 0;    // of the opening line in its pass
+    int depth = 1;                // bodies opened and not closed, this one included
+    std::size_t sourceDepth = 0;  // the body ends with the source it began in
+    CallSite opening;             // the MACRO, REPT, IRP or IRPC line
+    std::uint64_t lineIndex = 0;  // of the opening line in its pass
 };
 
 }  // namespace pellux

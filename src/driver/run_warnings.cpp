@@ -44,7 +44,8 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
         WarningCause::OverwrittenBytes, [&](MessageText& message, RelatedLocation& related) {
             constexpr std::string_view kLine = "line "sv;
             constexpr std::string_view kBefore = " go over bytes that line "sv;
-            constexpr std::string_view kAfter = " produced there: the HEX file holds records of both for the same addresses"sv;
+            constexpr std::string_view kAfter =
+                " produced there: the HEX file holds records of both for the same addresses"sv;
             std::size_t named = 0;
             std::size_t namedLength = 0;
             message.writeBounded(9 + kBefore.size() + kAfter.size() + 2 * kMaxNumberText, [&](MessageCursor& out) {

@@ -351,8 +351,8 @@ AssembledStatement StatementAssembler::assemble(std::string_view line, const Sta
         return out;
     }
     // A macro named like a reserved word has its own message.
-    const bool reservedMacroName = word == "MACRO" && statement.problem &&
-                                   statement.problem->fault == SplitFault::ReservedWordAsLabel;
+    const bool reservedMacroName =
+        word == "MACRO" && statement.problem && statement.problem->fault == SplitFault::ReservedWordAsLabel;
     if (statement.problem && !reservedMacroName) {
         out.notes.push_back(
             {std::string(splitFaultMessage(statement.problem->fault)), statement.problem->columns, std::nullopt});

@@ -64,7 +64,7 @@ struct AssembledStatement {
     struct MacroCall {
         std::shared_ptr<const MacroBody> body;
         ExpansionPlan plan;
-        ColumnRange name;             // in the line
+        ColumnRange name;            // in the line
         std::int64_t definedOn = 0;  // the listing line of its MACRO line
     };
     std::optional<MacroCall> call;

@@ -46,8 +46,8 @@ std::optional<MacroRecords::Opening> MacroRecords::fileLine(const FinishedLine& 
 }
 
 void MacroRecords::calls(const FinishedLine& line, SourceLine at) {
-    // A call links to its definition above; a definition to its first call below.
-    if (line.macroNameLength == 0 || line.macroLinkedTo <= 0 || line.macroLinkedTo >= line.lineNumber) return;
+    // A call names the line of the definition it expands, above it.
+    if (line.macroNameLength == 0 || line.macroDefinedOn <= 0 || line.macroDefinedOn >= line.lineNumber) return;
     if (line.macroNameAt + line.macroNameLength > line.text.size()) return;
     std::vector<SourceLine>& calls =
         macroNamed(extended::canonicalName(line.text.substr(line.macroNameAt, line.macroNameLength))).calls;

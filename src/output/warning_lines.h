@@ -59,7 +59,9 @@ public:
     std::uint64_t count() const { return count_; }
 
 protected:
-    MessageText& startWritten() override { return text_ ? text_->startWarning(line_) : WarningReporter::startWritten(); }
+    MessageText& startWritten() override {
+        return text_ ? text_->startWarning(line_) : WarningReporter::startWritten();
+    }
     void warnWrittenIn(WarningCause cause, std::string_view field, const MessageText& message) override {
         if (text_) {
             finishText(cause, message);
