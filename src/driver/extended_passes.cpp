@@ -328,8 +328,9 @@ void runExtendedPasses(AssemblyState& state, const LineObserver& observer) {
     ExtendedRun run(state);
     int pass = 1;
     bool moved = run.pass(pass, nullptr, observer);
-    // The second pass sees every name; then on until nothing moves.
-    while ((pass == 1 || moved) && pass <= kMaxSettlingPasses) moved = run.pass(++pass, nullptr, observer);
+    // On until nothing moves: a source whose values all settle in the
+    // first pass goes straight to the writing one.
+    while (moved && pass <= kMaxSettlingPasses) moved = run.pass(++pass, nullptr, observer);
     state.run.pass1LineCount = state.run.lineNumber;
 
     Files& files = state.files;

@@ -257,6 +257,8 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
             forwardValued_.insert(canonical);
         else
             forwardValued_.erase(canonical);
+        // No pass has given that name its value yet: the next pass may move it.
+        if (forward && firstPass_) layoutMoved_ = true;
         out.value = result.value;
         defineLabel(statement, word == "EQU" ? SymbolKind::Equ : SymbolKind::Set, result.value, lineIndex, out);
     } else if (word == "DB") {

@@ -61,7 +61,9 @@ public:
     // statements of a pass for the symbol table.
     void beginPass(bool first);
     AssembledStatement assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex);
-    // True when a label or EQU name got another value than the pass before.
+    // True when a label or EQU name got another value than the pass before,
+    // or, in the first pass, when an EQU or SET value took a name defined
+    // further down (the only way a value can move after the first pass).
     bool layoutMoved() const { return layoutMoved_; }
     std::size_t openConditionals() const { return conditionals_.size(); }
     // The conditionals opened after the first `keep`, closed with an error
