@@ -1,7 +1,5 @@
 #include "extended/line_split.h"
 
-#include <string>
-
 #include "extended/words.h"
 
 namespace pellux::extended {
@@ -74,8 +72,9 @@ StatementEnd findStatementEnd(std::string_view line, std::size_t from, bool stop
     return {line.size(), std::nullopt};
 }
 
-bool isDefiningWord(std::string_view canonical) {
-    return canonical == "EQU" || canonical == "SET" || canonical == "MACRO";
+bool isDefiningWord(std::string_view name) {
+    const std::uint64_t key = wordKey(name);
+    return key == wordKey("EQU") || key == wordKey("SET") || key == wordKey("MACRO");
 }
 
 // Cuts the label, if any, from `at` (the first character of the statement);
@@ -89,8 +88,7 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
         return skipBlanks(line, stop, end);
     }
     const std::size_t wordEnd = nameEnd(line.substr(0, end), at);
-    const std::string word = canonicalName(line.substr(at, wordEnd - at));
-    const bool reserved = isReservedWord(word);
+    const bool reserved = wordFacts(line.substr(at, wordEnd - at)).reserved;
     if (wordEnd < end && line[wordEnd] == ':') {
         s.label = fieldOf(line, at, wordEnd);
         s.labelForm = LabelForm::Colon;
@@ -113,7 +111,7 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
     const std::size_t next = skipBlanks(line, wordEnd, end);
     if (next == end || !isNameStart(line[next])) return at;
     const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
-    if (!isDefiningWord(canonicalName(line.substr(next, nextEnd - next)))) return at;
+    if (!isDefiningWord(line.substr(next, nextEnd - next))) return at;
     s.label = fieldOf(line, at, wordEnd);
     s.labelForm = LabelForm::BeforeDefiningWord;
     return next;
@@ -139,9 +137,9 @@ void splitFields(std::string_view line, Statement& s) {
     if (at == end) return;
     const std::size_t keywordEnd = isNameStart(line[at]) ? nameEnd(line.substr(0, end), at) : tokenEnd(line, at, end);
     s.keyword = fieldOf(line, at, keywordEnd);
-    const std::string keyword = canonicalName(s.keyword.text);
+    const std::uint64_t keyword = wordKey(s.keyword.text);
     // A word that is not reserved is a macro call; IRP takes a <list>.
-    cutOperandField(line, s, keywordEnd, end, !isReservedWord(keyword) || keyword == "IRP");
+    cutOperandField(line, s, keywordEnd, end, !wordFacts(keyword).reserved || keyword == wordKey("IRP"));
 }
 
 void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std::size_t end) {

@@ -18,6 +18,35 @@ bool isName(std::string_view text);
 // character is significant.
 std::string canonicalName(std::string_view name);
 
+// The canonical form of a name of at most 7 canonical characters packed
+// with its length, the form the word tables are searched by; 0 for a
+// longer one (no word is).
+constexpr std::uint64_t wordKey(std::string_view name) {
+    std::uint64_t key = 0;
+    unsigned length = 0;
+    for (char c : name) {
+        if (c == '$') continue;
+        if (length == 7) return 0;
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        key |= std::uint64_t{static_cast<unsigned char>(upper)} << (8 * length++);
+    }
+    return key | std::uint64_t{length} << 56;
+}
+
+// All that the word tables say of a name, in any spelling.
+struct WordFacts {
+    bool mnemonic = false;
+    bool reserved = false;           // an instruction, a directive or an operator word
+    bool operatorWord = false;       // MOD, SHL, ... NUL
+    std::int8_t registerCode = -1;   // registerValue, or -1
+};
+WordFacts wordFacts(std::uint64_t key);
+inline WordFacts wordFacts(std::string_view name) { return wordFacts(wordKey(name)); }
+
+// The canonical form of a name into out, whose room is kept from one use
+// to the next.
+void canonicalNameInto(std::string_view name, std::string& out);
+
 // Arguments are canonical names.
 bool isInstructionMnemonic(std::string_view name);
 // The instructions, the directives and the operator words.
