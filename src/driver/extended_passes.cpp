@@ -46,10 +46,11 @@ WarningCause causeOf(ExtendedWarning warning) {
     return WarningCause::LabelBeforeOrigin;
 }
 
-// The statements of one source line, taken together as the listing shows them.
-AssembledStatement joined(std::vector<AssembledStatement>& parts) {
-    AssembledStatement line = std::move(parts.front());
-    for (std::size_t i = 1; i < parts.size(); ++i) {
+// The first `count` statements of one source line, taken together as the
+// listing shows them.
+AssembledStatement joined(std::vector<AssembledStatement>& parts, std::size_t count) {
+    AssembledStatement line = parts.front();
+    for (std::size_t i = 1; i < count; ++i) {
         AssembledStatement& part = parts[i];
         if (part.skipped) continue;
         if (line.listed != Listed::AddressAndBytes && part.listed != Listed::SourceOnly) {
@@ -250,6 +251,10 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     const bool keys = state_.console().hasKeyboard();
     const bool statusLine = state_.console().screenMode();
     std::string text;
+    // Reused from line to line, with the room their lists took.
+    std::vector<extended::Statement> statements;
+    std::vector<AssembledStatement> parts;
+    AssembledStatement joinedLine;
     bool ended = false;
     while (!ended) {
         try {
@@ -267,10 +272,13 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             ++run.lineNumber;
             ++run.physicalLine;
             ++lineIndex;
-            std::vector<AssembledStatement> parts;
-            for (const extended::Statement& statement : extended::splitLine(text))
-                parts.push_back(assembler_.assemble(text, statement, lineIndex));
-            AssembledStatement line = joined(parts);
+            extended::splitLine(text, statements);
+            if (parts.size() < statements.size()) parts.resize(statements.size());
+            assembler_.listUses(writer != nullptr && writer->recorder != nullptr);
+            for (std::size_t i = 0; i < statements.size(); ++i)
+                assembler_.assemble(text, statements[i], lineIndex, parts[i]);
+            if (statements.size() > 1) joinedLine = joined(parts, statements.size());
+            AssembledStatement& line = statements.size() > 1 ? joinedLine : parts.front();
             if (line.unlisted) --run.lineNumber;
             if (line.subtitle && (writer || state_.settings.subtitle == " ")) state_.settings.subtitle = *line.subtitle;
             if (line.ends) {

@@ -121,7 +121,7 @@ void cutOperandField(std::string_view line, Statement& s, std::size_t at, std::s
     at = skipBlanks(line, at, end);
     if (at == end) return;
     s.operandField = fieldOf(line, at, end);
-    s.operands = splitOperands(line, s.operandField.columns, macroArguments);
+    splitOperands(line, s.operandField.columns, macroArguments, s.operands);
 }
 
 // The fields of a statement whose columns are set.
@@ -147,8 +147,15 @@ void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std:
     s.commentRepeated = !(semicolon + 1 < end && line[semicolon + 1] == ';');
 }
 
-Statement splitControlLine(std::string_view line) {
-    Statement s;
+// A record as a new one is, its operand list's room kept.
+void clearStatement(Statement& s) {
+    std::vector<Field> operands = std::move(s.operands);
+    operands.clear();
+    s = Statement{};
+    s.operands = std::move(operands);
+}
+
+void splitControlLine(std::string_view line, Statement& s) {
     s.controlLine = true;
     const StatementEnd statementEnd = findStatementEnd(line, 0, false);
     s.columns = {0, statementEnd.at};
@@ -163,7 +170,6 @@ Statement splitControlLine(std::string_view line) {
         if (statementEnd.openQuote) s.problem = SplitProblem{SplitFault::UnclosedQuote, *statementEnd.openQuote};
     }
     if (statementEnd.at < line.size()) cutComment(line, s, statementEnd.at, line.size());
-    return s;
 }
 
 }  // namespace
@@ -179,31 +185,52 @@ std::string_view splitFaultMessage(SplitFault fault) {
 }
 
 std::vector<Statement> splitLine(std::string_view line) {
-    if (!line.empty() && line[0] == '$') return {splitControlLine(line)};
     std::vector<Statement> statements;
+    splitLine(line, statements);
+    return statements;
+}
+
+void splitLine(std::string_view line, std::vector<Statement>& statements) {
+    std::size_t count = 0;
+    const auto next = [&]() -> Statement& {
+        if (count == statements.size()) statements.emplace_back();
+        Statement& s = statements[count++];
+        clearStatement(s);
+        return s;
+    };
+    if (!line.empty() && line[0] == '$') {
+        splitControlLine(line, next());
+        statements.resize(count);
+        return;
+    }
     std::size_t from = 0;
     for (;;) {
-        Statement s;
+        Statement& s = next();
         const StatementEnd statementEnd = findStatementEnd(line, from, true);
         s.columns = {from, statementEnd.at};
         splitFields(line, s);
         if (statementEnd.openQuote && !s.problem)
             s.problem = SplitProblem{SplitFault::UnclosedQuote, *statementEnd.openQuote};
-        std::size_t next = statementEnd.at;
-        if (next < line.size() && line[next] == ';') {
-            const std::size_t bang = line.find('!', next);
-            cutComment(line, s, next, bang == kNone ? line.size() : bang);
-            next = bang;
+        std::size_t after = statementEnd.at;
+        if (after < line.size() && line[after] == ';') {
+            const std::size_t bang = line.find('!', after);
+            cutComment(line, s, after, bang == kNone ? line.size() : bang);
+            after = bang;
         }
-        statements.push_back(std::move(s));
-        if (next >= line.size()) return statements;
-        from = next + 1;
+        if (after >= line.size()) break;
+        from = after + 1;
     }
+    statements.resize(count);
 }
 
 std::vector<Field> splitOperands(std::string_view line, ColumnRange field, bool macroArguments) {
     std::vector<Field> operands;
-    if (field.begin >= field.end) return operands;
+    splitOperands(line, field, macroArguments, operands);
+    return operands;
+}
+
+void splitOperands(std::string_view line, ColumnRange field, bool macroArguments, std::vector<Field>& operands) {
+    if (field.begin >= field.end) return;
     const auto trimmed = [&](std::size_t begin, std::size_t end) {
         begin = skipBlanks(line, begin, end);
         return fieldOf(line, begin, trimEnd(line, begin, end));
@@ -235,7 +262,6 @@ std::vector<Field> splitOperands(std::string_view line, ColumnRange field, bool 
         }
     }
     operands.push_back(trimmed(start, field.end));
-    return operands;
 }
 
 }  // namespace pellux::extended

@@ -2,7 +2,6 @@
 
 #include "encoding/opcode_table.h"
 #include "extended/expression_tokens.h"
-#include "extended/instruction_encoding.h"
 #include "extended/words.h"
 
 namespace pellux::extended {
@@ -329,40 +328,58 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
 AssembledStatement StatementAssembler::assemble(std::string_view line, const Statement& statement,
                                                 std::uint64_t lineIndex) {
     AssembledStatement out;
+    assemble(line, statement, lineIndex, out);
+    return out;
+}
+
+void StatementAssembler::assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex,
+                                  AssembledStatement& out) {
+    {
+        std::vector<std::uint8_t> bytes = std::move(out.bytes);
+        std::vector<StatementNote> notes = std::move(out.notes);
+        std::vector<std::string_view> uses = std::move(out.uses);
+        bytes.clear();
+        notes.clear();
+        uses.clear();
+        out = AssembledStatement{};
+        out.bytes = std::move(bytes);
+        out.notes = std::move(notes);
+        out.uses = std::move(uses);
+    }
     out.address = address();
-    const std::string word = canonicalName(statement.keyword.text);
+    canonicalNameInto(statement.keyword.text, word_);
+    const std::string_view word = word_;
     if (word == "IF" || word == "ELSE" || word == "ENDIF") {
         conditional(word, line, statement, out);
-        return out;
+        return;
     }
     if (!taking()) {
         out.skipped = true;
-        return out;
+        return;
     }
     if (statement.problem) {
         out.notes.push_back(
             {std::string(splitFaultMessage(statement.problem->fault)), statement.problem->columns, std::nullopt});
-        if (statement.problem->fault == SplitFault::StatementTooLong) return out;
+        if (statement.problem->fault == SplitFault::StatementTooLong) return;
     }
     if (statement.controlLine) {
         control(line, statement, out);
-        return out;
+        return;
     }
-    noteUses(line, statement.operandField.columns, out);
+    if (listingUses_) noteUses(line, statement.operandField.columns, out);
     const bool defining = word == "EQU" || word == "SET";
     if (!statement.label.text.empty() && !defining && !statement.problem)
         defineLabel(statement, SymbolKind::Label, address(), lineIndex, out);
-    if (word.empty()) return out;
+    if (word.empty()) return;
     if (const Opcode* opcode = findInstruction(word)) {
         const InstructionFirstBytes instructions(symbols_);
         const ExpressionContext context{symbols_, address(), &instructions, false};
-        EncodedInstruction encoded =
-            encodeInstruction(*opcode, line, statement.operands, statement.keyword.columns, context);
-        for (OperandProblem& problem : encoded.errors)
+        encodeInstruction(*opcode, line, statement.operands, statement.keyword.columns, context, encoded_);
+        for (OperandProblem& problem : encoded_.errors)
             out.notes.push_back({std::move(problem.message), problem.columns, std::nullopt});
-        for (const ColumnRange& at : encoded.registersAsNumbers)
+        for (const ColumnRange& at : encoded_.registersAsNumbers)
             out.notes.push_back({"Register name used as a number", at, ExtendedWarning::RegisterAsNumber});
-        out.bytes = std::move(encoded.bytes);
+        out.bytes.assign(encoded_.bytes.begin(), encoded_.bytes.end());
         out.listed = Listed::AddressAndBytes;
         out.advance = static_cast<std::uint32_t>(out.bytes.size());
     } else {
@@ -376,7 +393,6 @@ AssembledStatement StatementAssembler::assemble(std::string_view line, const Sta
     } else {
         address_ += out.advance;
     }
-    return out;
 }
 
 }  // namespace pellux::extended

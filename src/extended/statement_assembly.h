@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extended/column_range.h"
+#include "extended/instruction_encoding.h"
 #include "extended/line_split.h"
 #include "extended/symbol_table.h"
 
@@ -61,6 +62,11 @@ public:
     // statements of a pass for the symbol table.
     void beginPass(bool first);
     AssembledStatement assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex);
+    // The same into out, emptied first, its lists keeping their room.
+    void assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex, AssembledStatement& out);
+    // Whether `uses` lists the names the operands use (only the
+    // cross-reference reads them); on at first.
+    void listUses(bool on) { listingUses_ = on; }
     // True when a label or EQU name got another value than the pass before,
     // or, in the first pass, when an EQU or SET value took a name defined
     // further down (the only way a value can move after the first pass).
@@ -90,6 +96,9 @@ private:
     void noteUses(std::string_view line, ColumnRange range, AssembledStatement& out) const;
 
     SymbolTable& symbols_;
+    bool listingUses_ = true;
+    std::string word_;             // the keyword of the statement, canonical
+    EncodedInstruction encoded_;  // of the instruction last encoded
     std::uint32_t address_ = 0;
     bool firstPass_ = true;
     bool layoutMoved_ = false;
