@@ -217,6 +217,8 @@ const PassCountCase kPassCountCases[] = {
     {"an EQU of a label below that stays where it was", "X EQU HERE\nHERE: DW X\n END\n", 3, ":020000000000FE"},
     {"an EQU of a label below that moves", "X EQU HERE\n NOP\nHERE: DW X\n END\n", 4, ":03000000000100FC"},
     {"a SET of a label below", "S SET HERE\n NOP\nHERE: DW S\n END\n", 3, ":03000000000100FC"},
+    {"texts, numbers and words counted in the first pass", " JMP AFTER\n DB 'AB'+1,'Q',3,'XYZ'\n DW 1,AFTER\nAFTER: NOP\n END\n",
+     2, ":0F000000C30E004143510358595A01000E00002E"},
     {"an EQU of an EQU above that took a label below", "X EQU HERE\nY EQU X\n NOP\nHERE: DW Y\n END\n", 4,
      ":03000000000100FC"},
 };

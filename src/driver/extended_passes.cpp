@@ -243,7 +243,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     run.passDone = false;
     run.lineNumber = 0;
     run.physicalLine = 0;
-    assembler_.beginPass(number == 1);
+    assembler_.beginPass(number == 1, writer != nullptr);
     sources_.start(*state_.files.sourceFile, state_.files.sourcePath);
     // How many IFs were open as each source on the stack began.
     std::vector<std::size_t> conditionalsAtStart = {0};

@@ -35,9 +35,10 @@ bool isMacroWord(std::string_view word) {
 
 }  // namespace
 
-void StatementAssembler::beginPass(bool first) {
+void StatementAssembler::beginPass(bool first, bool writing) {
     if (!first) symbols_.beginPass();
     firstPass_ = first;
+    writing_ = writing;
     address_ = 0;
     layoutMoved_ = false;
     conditionals_.clear();
@@ -165,6 +166,11 @@ void StatementAssembler::dataBytes(std::string_view line, const Statement& state
             out.bytes.insert(out.bytes.end(), text.begin(), text.end());
             continue;
         }
+        if (!writing_) {
+            // The count alone: a text stands for its characters, anything else for one byte.
+            out.bytes.resize(out.bytes.size() + std::max<std::size_t>(text.size(), 1));
+            continue;
+        }
         if (text.size() < 2) {
             const ExpressionResult value = evaluateByte(line, operand.columns, context);
             if (value.error) {
@@ -269,6 +275,10 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
                 if (hasOperand) out.notes.push_back({"Missing operand for DW", operand.columns, std::nullopt});
                 continue;
             }
+            if (!writing_) {
+                out.bytes.resize(out.bytes.size() + 2);
+                continue;
+            }
             const ExpressionResult result = evaluateExpression(line, operand.columns, context);
             error(result);
             out.bytes.push_back(static_cast<std::uint8_t>(result.value & 0xFF));
@@ -371,7 +381,10 @@ void StatementAssembler::assemble(std::string_view line, const Statement& statem
     if (!statement.label.text.empty() && !defining && !statement.problem)
         defineLabel(statement, SymbolKind::Label, address(), lineIndex, out);
     if (word.empty()) return;
-    if (const Opcode* opcode = findInstruction(word)) {
+    if (const Opcode* opcode = findInstruction(word); opcode != nullptr && !writing_) {
+        out.listed = Listed::AddressAndBytes;
+        out.advance = static_cast<std::uint32_t>(opcode->length);
+    } else if (opcode != nullptr) {
         const InstructionFirstBytes instructions(symbols_);
         const ExpressionContext context{symbols_, address(), &instructions, false};
         encodeInstruction(*opcode, line, statement.operands, statement.keyword.columns, context, encoded_);

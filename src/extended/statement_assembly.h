@@ -59,8 +59,11 @@ public:
     explicit StatementAssembler(SymbolTable& symbols) : symbols_(symbols) {}
 
     // A new pass: the counter at 0, no IF open. lineIndex numbers the
-    // statements of a pass for the symbol table.
-    void beginPass(bool first);
+    // statements of a pass for the symbol table. A pass that does not
+    // write only counts the bytes of instructions, DB and DW: their
+    // operands never move the layout, and their faults are reported by
+    // the pass that writes.
+    void beginPass(bool first, bool writing = true);
     AssembledStatement assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex);
     // The same into out, emptied first, its lists keeping their room.
     void assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex, AssembledStatement& out);
@@ -101,6 +104,7 @@ private:
     EncodedInstruction encoded_;  // of the instruction last encoded
     std::uint32_t address_ = 0;
     bool firstPass_ = true;
+    bool writing_ = true;
     bool layoutMoved_ = false;
     std::vector<Conditional> conditionals_;
     // EQU and SET names whose value took a name defined further down: not
