@@ -75,7 +75,11 @@ public:
     }
 
     ExpressionResult run() {
-        const Value value = orLevel();
+        // A lone term (a register, a number, a name) is its own value at every level.
+        const bool loneTerm = (token_.kind == TokenKind::Name || token_.kind == TokenKind::Number ||
+                               token_.kind == TokenKind::Dollar) &&
+                              reader_.onlyBlanksLeft();
+        const Value value = loneTerm ? primary() : orLevel();
         if (!failed() && token_.kind != TokenKind::End) fail(ExpressionFault::Syntax, token_.columns);
         if (failed()) {
             result_.value = 0;

@@ -1,5 +1,9 @@
 #include "extended/line_split.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "extended/words.h"
 
 namespace pellux::extended {
@@ -58,16 +62,40 @@ struct StatementEnd {
     std::optional<ColumnRange> openQuote;  // a quote not closed on the line
 };
 
-StatementEnd findStatementEnd(std::string_view line, std::size_t from, bool stopAtBang) {
-    for (std::size_t i = from; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\'') {
-            const std::size_t closed = quoteEnd(line, i, line.size());
-            if (closed == kNone) return {line.size(), ColumnRange{i, line.size()}};
-            i = closed - 1;
-        } else if (c == ';' || (stopAtBang && c == '!')) {
-            return {i, std::nullopt};
+// The first apostrophe, semicolon or (with stopAtBang) ! at or after
+// `from`, or the end of the line: eight bytes a step where they are whole.
+std::size_t nextStop(std::string_view line, std::size_t from, bool stopAtBang) {
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+        // The lowest byte flagged is always one equal to c (a false flag
+        // needs a borrow from an equal byte below it).
+        const auto equalBytes = [](std::uint64_t word, char c) {
+            const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+            return (x - kOnes) & ~x & kHighBits;
+        };
+        for (; i + 8 <= line.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + i, sizeof word);
+            std::uint64_t hits = equalBytes(word, '\'') | equalBytes(word, ';');
+            if (stopAtBang) hits |= equalBytes(word, '!');
+            if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
         }
+    }
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\'' || c == ';' || (stopAtBang && c == '!')) return i;
+    }
+    return line.size();
+}
+
+StatementEnd findStatementEnd(std::string_view line, std::size_t from, bool stopAtBang) {
+    for (std::size_t i = nextStop(line, from, stopAtBang); i < line.size(); i = nextStop(line, i, stopAtBang)) {
+        if (line[i] != '\'') return {i, std::nullopt};
+        const std::size_t closed = quoteEnd(line, i, line.size());
+        if (closed == kNone) return {line.size(), ColumnRange{i, line.size()}};
+        i = closed;
     }
     return {line.size(), std::nullopt};
 }

@@ -80,18 +80,7 @@ constexpr std::array<WordSlot, kWordSlots> kWordTable = buildWordTable();
 static_assert(std::is_sorted(kMnemonics.begin(), kMnemonics.end()));
 static_assert(std::is_sorted(kOtherReserved.begin(), kOtherReserved.end()));
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 }  // namespace
-
-bool isNameStart(char c) { return isLetter(c) || c == '?' || c == '@' || c == '_'; }
-
-bool isNameCharacter(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
-
-std::size_t nameEnd(std::string_view text, std::size_t from) {
-    while (from < text.size() && isNameCharacter(text[from])) ++from;
-    return from;
-}
 
 bool isName(std::string_view text) { return !text.empty() && isNameStart(text[0]) && nameEnd(text, 0) == text.size(); }
 

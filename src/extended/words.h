@@ -1,6 +1,7 @@
 #pragma once
 // The words of the extended language: how a name is spelled, the words that
 // are reserved (never labels or symbols) and the predefined register names.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,10 +10,31 @@
 namespace pellux::extended {
 
 // A name starts with a letter, ? @ or _ and goes on with those, digits and $.
-bool isNameStart(char c);
-bool isNameCharacter(char c);
+namespace detail {
+inline constexpr std::uint8_t kNameStart = 1;
+inline constexpr std::uint8_t kNameCharacter = 2;
+constexpr std::array<std::uint8_t, 256> nameClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned c = 0; c < 256; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '?' || c == '@' || c == '_';
+        const bool inside = start || (c >= '0' && c <= '9') || c == '$';
+        classes[c] = static_cast<std::uint8_t>((start ? kNameStart : 0) | (inside ? kNameCharacter : 0));
+    }
+    return classes;
+}
+inline constexpr std::array<std::uint8_t, 256> kNameClasses = nameClasses();
+}  // namespace detail
+inline bool isNameStart(char c) {
+    return (detail::kNameClasses[static_cast<unsigned char>(c)] & detail::kNameStart) != 0;
+}
+inline bool isNameCharacter(char c) {
+    return (detail::kNameClasses[static_cast<unsigned char>(c)] & detail::kNameCharacter) != 0;
+}
 // The end of the run of name characters from `from` (which must start one).
-std::size_t nameEnd(std::string_view text, std::size_t from);
+inline std::size_t nameEnd(std::string_view text, std::size_t from) {
+    while (from < text.size() && isNameCharacter(text[from])) ++from;
+    return from;
+}
 bool isName(std::string_view text);
 // The form names are compared in: upper case, every $ left out. Every
 // character is significant.
