@@ -272,6 +272,11 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             ++run.lineNumber;
             ++run.physicalLine;
             ++lineIndex;
+            if (!writer && assembler_.countPlainInstruction(text)) {
+                if (observer) observer(state_);
+                if (statusLine) noteStatusLine(state_);
+                continue;
+            }
             extended::splitLine(text, statements);
             if (parts.size() < statements.size()) parts.resize(statements.size());
             assembler_.listUses(writer != nullptr && writer->recorder != nullptr);

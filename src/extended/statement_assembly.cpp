@@ -335,6 +335,26 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
     }
 }
 
+bool StatementAssembler::countPlainInstruction(std::string_view line) {
+    if (writing_ || !taking() || line.empty() || line.size() > kMaxStatementLength) return false;
+    if (line[0] != ' ' && line[0] != '\t') return false;
+    if (line.find('\'') != std::string_view::npos || line.find('!') != std::string_view::npos) return false;
+    std::size_t at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at == line.size() || !isNameStart(line[at])) return false;
+    const std::size_t end = nameEnd(line, at);
+    // Behind the mnemonic a blank, the comment or nothing (a colon would make it a label).
+    if (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ';') return false;
+    const std::string_view word = line.substr(at, end - at);
+    if (!wordFacts(word).mnemonic) return false;
+    canonicalNameInto(word, word_);
+    const Opcode* opcode = findInstruction(word_);
+    if (opcode == nullptr) return false;
+    const auto advance = static_cast<std::uint32_t>(opcode->length);
+    address_ = address_ + advance > kAddressSpace ? (address_ + advance) % kAddressSpace : address_ + advance;
+    return true;
+}
+
 AssembledStatement StatementAssembler::assemble(std::string_view line, const Statement& statement,
                                                 std::uint64_t lineIndex) {
     AssembledStatement out;
