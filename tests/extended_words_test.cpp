@@ -66,11 +66,15 @@ TEST(ExtendedWords, KeysOfDifferentNamesDiffer) {
     EXPECT_NE(wordKey("ABCDEFG$"), 0u);
 }
 
-TEST(ExtendedWords, TheReusedCanonicalFormIsTheCanonicalName) {
+TEST(ExtendedWords, TheReusedAndTheHeldCanonicalFormsAreTheCanonicalName) {
     std::string reused = "a longer text left from the name before";
-    for (const char* name : {"loop", "Lo$op$", "$", "", "x?@_9", "A_very_long_name_past_the_small_buffer$$"}) {
+    const std::string sixtyFour(64, 'q');
+    const std::string past = sixtyFour + "$r";
+    for (const std::string& name : {std::string("loop"), std::string("Lo$op$"), std::string("$"), std::string(),
+                                   std::string("x?@_9"), sixtyFour, past, "$" + past + "$"}) {
         canonicalNameInto(name, reused);
         EXPECT_EQ(reused, canonicalName(name)) << name;
+        EXPECT_EQ(pellux::extended::FoldedName(name).view(), canonicalName(name)) << name;
     }
 }
 

@@ -270,8 +270,7 @@ private:
             return {static_cast<std::uint16_t>(word.registerCode), false, token.columns};
         }
         if (word.reserved) return fail(ExpressionFault::Syntax, token.columns);
-        canonicalNameInto(token.text, canonical_);
-        const NameValue found = context_.names.lookup(canonical_);
+        const NameValue found = context_.names.lookup(FoldedName(token.text).view());
         switch (found.state) {
         case NameState::Defined: return {found.value, false, token.columns};
         case NameState::Forward:
@@ -326,7 +325,6 @@ private:
     Token token_;
     ExpressionResult result_;
     int depth_ = 0;
-    std::string canonical_;  // of the name looked up last
 };
 
 ColumnRange withinLine(std::string_view line, ColumnRange range) {

@@ -18,12 +18,18 @@ struct Encoder {
 
     // A register, pair or restart number from its expression; 0 after a fault.
     unsigned code(const Field& operand, RegisterSet set) {
-        const ExpressionResult value = evaluateExpression(line, operand.columns, context);
-        if (value.error) {
-            result.errors.push_back(expressionProblem(*value.error));
-            return 0;
+        unsigned v = 0;
+        // A register written as such is its own value (no other name can be).
+        if (const WordFacts word = isName(operand.text) ? wordFacts(operand.text) : WordFacts{}; word.registerCode >= 0) {
+            v = static_cast<unsigned>(word.registerCode);
+        } else {
+            const ExpressionResult value = evaluateExpression(line, operand.columns, context);
+            if (value.error) {
+                result.errors.push_back(expressionProblem(*value.error));
+                return 0;
+            }
+            v = value.value;
         }
-        const unsigned v = value.value;
         switch (set) {
         case RegisterSet::Single:
         case RegisterSet::Restart:

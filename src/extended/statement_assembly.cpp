@@ -347,8 +347,7 @@ bool StatementAssembler::countPlainInstruction(std::string_view line) {
     if (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ';') return false;
     const std::string_view word = line.substr(at, end - at);
     if (!wordFacts(word).mnemonic) return false;
-    canonicalNameInto(word, word_);
-    const Opcode* opcode = findInstruction(word_);
+    const Opcode* opcode = findInstruction(FoldedName(word).view());
     if (opcode == nullptr) return false;
     const auto advance = static_cast<std::uint32_t>(opcode->length);
     address_ = address_ + advance > kAddressSpace ? (address_ + advance) % kAddressSpace : address_ + advance;
@@ -377,8 +376,8 @@ void StatementAssembler::assemble(std::string_view line, const Statement& statem
         out.uses = std::move(uses);
     }
     out.address = address();
-    canonicalNameInto(statement.keyword.text, word_);
-    const std::string_view word = word_;
+    const FoldedName folded(statement.keyword.text);
+    const std::string_view word = folded.view();
     if (word == "IF" || word == "ELSE" || word == "ENDIF") {
         conditional(word, line, statement, out);
         return;

@@ -106,7 +106,6 @@ private:
 
     SymbolTable& symbols_;
     bool listingUses_ = true;
-    std::string word_;             // the keyword of the statement, canonical
     EncodedInstruction encoded_;  // of the instruction last encoded
     std::uint32_t address_ = 0;
     bool firstPass_ = true;

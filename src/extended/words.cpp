@@ -104,6 +104,20 @@ void canonicalNameInto(std::string_view name, std::string& out) {
     out.resize(length);
 }
 
+FoldedName::FoldedName(std::string_view name) {
+    if (name.size() > sizeof room_) {
+        canonicalNameInto(name, longer_);
+        view_ = longer_;
+        return;
+    }
+    std::size_t length = 0;
+    for (char c : name) {
+        if (c == '$') continue;
+        room_[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    view_ = std::string_view(room_, length);
+}
+
 WordFacts wordFacts(std::uint64_t key) {
     if (key == 0) return {};
     for (std::size_t at = slotOf(key);; at = (at + 1) % kWordSlots) {

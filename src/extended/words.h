@@ -69,6 +69,19 @@ inline WordFacts wordFacts(std::string_view name) { return wordFacts(wordKey(nam
 // to the next.
 void canonicalNameInto(std::string_view name, std::string& out);
 
+// The canonical form of a name held for a look-up or a compare: no
+// allocation for a name of up to 64 characters.
+class FoldedName {
+public:
+    explicit FoldedName(std::string_view name);
+    std::string_view view() const { return view_; }
+
+private:
+    char room_[64];
+    std::string longer_;
+    std::string_view view_;
+};
+
 // Arguments are canonical names.
 bool isInstructionMnemonic(std::string_view name);
 // The instructions, the directives and the operator words.
