@@ -220,7 +220,7 @@ const PassCountCase kPassCountCases[] = {
     {"texts, numbers and words counted in the first pass", " JMP AFTER\n DB 'AB'+1,'Q',3,'XYZ'\n DW 1,AFTER\nAFTER: NOP\n END\n",
      2, ":0F000000C30E004143510358595A01000E00002E"},
     {"plain instructions counted in the first pass",
-     " JMP AFTER\n\tm$ov a,b ; c\n ORA\tA\n IF 0\n NOP\n ENDIF\n LXI H,'A'\n XRA A ! INR A\nAFTER: NOP\n END\n", 2,
+     " JMP AFTER\n; a note\n\n \t\n\tm$ov a,b ; c\n ORA\tA\n IF 0\n NOP\n ENDIF\n LXI H,'A'\n XRA A ! INR A\nAFTER: NOP\n END\n", 2,
      ":0B000000C30A0078B7214100AF3C00AC"},
     {"an EQU of an EQU above that took a label below", "X EQU HERE\nY EQU X\n NOP\nHERE: DW Y\n END\n", 4,
      ":03000000000100FC"},

@@ -19,6 +19,12 @@ Field fieldOf(std::string_view line, std::size_t begin, std::size_t end) {
 }
 
 std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
+    // Indentation and the padding before a comment: eight spaces a step.
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    for (std::uint64_t word = 0; at + 8 <= end; at += 8) {
+        std::memcpy(&word, line.data() + at, sizeof word);
+        if (word != kSpaces) break;
+    }
     while (at < end && isBlank(line[at])) ++at;
     return at;
 }

@@ -336,12 +336,13 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
 }
 
 bool StatementAssembler::countPlainInstruction(std::string_view line) {
-    if (writing_ || !taking() || line.empty() || line.size() > kMaxStatementLength) return false;
-    if (line[0] != ' ' && line[0] != '\t') return false;
+    if (writing_ || !taking() || line.size() > kMaxStatementLength) return false;
     if (line.find('\'') != std::string_view::npos || line.find('!') != std::string_view::npos) return false;
     std::size_t at = 0;
     while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (at == line.size() || !isNameStart(line[at])) return false;
+    // A line of blanks or a comment alone does nothing.
+    if (at == line.size() || line[at] == ';') return true;
+    if (at == 0 || !isNameStart(line[at])) return false;
     const std::size_t end = nameEnd(line, at);
     // Behind the mnemonic a blank, the comment or nothing (a colon would make it a label).
     if (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ';') return false;

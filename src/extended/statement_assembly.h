@@ -70,8 +70,9 @@ public:
     // In a pass that does not write: a line that is one instruction with
     // no label, no apostrophe and no ! (under 256 characters, every IF
     // around it taken) only moves the counter by the instruction's length,
-    // as assemble would. True when the line was such a one and is counted;
-    // else it is to be split and assembled like any other.
+    // as assemble would; a blank line or a comment alone does nothing.
+    // True when the line was such a one and is counted; else it is to be
+    // split and assembled like any other.
     bool countPlainInstruction(std::string_view line);
     // Whether `uses` lists the names the operands use (only the
     // cross-reference reads them); on at first.
