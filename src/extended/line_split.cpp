@@ -30,6 +30,12 @@ std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
 }
 
 std::size_t trimEnd(std::string_view line, std::size_t begin, std::size_t end) {
+    // The padding before a comment: eight spaces a step.
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    for (std::uint64_t word = 0; end >= begin + 8; end -= 8) {
+        std::memcpy(&word, line.data() + end - 8, sizeof word);
+        if (word != kSpaces) break;
+    }
     while (end > begin && isBlank(line[end - 1])) --end;
     return end;
 }
@@ -111,9 +117,17 @@ bool isDefiningWord(std::string_view name) {
     return key == wordKey("EQU") || key == wordKey("SET") || key == wordKey("MACRO");
 }
 
+// The name a statement starts with, as cutLabel found it: the keyword
+// when it is no label.
+struct FirstWord {
+    std::size_t begin = kNone;
+    std::size_t end = 0;
+    std::uint64_t key = 0;
+};
+
 // Cuts the label, if any, from `at` (the first character of the statement);
 // returns where the keyword may start.
-std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::size_t end) {
+std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::size_t end, FirstWord& first) {
     const bool firstColumn = at == 0;
     if (!isNameStart(line[at])) {
         if (!firstColumn) return at;
@@ -122,7 +136,8 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
         return skipBlanks(line, stop, end);
     }
     const std::size_t wordEnd = nameEnd(line.substr(0, end), at);
-    const bool reserved = wordFacts(line.substr(at, wordEnd - at)).reserved;
+    first = {at, wordEnd, wordKey(line.substr(at, wordEnd - at))};
+    const bool reserved = wordFacts(first.key).reserved;
     if (wordEnd < end && line[wordEnd] == ':') {
         s.label = fieldOf(line, at, wordEnd);
         s.labelForm = LabelForm::Colon;
@@ -167,11 +182,15 @@ void splitFields(std::string_view line, Statement& s) {
     }
     std::size_t at = skipBlanks(line, s.columns.begin, end);
     if (at == end) return;
-    at = cutLabel(line, s, at, end);
+    FirstWord first;
+    at = cutLabel(line, s, at, end, first);
     if (at == end) return;
-    const std::size_t keywordEnd = isNameStart(line[at]) ? nameEnd(line.substr(0, end), at) : tokenEnd(line, at, end);
+    const bool known = first.begin == at;
+    const std::size_t keywordEnd = known                 ? first.end
+                                   : isNameStart(line[at]) ? nameEnd(line.substr(0, end), at)
+                                                           : tokenEnd(line, at, end);
     s.keyword = fieldOf(line, at, keywordEnd);
-    const std::uint64_t keyword = wordKey(s.keyword.text);
+    const std::uint64_t keyword = known ? first.key : wordKey(s.keyword.text);
     // A word that is not reserved is a macro call; IRP takes a <list>.
     cutOperandField(line, s, keywordEnd, end, !wordFacts(keyword).reserved || keyword == wordKey("IRP"));
 }
