@@ -264,7 +264,7 @@ private:
     }
 
     Value name(const Token& token) {
-        const WordFacts word = wordFacts(token.text);
+        const WordFacts word = token.word;
         if (word.registerCode >= 0) {
             if (!result_.registerName) result_.registerName = token.columns;
             return {static_cast<std::uint16_t>(word.registerCode), false, token.columns};
@@ -286,7 +286,7 @@ private:
     Value parenthesized() {
         const std::size_t open = token_.columns.begin;
         advance();
-        if (token_.kind == TokenKind::Name && wordFacts(token_.text).mnemonic)
+        if (token_.kind == TokenKind::Name && token_.word.mnemonic)
             return instruction(open);
         if (++depth_ > kMaxNesting) return fail(ExpressionFault::TooDeeplyNested, {open, open + 1});
         Value value = orLevel();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "extended/column_range.h"
+#include "extended/words.h"
 
 namespace pellux::extended {
 
@@ -38,6 +39,7 @@ struct Token {
     std::string_view text;  // as written; a quote with its apostrophes
     Operator op = Operator::Plus;
     bool closed = true;  // of a Quoted token: false when the line ends inside it
+    WordFacts word;      // of a Name token: what the word tables say of it
 };
 
 class TokenReader {
