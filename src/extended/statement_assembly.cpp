@@ -33,6 +33,30 @@ bool isMacroWord(std::string_view word) {
            word == "IRPC";
 }
 
+// Every field as a new record has it; the lists keep their room. A field
+// added to AssembledStatement belongs here too (the size check says so).
+void clearKeepingRoom(AssembledStatement& out) {
+    static_assert(sizeof(void*) != 8 || sizeof(AssembledStatement) == 208, "clear the new field here");
+    out.listed = Listed::SourceOnly;
+    out.address = 0;
+    out.bytes.clear();
+    out.advance = 0;
+    out.origin.reset();
+    out.value = 0;
+    out.reserved = 0;
+    out.notes.clear();
+    out.ends = false;
+    out.startAddress.reset();
+    out.include.reset();
+    out.subtitle.reset();
+    out.ejects = false;
+    out.unlisted = false;
+    out.askesForCrossReference = false;
+    out.skipped = false;
+    out.uses.clear();
+    out.label = {};
+}
+
 }  // namespace
 
 void StatementAssembler::beginPass(bool first, bool writing) {
@@ -364,18 +388,7 @@ AssembledStatement StatementAssembler::assemble(std::string_view line, const Sta
 
 void StatementAssembler::assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex,
                                   AssembledStatement& out) {
-    {
-        std::vector<std::uint8_t> bytes = std::move(out.bytes);
-        std::vector<StatementNote> notes = std::move(out.notes);
-        std::vector<std::string_view> uses = std::move(out.uses);
-        bytes.clear();
-        notes.clear();
-        uses.clear();
-        out = AssembledStatement{};
-        out.bytes = std::move(bytes);
-        out.notes = std::move(notes);
-        out.uses = std::move(uses);
-    }
+    clearKeepingRoom(out);
     out.address = address();
     const FoldedName folded(statement.keyword.text);
     const std::string_view word = folded.view();
