@@ -388,6 +388,12 @@ bool StatementAssembler::countPlainInstruction(std::string_view line) {
     if (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ';') return false;
     const std::string_view word = line.substr(at, end - at);
     if (!wordFacts(word).mnemonic) return false;
+    // `MOV MACRO` opens a body (and says the name is reserved).
+    std::size_t next = end;
+    while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
+    if (next < line.size() && isNameStart(line[next]) &&
+        wordKey(line.substr(next, nameEnd(line, next) - next)) == wordKey("MACRO"))
+        return false;
     const Opcode* opcode = findInstruction(FoldedName(word).view());
     if (opcode == nullptr) return false;
     const auto advance = static_cast<std::uint32_t>(opcode->length);
