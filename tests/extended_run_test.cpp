@@ -241,6 +241,19 @@ const PassCountCase kPassCountCases[] = {
      ":0B000000C30A0078B7214100AF3C00AC"},
     {"an EQU of an EQU above that took a label below", "X EQU HERE\nY EQU X\n NOP\nHERE: DW Y\n END\n", 4,
      ":03000000000100FC"},
+    {"a body's lines counted only as expanded", "M MACRO\n MOV A,B\n DB 1,2\n ENDM\n JMP AFTER\n M\n M\nAFTER: NOP\n END\n",
+     2, ":0A000000C309007801027801020034"},
+    {"a body expanded nowhere takes no room", "M MACRO\n NOP\n NOP\n ENDM\n JMP AFTER\nAFTER: NOP\n END\n", 2,
+     ":04000000C303000036"},
+    {"a %argument of a name below sizes a DS", "M MACRO N\n DS N\n ENDM\n JMP AFTER\n M %LEN\nAFTER: DW AFTER\nLEN EQU 2\n END\n",
+     4, ":03000000C3050035"},
+    {"a %item of a name below sizes a DS", " JMP AFTER\n IRP X,<%LEN,1>\n DS X\n ENDM\nAFTER: DW AFTER\nLEN EQU 2\n END\n", 4,
+     ":03000000C3060034"},
+    {"LOCAL names numbered alike in every pass", "M MACRO\n LOCAL L1\nL1: JMP L1\n ENDM\n M\n M\n DW ??0002\n END\n", 2,
+     ":08000000C30000C3030003006C"},
+    {"NUL of an argument in the first pass",
+     "M MACRO P\n IF NUL P\n NOP\n ENDIF\n ENDM\n JMP AFTER\n M\n M 1\nAFTER: NOP\n END\n", 2,
+     ":05000000C30400000034"},
 };
 
 class ExtendedPassCount : public ::testing::TestWithParam<PassCountCase> {};

@@ -97,11 +97,12 @@ public:
     // split and assembled like any other.
     bool countPlainInstruction(std::string_view line);
     // Whether `uses` lists the names the operands use (only the
-    // cross-reference reads them); on at first.
+    // cross-reference and the page read them); on at first.
     void listUses(bool on) { listingUses_ = on; }
     // True when a label or EQU name got another value than the pass before,
-    // or, in the first pass, when an EQU or SET value took a name defined
-    // further down (the only way a value can move after the first pass).
+    // or, in the first pass, when an EQU or SET value or a %expr argument
+    // took a name defined further down (the only way a value can move
+    // after the first pass).
     bool layoutMoved() const { return layoutMoved_; }
     // The first of those in this pass: its name as written, where it stands.
     struct MovedName {
