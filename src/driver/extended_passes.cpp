@@ -188,6 +188,10 @@ std::string unclosedBodyMessage(const extended::ExpansionPlan& plan) {
 }
 
 const MacroLines* expansionOf(const LineSource& source) { return dynamic_cast<const MacroLines*>(&source); }
+// The same, quicker while the main file, no expansion, is alone on the stack.
+const MacroLines* expansionOf(const LineSource& source, const LineSources& sources) {
+    return sources.depth() > 1 ? expansionOf(source) : nullptr;
+}
 
 void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t listingLine,
                         const std::string& message) {
@@ -208,7 +212,7 @@ void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t l
 void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
                          const AssembledStatement& line) {
     bool anyError = false;
-    const MacroLines* expansion = expansionOf(source);
+    const MacroLines* expansion = expansionOf(source, sources_);
     std::array<RelatedLocation, 2> related;
     if (expansion) related = expansion->related();
     for (const extended::StatementNote& note : line.notes) {
@@ -424,7 +428,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
         try {
             checkAbortRequests(state_, keys);
             LineSource& source = sources_.top();
-            const MacroLines* expansion = expansionOf(source);
+            const MacroLines* expansion = expansionOf(source, sources_);
             if (!source.readLine(text)) {
                 if (recording_ && recording_->sourceDepth == sources_.depth()) {
                     unclosedBodies_.insert(recording_->lineIndex);

@@ -112,9 +112,15 @@ StatementEnd findStatementEnd(std::string_view line, std::size_t from, bool stop
     return {line.size(), std::nullopt};
 }
 
+// The keys of the words the split looks for, made when compiling.
+constexpr std::uint64_t kEquKey = wordKey("EQU");
+constexpr std::uint64_t kSetKey = wordKey("SET");
+constexpr std::uint64_t kMacroKey = wordKey("MACRO");
+constexpr std::uint64_t kIrpKey = wordKey("IRP");
+
 bool isDefiningWord(std::string_view name) {
     const std::uint64_t key = wordKey(name);
-    return key == wordKey("EQU") || key == wordKey("SET") || key == wordKey("MACRO");
+    return key == kEquKey || key == kSetKey || key == kMacroKey;
 }
 
 // `MOV MACRO`: a macro named like a reserved word, the name kept for the
@@ -125,7 +131,7 @@ std::size_t reservedMacroName(std::string_view line, Statement& s, std::size_t a
     const std::size_t next = skipBlanks(line, wordEnd, end);
     if (next == end || !isNameStart(line[next])) return at;
     const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
-    if (wordKey(line.substr(next, nextEnd - next)) != wordKey("MACRO")) return at;
+    if (wordKey(line.substr(next, nextEnd - next)) != kMacroKey) return at;
     s.label = fieldOf(line, at, wordEnd);
     s.labelForm = LabelForm::BeforeDefiningWord;
     s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd}};
@@ -207,7 +213,7 @@ void splitFields(std::string_view line, Statement& s) {
     s.keyword = fieldOf(line, at, keywordEnd);
     const std::uint64_t keyword = known ? first.key : wordKey(s.keyword.text);
     // A word that is not reserved is a macro call; IRP takes a <list>.
-    cutOperandField(line, s, keywordEnd, end, !wordFacts(keyword).reserved || keyword == wordKey("IRP"));
+    cutOperandField(line, s, keywordEnd, end, !wordFacts(keyword).reserved || keyword == kIrpKey);
 }
 
 void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std::size_t end) {

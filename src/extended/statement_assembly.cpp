@@ -33,6 +33,8 @@ bool isMacroWord(std::string_view word) {
            word == "IRPC";
 }
 
+constexpr std::uint64_t kMacroKey = wordKey("MACRO");
+
 // Every field as a new record has it; the lists keep their room. A field
 // added to AssembledStatement belongs here too (the size check says so).
 void clearKeepingRoom(AssembledStatement& out) {
@@ -392,7 +394,7 @@ bool StatementAssembler::countPlainInstruction(std::string_view line) {
     std::size_t next = end;
     while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
     if (next < line.size() && isNameStart(line[next]) &&
-        wordKey(line.substr(next, nameEnd(line, next) - next)) == wordKey("MACRO"))
+        wordKey(line.substr(next, nameEnd(line, next) - next)) == kMacroKey)
         return false;
     const Opcode* opcode = findInstruction(FoldedName(word).view());
     if (opcode == nullptr) return false;
