@@ -129,7 +129,8 @@ std::size_t reservedMacroName(std::string_view line, Statement& s, std::size_t a
                               std::size_t end) {
     if (wordEnd == end || !isBlank(line[wordEnd])) return at;
     const std::size_t next = skipBlanks(line, wordEnd, end);
-    if (next == end || !isNameStart(line[next])) return at;
+    // Most such lines are instructions: their operand is told apart by its first character.
+    if (next == end || (line[next] != '$' && (line[next] | 0x20) != 'm')) return at;
     const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
     if (wordKey(line.substr(next, nextEnd - next)) != kMacroKey) return at;
     s.label = fieldOf(line, at, wordEnd);
