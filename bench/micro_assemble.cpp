@@ -22,6 +22,23 @@ void assembleInMemory(benchmark::State& st) {
 }
 BENCHMARK(assembleInMemory)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same source in the extended language (-x): its settling pass, then
+// the writing one. Past some 32,000 lines its code would run past 0FFFFH,
+// which -x reports.
+void assembleExtendedInMemory(benchmark::State& st) {
+    const int lines = static_cast<int>(st.range(0));
+    testing::MemoryRun run;
+    run.options.extended = true;
+    run.files.files["prog.asm"] = sampleProgram(lines);
+    for (auto _ : st) {
+        run.consoleText.text.clear();
+        if (run.run({"prog"}).exitStatus != 0) st.SkipWithError("the sample program has errors under -x");
+    }
+    st.SetItemsProcessed(st.iterations() * lines);
+    st.SetBytesProcessed(st.iterations() * static_cast<std::int64_t>(run.files.files["prog.asm"].size()));
+}
+BENCHMARK(assembleExtendedInMemory)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
 // -W on a source that earns three warnings a line: a second operator on
 // every line, and from the 32769th on bytes past 0FFFFH that go over the
 // first lines' bytes. Standard error is counted and dropped.

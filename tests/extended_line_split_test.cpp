@@ -155,4 +155,45 @@ TEST(ExtendedLineSplit, StatementsUpTo255Characters) {
     }
 }
 
+TEST(ExtendedLineSplit, AStatementEndsAtTheFirstSemicolonOrBangWhereverItStands) {
+    // The end is looked for eight bytes a step: every place within and
+    // across those steps, before and after a quote that hides one.
+    for (std::size_t place = 0; place < 20; ++place) {
+        const std::string digits(place, '1');
+        const std::size_t end = 4 + place;
+        const std::vector<Statement> commented = pellux::extended::splitLine(" DB " + digits + ";c!d");
+        ASSERT_EQ(commented.size(), 2u) << place;
+        EXPECT_EQ(commented[0].columns.end, end) << place;
+        EXPECT_EQ(commented[0].comment.columns.begin, end) << place;
+        const std::vector<Statement> two = pellux::extended::splitLine(" DB " + digits + "! NOP");
+        ASSERT_EQ(two.size(), 2u) << place;
+        EXPECT_EQ(two[0].columns.end, end) << place;
+        const std::vector<Statement> quoted = pellux::extended::splitLine(" DB " + digits + "';!'';'; c");
+        ASSERT_EQ(quoted.size(), 1u) << place;
+        EXPECT_EQ(quoted[0].columns.end, end + 7) << place;
+        const std::vector<Statement> open = pellux::extended::splitLine(" DB " + digits + "';!");
+        ASSERT_EQ(open.size(), 1u) << place;
+        ASSERT_TRUE(open[0].problem.has_value()) << place;
+        EXPECT_EQ(open[0].problem->fault, SplitFault::UnclosedQuote) << place;
+        EXPECT_EQ(open[0].problem->columns.begin, end) << place;
+    }
+}
+
+TEST(ExtendedLineSplit, RecordsReusedFromLineToLineSplitAsNewOnes) {
+    const char* const lines[] = {
+        "A: MVI A,1 ! B: DW 1,2,3 ; c ! NOP", " NOP", "X EQU 5 ;; kept out", "$TITLE('t')", "", " DB 'a,b',(1,2)",
+        "LOOP: JMP LOOP ! ! RET",
+    };
+    std::vector<Statement> reused;
+    for (int round = 0; round < 2; ++round) {
+        for (const char* line : lines) {
+            pellux::extended::splitLine(line, reused);
+            std::vector<std::string> got, fresh;
+            for (const Statement& s : reused) got.push_back(render(s));
+            for (const Statement& s : pellux::extended::splitLine(line)) fresh.push_back(render(s));
+            EXPECT_EQ(got, fresh) << line;
+        }
+    }
+}
+
 }  // namespace

@@ -111,6 +111,8 @@ const ValueCase kValues[] = {
     {"a redefinition replaces the macro from its line on",
      "M MACRO\n DB 1\n ENDM\n M\nM MACRO\n DB 2\n ENDM\n M\n END\n", "01 02"},
     {"REPT inside a macro body", "M MACRO N\n REPT N\n DB N\n ENDM\n ENDM\n M 2\n END\n", "02 02"},
+    {"an indented macro named like a mnemonic keeps its body out of the code in every pass",
+     " JMP AFTER\n  NOP MACRO\n NOP\n ENDM\nAFTER: DW AFTER\n END\n", "C3 03 00 03 00"},
     {"statements joined by ! open and close bodies on one line",
      "M MACRO P ! DB P ! ENDM\n M 1\n REPT 2 ; twice ! DB 2 ! ENDM\nN MACRO\n DB 3 ! ENDM\n N\n END\n", "01 02 02 03"},
     {";; comment lines are left out, a label on the call line",

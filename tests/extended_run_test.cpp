@@ -217,6 +217,62 @@ TEST(ExtendedRun, SettlesAChainOfNamesOverAsManyPassesAsItTakes) {
     EXPECT_EQ(lastPass, 7);
 }
 
+// The passes a source takes, the writing one last: values that settle in
+// the first pass need no second one before the writing pass.
+struct PassCountCase {
+    const char* name;
+    const char* source;
+    int lastPass;
+    const char* hexData;  // the first data record
+};
+
+const PassCountCase kPassCountCases[] = {
+    {"jumps above and below, names above", " JMP LATER\nLATER: CALL LATER\nX EQU 5\n DW X\n END\n", 2,
+     ":08000000C30300CD030005005D"},
+    {"layout names defined above", "N EQU 2\n DS N\n IF N\n ENDIF\n IF N-1\n NOP\n ENDIF\n END\n", 2,
+     ":0100020000FD"},
+    {"an EQU of a label below that stays where it was", "X EQU HERE\nHERE: DW X\n END\n", 3, ":020000000000FE"},
+    {"an EQU of a label below that moves", "X EQU HERE\n NOP\nHERE: DW X\n END\n", 4, ":03000000000100FC"},
+    {"a SET of a label below", "S SET HERE\n NOP\nHERE: DW S\n END\n", 3, ":03000000000100FC"},
+    {"texts, numbers and words counted in the first pass", " JMP AFTER\n DB 'AB'+1,'Q',3,'XYZ'\n DW 1,AFTER\nAFTER: NOP\n END\n",
+     2, ":0F000000C30E004143510358595A01000E00002E"},
+    {"plain instructions counted in the first pass",
+     " JMP AFTER\n; a note\n\n \t\n\tm$ov a,b ; c\n ORA\tA\n IF 0\n NOP\n ENDIF\n LXI H,'A'\n XRA A ! INR A\nAFTER: NOP\n END\n", 2,
+     ":0B000000C30A0078B7214100AF3C00AC"},
+    {"an EQU of an EQU above that took a label below", "X EQU HERE\nY EQU X\n NOP\nHERE: DW Y\n END\n", 4,
+     ":03000000000100FC"},
+    {"a body's lines counted only as expanded", "M MACRO\n MOV A,B\n DB 1,2\n ENDM\n JMP AFTER\n M\n M\nAFTER: NOP\n END\n",
+     2, ":0A000000C309007801027801020034"},
+    {"a body expanded nowhere takes no room", "M MACRO\n NOP\n NOP\n ENDM\n JMP AFTER\nAFTER: NOP\n END\n", 2,
+     ":04000000C303000036"},
+    {"a %argument of a name below sizes a DS", "M MACRO N\n DS N\n ENDM\n JMP AFTER\n M %LEN\nAFTER: DW AFTER\nLEN EQU 2\n END\n",
+     4, ":03000000C3050035"},
+    {"a %item of a name below sizes a DS", " JMP AFTER\n IRP X,<%LEN,1>\n DS X\n ENDM\nAFTER: DW AFTER\nLEN EQU 2\n END\n", 4,
+     ":03000000C3060034"},
+    {"LOCAL names numbered alike in every pass", "M MACRO\n LOCAL L1\nL1: JMP L1\n ENDM\n M\n M\n DW ??0002\n END\n", 2,
+     ":08000000C30000C3030003006C"},
+    {"NUL of an argument in the first pass",
+     "M MACRO P\n IF NUL P\n NOP\n ENDIF\n ENDM\n JMP AFTER\n M\n M 1\nAFTER: NOP\n END\n", 2,
+     ":05000000C30400000034"},
+};
+
+class ExtendedPassCount : public ::testing::TestWithParam<PassCountCase> {};
+
+TEST_P(ExtendedPassCount, TakesOnlyThePassesItsValuesNeed) {
+    const PassCountCase& c = GetParam();
+    MemoryRun run;
+    run.options.extended = true;
+    run.files.files["prog.asm"] = c.source;
+    int lastPass = 0;
+    run.observer = [&](const pellux::AssemblyState& state) { lastPass = state.run.pass; };
+    run.run({"prog"});
+    EXPECT_TRUE(run.diagnostics.all.empty()) << c.name;
+    EXPECT_EQ(lastPass, c.lastPass) << c.name;
+    EXPECT_EQ(run.hex().substr(0, run.hex().find('\r')), c.hexData) << c.name << "\n" << run.hex();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtendedPassCount, ::testing::ValuesIn(kPassCountCases));
+
 TEST(ExtendedRun, IncludeSearchTakesTheFolderThenEachIncludeFolderInOrder) {
     const std::map<std::string, std::string> files = {
         {"prog.asm", " INCLUDE x.inc\n INCLUDE sub/y.inc\n END\n"},

@@ -54,10 +54,11 @@ WarningCause causeOf(ExtendedWarning warning) {
     return WarningCause::LabelBeforeOrigin;
 }
 
-// The statements of one source line, taken together as the listing shows them.
-AssembledStatement joined(std::vector<AssembledStatement>& parts) {
-    AssembledStatement line = std::move(parts.front());
-    for (std::size_t i = 1; i < parts.size(); ++i) {
+// The first `count` statements of one source line, taken together as the
+// listing shows them.
+AssembledStatement joined(std::vector<AssembledStatement>& parts, std::size_t count) {
+    AssembledStatement line = parts.front();
+    for (std::size_t i = 1; i < count; ++i) {
         AssembledStatement& part = parts[i];
         if (part.skipped) continue;
         if (line.listed != Listed::AddressAndBytes && part.listed != Listed::SourceOnly) {
@@ -187,6 +188,10 @@ std::string unclosedBodyMessage(const extended::ExpansionPlan& plan) {
 }
 
 const MacroLines* expansionOf(const LineSource& source) { return dynamic_cast<const MacroLines*>(&source); }
+// The same, quicker while the main file, no expansion, is alone on the stack.
+const MacroLines* expansionOf(const LineSource& source, const LineSources& sources) {
+    return sources.depth() > 1 ? expansionOf(source) : nullptr;
+}
 
 void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t listingLine,
                         const std::string& message) {
@@ -207,7 +212,7 @@ void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t l
 void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
                          const AssembledStatement& line) {
     bool anyError = false;
-    const MacroLines* expansion = expansionOf(source);
+    const MacroLines* expansion = expansionOf(source, sources_);
     std::array<RelatedLocation, 2> related;
     if (expansion) related = expansion->related();
     for (const extended::StatementNote& note : line.notes) {
@@ -396,7 +401,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     run.passDone = false;
     run.lineNumber = 0;
     run.physicalLine = 0;
-    assembler_.beginPass(number == 1);
+    assembler_.beginPass(number == 1, writer != nullptr);
     const bool page = state_.files.htmlListing != nullptr;
     if (page) pageLabels_.beginPass();
     sources_.start(*state_.files.sourceFile, state_.files.sourcePath);
@@ -413,12 +418,17 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     const bool keys = state_.console().hasKeyboard();
     const bool statusLine = state_.console().screenMode();
     std::string text;
+    // Reused from line to line, with the room their lists took.
+    std::vector<extended::Statement> statements;
+    std::vector<AssembledStatement> parts;
+    AssembledStatement joinedLine;
+    std::vector<std::string_view> labels;  // for the page
     bool ended = false;
     while (!ended) {
         try {
             checkAbortRequests(state_, keys);
             LineSource& source = sources_.top();
-            const MacroLines* expansion = expansionOf(source);
+            const MacroLines* expansion = expansionOf(source, sources_);
             if (!source.readLine(text)) {
                 if (recording_ && recording_->sourceDepth == sources_.depth()) {
                     unclosedBodies_.insert(recording_->lineIndex);
@@ -451,36 +461,51 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
             ++lineIndex;
             run.sourceFile = source.path();
             run.sourceLine = source.physicalLine();
+            const bool tooMany = expansion && ++expandedLines_ > state_.options.expansionLimit;
+            // A body line is text, not code: only the lines assembled are counted.
+            if (!tooMany && !recording_ && !writer && assembler_.countPlainInstruction(text)) {
+                if (observer) observer(state_);
+                if (statusLine) noteStatusLine(state_);
+                continue;
+            }
             const bool movedBefore = assembler_.layoutMoved();
-            AssembledStatement line;
             std::optional<std::string> bodyStart;
-            std::vector<std::string_view> labels;  // for the page
-            bool tooMany = false;
-            if (expansion && ++expandedLines_ > state_.options.expansionLimit) {
-                tooMany = true;
-                line.notes.push_back({"More than " + std::to_string(state_.options.expansionLimit) +
-                                          " lines expanded: the expansions stop here",
-                                      {},
-                                      std::nullopt});
-            } else if (recording_) {
-                record(text, source, line);
-            } else {
+            labels.clear();
+            // The line that closes a body is the body's, not assembled.
+            const bool bodyLine = recording_.has_value();
+            if (tooMany || bodyLine) {
+                joinedLine = AssembledStatement{};
+                if (tooMany)
+                    joinedLine.notes.push_back({"More than " + std::to_string(state_.options.expansionLimit) +
+                                                    " lines expanded: the expansions stop here",
+                                                {},
+                                                std::nullopt});
+                else
+                    record(text, source, joinedLine);
+            }
+            std::size_t count = 0;
+            if (!tooMany && !bodyLine) {
                 assembler_.setExpanding(expansionDepth_ > 0);
-                std::vector<AssembledStatement> parts;
-                for (const extended::Statement& statement : extended::splitLine(text)) {
-                    parts.push_back(assembler_.assemble(text, statement, lineIndex));
+                assembler_.listUses(writer != nullptr && (writer->recorder != nullptr || page));
+                extended::splitLine(text, statements);
+                if (parts.size() < statements.size()) parts.resize(statements.size());
+                while (count < statements.size()) {
+                    const extended::Statement& statement = statements[count];
+                    AssembledStatement& part = parts[count++];
+                    assembler_.assemble(text, statement, lineIndex, part);
                     // The statements behind a MACRO, REPT, IRP or IRPC on its line begin its body.
-                    const std::size_t bang = text.find('!', statement.columns.end);
-                    if (parts.back().opensBody) {
+                    if (part.opensBody) {
+                        const std::size_t bang = text.find('!', statement.columns.end);
                         if (bang != std::string::npos) bodyStart = text.substr(bang + 1);
                         break;
                     }
                 }
                 if (page)
-                    for (const AssembledStatement& part : parts)
-                        if (!part.label.empty()) labels.push_back(part.label);
-                line = joined(parts);
+                    for (std::size_t i = 0; i < count; ++i)
+                        if (!parts[i].label.empty()) labels.push_back(parts[i].label);
+                if (count > 1) joinedLine = joined(parts, count);
             }
+            AssembledStatement& line = count == 1 ? parts.front() : joinedLine;
             if (line.unlisted) --run.lineNumber;
             if (page) pageLabels_.lineDefines(labels, run.lineNumber);
             if (!movedBefore && assembler_.firstMoved()) {
@@ -589,8 +614,9 @@ void runExtendedPasses(AssemblyState& state, const LineObserver& observer) {
     ExtendedRun run(state);
     int pass = 1;
     bool moved = run.pass(pass, nullptr, observer);
-    // The second pass sees every name; then on until nothing moves.
-    while ((pass == 1 || moved) && pass <= kMaxSettlingPasses) moved = run.pass(++pass, nullptr, observer);
+    // On until nothing moves: a source whose values all settle in the
+    // first pass goes straight to the writing one.
+    while (moved && pass <= kMaxSettlingPasses) moved = run.pass(++pass, nullptr, observer);
     state.run.pass1LineCount = state.run.lineNumber;
 
     Files& files = state.files;

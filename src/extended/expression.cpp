@@ -30,9 +30,12 @@ struct NumberReading {
 
 // Digits with an optional base suffix: H, O or Q, B, D; $ ignored.
 NumberReading readNumber(std::string_view text) {
-    std::string digits = canonicalName(text);
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    // The text starts with a digit, so it has a last character that is not $.
+    std::size_t end = text.size();
+    while (text[end - 1] == '$') --end;
     unsigned base = 10;
-    switch (digits.back()) {
+    switch (upper(text[end - 1])) {
     case 'H': base = 16; break;
     case 'O':
     case 'Q': base = 8; break;
@@ -41,13 +44,15 @@ NumberReading readNumber(std::string_view text) {
     default: base = 0; break;
     }
     if (base != 0) {
-        digits.pop_back();
+        --end;
     } else {
         base = 10;
     }
     NumberReading reading;
     std::uint32_t value = 0;
-    for (char c : digits) {
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = upper(text[i]);
+        if (c == '$') continue;
         const unsigned digit = c <= '9'               ? static_cast<unsigned>(c - '0')
                                : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
                                                       : 99u;
@@ -70,7 +75,11 @@ public:
     }
 
     ExpressionResult run() {
-        const Value value = orLevel();
+        // A lone term (a register, a number, a name) is its own value at every level.
+        const bool loneTerm = (token_.kind == TokenKind::Name || token_.kind == TokenKind::Number ||
+                               token_.kind == TokenKind::Dollar) &&
+                              reader_.onlyBlanksLeft();
+        const Value value = loneTerm ? primary() : orLevel();
         if (!failed() && token_.kind != TokenKind::End) fail(ExpressionFault::Syntax, token_.columns);
         if (failed()) {
             result_.value = 0;
@@ -255,13 +264,13 @@ private:
     }
 
     Value name(const Token& token) {
-        const std::string canonical = canonicalName(token.text);
-        if (const std::optional<std::uint16_t> code = registerValue(canonical)) {
+        const WordFacts word = token.word;
+        if (word.registerCode >= 0) {
             if (!result_.registerName) result_.registerName = token.columns;
-            return {*code, false, token.columns};
+            return {static_cast<std::uint16_t>(word.registerCode), false, token.columns};
         }
-        if (isReservedWord(canonical)) return fail(ExpressionFault::Syntax, token.columns);
-        const NameValue found = context_.names.lookup(canonical);
+        if (word.reserved) return fail(ExpressionFault::Syntax, token.columns);
+        const NameValue found = context_.names.lookup(FoldedName(token.text).view());
         switch (found.state) {
         case NameState::Defined: return {found.value, false, token.columns};
         case NameState::Forward:
@@ -277,7 +286,7 @@ private:
     Value parenthesized() {
         const std::size_t open = token_.columns.begin;
         advance();
-        if (token_.kind == TokenKind::Name && isInstructionMnemonic(canonicalName(token_.text)))
+        if (token_.kind == TokenKind::Name && token_.word.mnemonic)
             return instruction(open);
         if (++depth_ > kMaxNesting) return fail(ExpressionFault::TooDeeplyNested, {open, open + 1});
         Value value = orLevel();

@@ -1,7 +1,6 @@
 #include "extended/expression_tokens.h"
 
 #include <array>
-#include <string>
 
 #include "extended/words.h"
 
@@ -10,26 +9,26 @@ namespace pellux::extended {
 namespace {
 
 struct WordOperator {
-    std::string_view word;
+    std::uint64_t key;
     Operator op;
 };
 constexpr std::array<WordOperator, 16> kWordOperators = {{
-    {"MOD", Operator::Mod},
-    {"SHL", Operator::Shl},
-    {"SHR", Operator::Shr},
-    {"EQ", Operator::Eq},
-    {"NE", Operator::Ne},
-    {"LT", Operator::Lt},
-    {"LE", Operator::Le},
-    {"GT", Operator::Gt},
-    {"GE", Operator::Ge},
-    {"NOT", Operator::Not},
-    {"AND", Operator::And},
-    {"OR", Operator::Or},
-    {"XOR", Operator::Xor},
-    {"HIGH", Operator::High},
-    {"LOW", Operator::Low},
-    {"NUL", Operator::Nul},
+    {wordKey("MOD"), Operator::Mod},
+    {wordKey("SHL"), Operator::Shl},
+    {wordKey("SHR"), Operator::Shr},
+    {wordKey("EQ"), Operator::Eq},
+    {wordKey("NE"), Operator::Ne},
+    {wordKey("LT"), Operator::Lt},
+    {wordKey("LE"), Operator::Le},
+    {wordKey("GT"), Operator::Gt},
+    {wordKey("GE"), Operator::Ge},
+    {wordKey("NOT"), Operator::Not},
+    {wordKey("AND"), Operator::And},
+    {wordKey("OR"), Operator::Or},
+    {wordKey("XOR"), Operator::Xor},
+    {wordKey("HIGH"), Operator::High},
+    {wordKey("LOW"), Operator::Low},
+    {wordKey("NUL"), Operator::Nul},
 }};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -57,9 +56,11 @@ Token TokenReader::next() {
     if (isNameStart(c)) {
         at_ = nameEnd(line_.substr(0, end_), at_);
         Token token = make(TokenKind::Name, begin);
-        const std::string word = canonicalName(token.text);
+        const std::uint64_t key = wordKey(token.text);
+        token.word = wordFacts(key);
+        if (!token.word.operatorWord) return token;
         for (const WordOperator& w : kWordOperators) {
-            if (w.word == word) {
+            if (w.key == key) {
                 token.kind = TokenKind::Operator;
                 token.op = w.op;
             }

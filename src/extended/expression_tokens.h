@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "extended/column_range.h"
+#include "extended/words.h"
 
 namespace pellux::extended {
 
@@ -38,6 +39,7 @@ struct Token {
     std::string_view text;  // as written; a quote with its apostrophes
     Operator op = Operator::Plus;
     bool closed = true;  // of a Quoted token: false when the line ends inside it
+    WordFacts word;      // of a Name token: what the word tables say of it
 };
 
 class TokenReader {
@@ -47,6 +49,12 @@ public:
     // The columns left behind the last token, blanks included.
     ColumnRange rest() const { return {at_, end_}; }
     void skipToEnd() { at_ = end_; }
+    // Nothing but blanks is left: the next token is End.
+    bool onlyBlanksLeft() const {
+        for (std::size_t i = at_; i < end_; ++i)
+            if (line_[i] != ' ' && line_[i] != '\t') return false;
+        return true;
+    }
     std::string_view line() const { return line_; }
 
 private:

@@ -12,18 +12,24 @@ enum class RegisterSet { Single, Pair, StackPair, IndirectPair, Restart };
 struct Encoder {
     std::string_view line;
     const ExpressionContext& context;
-    EncodedInstruction result;
+    EncodedInstruction& result;
 
     void fault(std::string message, ColumnRange columns) { result.errors.push_back({std::move(message), columns}); }
 
     // A register, pair or restart number from its expression; 0 after a fault.
     unsigned code(const Field& operand, RegisterSet set) {
-        const ExpressionResult value = evaluateExpression(line, operand.columns, context);
-        if (value.error) {
-            result.errors.push_back(expressionProblem(*value.error));
-            return 0;
+        unsigned v = 0;
+        // A register written as such is its own value (no other name can be).
+        if (const WordFacts word = isName(operand.text) ? wordFacts(operand.text) : WordFacts{}; word.registerCode >= 0) {
+            v = static_cast<unsigned>(word.registerCode);
+        } else {
+            const ExpressionResult value = evaluateExpression(line, operand.columns, context);
+            if (value.error) {
+                result.errors.push_back(expressionProblem(*value.error));
+                return 0;
+            }
+            v = value.value;
         }
-        const unsigned v = value.value;
         switch (set) {
         case RegisterSet::Single:
         case RegisterSet::Restart:
@@ -78,7 +84,17 @@ const Opcode* findInstruction(std::string_view canonicalMnemonic) {
 
 EncodedInstruction encodeInstruction(const Opcode& opcode, std::string_view line, std::span<const Field> operands,
                                      ColumnRange keyword, const ExpressionContext& context) {
-    Encoder encoder{line, context, {}};
+    EncodedInstruction encoded;
+    encodeInstruction(opcode, line, operands, keyword, context, encoded);
+    return encoded;
+}
+
+void encodeInstruction(const Opcode& opcode, std::string_view line, std::span<const Field> operands,
+                       ColumnRange keyword, const ExpressionContext& context, EncodedInstruction& into) {
+    into.bytes.clear();
+    into.errors.clear();
+    into.registersAsNumbers.clear();
+    Encoder encoder{line, context, into};
     const int wanted = operandCount(opcode);
     const auto given = static_cast<int>(operands.size());
     const auto base = static_cast<unsigned>(opcode.base);
@@ -116,7 +132,6 @@ EncodedInstruction encodeInstruction(const Opcode& opcode, std::string_view line
         else
             encoder.result.bytes.resize(static_cast<std::size_t>(opcode.length), 0);
     }
-    return encoder.result;
 }
 
 std::optional<std::uint8_t> InstructionFirstBytes::firstByte(std::string_view instruction) const {

@@ -41,6 +41,9 @@ const Opcode* findInstruction(std::string_view canonicalMnemonic);
 
 EncodedInstruction encodeInstruction(const Opcode& opcode, std::string_view line, std::span<const Field> operands,
                                      ColumnRange keyword, const ExpressionContext& context);
+// The same into `into`, emptied first, its lists keeping their room.
+void encodeInstruction(const Opcode& opcode, std::string_view line, std::span<const Field> operands,
+                       ColumnRange keyword, const ExpressionContext& context, EncodedInstruction& into);
 
 // The first byte of an instruction written as text (`DI`, `MVI A,5`), for
 // a parenthesized instruction in an expression.

@@ -1,6 +1,8 @@
 #include "extended/line_split.h"
 
-#include <string>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "extended/words.h"
 
@@ -17,11 +19,23 @@ Field fieldOf(std::string_view line, std::size_t begin, std::size_t end) {
 }
 
 std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
+    // Indentation and the padding before a comment: eight spaces a step.
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    for (std::uint64_t word = 0; at + 8 <= end; at += 8) {
+        std::memcpy(&word, line.data() + at, sizeof word);
+        if (word != kSpaces) break;
+    }
     while (at < end && isBlank(line[at])) ++at;
     return at;
 }
 
 std::size_t trimEnd(std::string_view line, std::size_t begin, std::size_t end) {
+    // The padding before a comment: eight spaces a step.
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    for (std::uint64_t word = 0; end >= begin + 8; end -= 8) {
+        std::memcpy(&word, line.data() + end - 8, sizeof word);
+        if (word != kSpaces) break;
+    }
     while (end > begin && isBlank(line[end - 1])) --end;
     return end;
 }
@@ -60,22 +74,53 @@ struct StatementEnd {
     std::optional<ColumnRange> openQuote;  // a quote not closed on the line
 };
 
-StatementEnd findStatementEnd(std::string_view line, std::size_t from, bool stopAtBang) {
-    for (std::size_t i = from; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\'') {
-            const std::size_t closed = quoteEnd(line, i, line.size());
-            if (closed == kNone) return {line.size(), ColumnRange{i, line.size()}};
-            i = closed - 1;
-        } else if (c == ';' || (stopAtBang && c == '!')) {
-            return {i, std::nullopt};
+// The first apostrophe, semicolon or (with stopAtBang) ! at or after
+// `from`, or the end of the line: eight bytes a step where they are whole.
+std::size_t nextStop(std::string_view line, std::size_t from, bool stopAtBang) {
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+        // The lowest byte flagged is always one equal to c (a false flag
+        // needs a borrow from an equal byte below it).
+        const auto equalBytes = [](std::uint64_t word, char c) {
+            const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+            return (x - kOnes) & ~x & kHighBits;
+        };
+        for (; i + 8 <= line.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + i, sizeof word);
+            std::uint64_t hits = equalBytes(word, '\'') | equalBytes(word, ';');
+            if (stopAtBang) hits |= equalBytes(word, '!');
+            if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
         }
+    }
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\'' || c == ';' || (stopAtBang && c == '!')) return i;
+    }
+    return line.size();
+}
+
+StatementEnd findStatementEnd(std::string_view line, std::size_t from, bool stopAtBang) {
+    for (std::size_t i = nextStop(line, from, stopAtBang); i < line.size(); i = nextStop(line, i, stopAtBang)) {
+        if (line[i] != '\'') return {i, std::nullopt};
+        const std::size_t closed = quoteEnd(line, i, line.size());
+        if (closed == kNone) return {line.size(), ColumnRange{i, line.size()}};
+        i = closed;
     }
     return {line.size(), std::nullopt};
 }
 
-bool isDefiningWord(std::string_view canonical) {
-    return canonical == "EQU" || canonical == "SET" || canonical == "MACRO";
+// The keys of the words the split looks for, made when compiling.
+constexpr std::uint64_t kEquKey = wordKey("EQU");
+constexpr std::uint64_t kSetKey = wordKey("SET");
+constexpr std::uint64_t kMacroKey = wordKey("MACRO");
+constexpr std::uint64_t kIrpKey = wordKey("IRP");
+
+bool isDefiningWord(std::string_view name) {
+    const std::uint64_t key = wordKey(name);
+    return key == kEquKey || key == kSetKey || key == kMacroKey;
 }
 
 // `MOV MACRO`: a macro named like a reserved word, the name kept for the
@@ -84,18 +129,27 @@ std::size_t reservedMacroName(std::string_view line, Statement& s, std::size_t a
                               std::size_t end) {
     if (wordEnd == end || !isBlank(line[wordEnd])) return at;
     const std::size_t next = skipBlanks(line, wordEnd, end);
-    if (next == end || !isNameStart(line[next])) return at;
+    // Most such lines are instructions: their operand is told apart by its first character.
+    if (next == end || (line[next] != '$' && (line[next] | 0x20) != 'm')) return at;
     const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
-    if (canonicalName(line.substr(next, nextEnd - next)) != "MACRO") return at;
+    if (wordKey(line.substr(next, nextEnd - next)) != kMacroKey) return at;
     s.label = fieldOf(line, at, wordEnd);
     s.labelForm = LabelForm::BeforeDefiningWord;
     s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd}};
     return next;
 }
 
+// The name a statement starts with, as cutLabel found it: the keyword
+// when it is no label.
+struct FirstWord {
+    std::size_t begin = kNone;
+    std::size_t end = 0;
+    std::uint64_t key = 0;
+};
+
 // Cuts the label, if any, from `at` (the first character of the statement);
 // returns where the keyword may start.
-std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::size_t end) {
+std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::size_t end, FirstWord& first) {
     const bool firstColumn = at == 0;
     if (!isNameStart(line[at])) {
         if (!firstColumn) return at;
@@ -104,8 +158,8 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
         return skipBlanks(line, stop, end);
     }
     const std::size_t wordEnd = nameEnd(line.substr(0, end), at);
-    const std::string word = canonicalName(line.substr(at, wordEnd - at));
-    const bool reserved = isReservedWord(word);
+    first = {at, wordEnd, wordKey(line.substr(at, wordEnd - at))};
+    const bool reserved = wordFacts(first.key).reserved;
     if (wordEnd < end && line[wordEnd] == ':') {
         s.label = fieldOf(line, at, wordEnd);
         s.labelForm = LabelForm::Colon;
@@ -128,7 +182,7 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
     const std::size_t next = skipBlanks(line, wordEnd, end);
     if (next == end || !isNameStart(line[next])) return at;
     const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
-    if (!isDefiningWord(canonicalName(line.substr(next, nextEnd - next)))) return at;
+    if (!isDefiningWord(line.substr(next, nextEnd - next))) return at;
     s.label = fieldOf(line, at, wordEnd);
     s.labelForm = LabelForm::BeforeDefiningWord;
     return next;
@@ -138,7 +192,7 @@ void cutOperandField(std::string_view line, Statement& s, std::size_t at, std::s
     at = skipBlanks(line, at, end);
     if (at == end) return;
     s.operandField = fieldOf(line, at, end);
-    s.operands = splitOperands(line, s.operandField.columns, macroArguments);
+    splitOperands(line, s.operandField.columns, macroArguments, s.operands);
 }
 
 // The fields of a statement whose columns are set.
@@ -150,13 +204,17 @@ void splitFields(std::string_view line, Statement& s) {
     }
     std::size_t at = skipBlanks(line, s.columns.begin, end);
     if (at == end) return;
-    at = cutLabel(line, s, at, end);
+    FirstWord first;
+    at = cutLabel(line, s, at, end, first);
     if (at == end) return;
-    const std::size_t keywordEnd = isNameStart(line[at]) ? nameEnd(line.substr(0, end), at) : tokenEnd(line, at, end);
+    const bool known = first.begin == at;
+    const std::size_t keywordEnd = known                 ? first.end
+                                   : isNameStart(line[at]) ? nameEnd(line.substr(0, end), at)
+                                                           : tokenEnd(line, at, end);
     s.keyword = fieldOf(line, at, keywordEnd);
-    const std::string keyword = canonicalName(s.keyword.text);
+    const std::uint64_t keyword = known ? first.key : wordKey(s.keyword.text);
     // A word that is not reserved is a macro call; IRP takes a <list>.
-    cutOperandField(line, s, keywordEnd, end, !isReservedWord(keyword) || keyword == "IRP");
+    cutOperandField(line, s, keywordEnd, end, !wordFacts(keyword).reserved || keyword == kIrpKey);
 }
 
 void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std::size_t end) {
@@ -164,8 +222,15 @@ void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std:
     s.commentRepeated = !(semicolon + 1 < end && line[semicolon + 1] == ';');
 }
 
-Statement splitControlLine(std::string_view line) {
-    Statement s;
+// A record as a new one is, its operand list's room kept.
+void clearStatement(Statement& s) {
+    std::vector<Field> operands = std::move(s.operands);
+    operands.clear();
+    s = Statement{};
+    s.operands = std::move(operands);
+}
+
+void splitControlLine(std::string_view line, Statement& s) {
     s.controlLine = true;
     const StatementEnd statementEnd = findStatementEnd(line, 0, false);
     s.columns = {0, statementEnd.at};
@@ -180,7 +245,6 @@ Statement splitControlLine(std::string_view line) {
         if (statementEnd.openQuote) s.problem = SplitProblem{SplitFault::UnclosedQuote, *statementEnd.openQuote};
     }
     if (statementEnd.at < line.size()) cutComment(line, s, statementEnd.at, line.size());
-    return s;
 }
 
 }  // namespace
@@ -196,31 +260,52 @@ std::string_view splitFaultMessage(SplitFault fault) {
 }
 
 std::vector<Statement> splitLine(std::string_view line) {
-    if (!line.empty() && line[0] == '$') return {splitControlLine(line)};
     std::vector<Statement> statements;
+    splitLine(line, statements);
+    return statements;
+}
+
+void splitLine(std::string_view line, std::vector<Statement>& statements) {
+    std::size_t count = 0;
+    const auto next = [&]() -> Statement& {
+        if (count == statements.size()) statements.emplace_back();
+        Statement& s = statements[count++];
+        clearStatement(s);
+        return s;
+    };
+    if (!line.empty() && line[0] == '$') {
+        splitControlLine(line, next());
+        statements.resize(count);
+        return;
+    }
     std::size_t from = 0;
     for (;;) {
-        Statement s;
+        Statement& s = next();
         const StatementEnd statementEnd = findStatementEnd(line, from, true);
         s.columns = {from, statementEnd.at};
         splitFields(line, s);
         if (statementEnd.openQuote && !s.problem)
             s.problem = SplitProblem{SplitFault::UnclosedQuote, *statementEnd.openQuote};
-        std::size_t next = statementEnd.at;
-        if (next < line.size() && line[next] == ';') {
-            const std::size_t bang = line.find('!', next);
-            cutComment(line, s, next, bang == kNone ? line.size() : bang);
-            next = bang;
+        std::size_t after = statementEnd.at;
+        if (after < line.size() && line[after] == ';') {
+            const std::size_t bang = line.find('!', after);
+            cutComment(line, s, after, bang == kNone ? line.size() : bang);
+            after = bang;
         }
-        statements.push_back(std::move(s));
-        if (next >= line.size()) return statements;
-        from = next + 1;
+        if (after >= line.size()) break;
+        from = after + 1;
     }
+    statements.resize(count);
 }
 
 std::vector<Field> splitOperands(std::string_view line, ColumnRange field, bool macroArguments) {
     std::vector<Field> operands;
-    if (field.begin >= field.end) return operands;
+    splitOperands(line, field, macroArguments, operands);
+    return operands;
+}
+
+void splitOperands(std::string_view line, ColumnRange field, bool macroArguments, std::vector<Field>& operands) {
+    if (field.begin >= field.end) return;
     const auto trimmed = [&](std::size_t begin, std::size_t end) {
         begin = skipBlanks(line, begin, end);
         return fieldOf(line, begin, trimEnd(line, begin, end));
@@ -252,7 +337,6 @@ std::vector<Field> splitOperands(std::string_view line, ColumnRange field, bool 
         }
     }
     operands.push_back(trimmed(start, field.end));
-    return operands;
 }
 
 }  // namespace pellux::extended

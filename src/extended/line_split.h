@@ -61,10 +61,15 @@ struct Statement {
 // One statement for every ! outside quotes (also inside a comment); a line
 // with a $ in column 1 is one control statement. Never empty.
 std::vector<Statement> splitLine(std::string_view line);
+// The same into statements, whose records and their operand lists keep
+// their room from one line to the next.
+void splitLine(std::string_view line, std::vector<Statement>& statements);
 
 // The operands of field: split at the commas outside quotes and
 // parentheses, each without its surrounding blanks. With macroArguments an
 // argument that begins with < runs to its matching > (commas inside kept).
 std::vector<Field> splitOperands(std::string_view line, ColumnRange field, bool macroArguments);
+// The same appended to operands.
+void splitOperands(std::string_view line, ColumnRange field, bool macroArguments, std::vector<Field>& operands);
 
 }  // namespace pellux::extended

@@ -18,6 +18,8 @@ std::string StatementAssembler::argumentValue(std::string_view line, const Field
         const OperandProblem problem = expressionProblem(*result.error);
         out.notes.push_back({problem.message, problem.columns, std::nullopt});
     }
+    // The text may decide the layout, and no pass has given that name its value yet.
+    if (result.usesForwardName && firstPass_) layoutMoved_ = true;
     return std::to_string(result.value);
 }
 

@@ -2,7 +2,6 @@
 
 #include "encoding/opcode_table.h"
 #include "extended/expression_tokens.h"
-#include "extended/instruction_encoding.h"
 #include "extended/words.h"
 
 namespace pellux::extended {
@@ -34,13 +33,43 @@ bool isMacroWord(std::string_view word) {
            word == "IRPC";
 }
 
+constexpr std::uint64_t kMacroKey = wordKey("MACRO");
+
+// Every field as a new record has it; the lists keep their room. A field
+// added to AssembledStatement belongs here too (the size check says so).
+void clearKeepingRoom(AssembledStatement& out) {
+    static_assert(sizeof(void*) != 8 || sizeof(AssembledStatement) == 600, "clear the new field here");
+    out.listed = Listed::SourceOnly;
+    out.address = 0;
+    out.bytes.clear();
+    out.advance = 0;
+    out.origin.reset();
+    out.value = 0;
+    out.reserved = 0;
+    out.notes.clear();
+    out.ends = false;
+    out.startAddress.reset();
+    out.include.reset();
+    out.subtitle.reset();
+    out.ejects = false;
+    out.unlisted = false;
+    out.askesForCrossReference = false;
+    out.skipped = false;
+    out.uses.clear();
+    out.label = {};
+    out.opensBody.reset();
+    out.call.reset();
+    out.exitsExpansion = false;
+}
+
 }  // namespace
 
-void StatementAssembler::beginPass(bool first) {
+void StatementAssembler::beginPass(bool first, bool writing) {
     if (!first) symbols_.beginPass();
     macros_.beginPass();
     expanding_ = false;
     firstPass_ = first;
+    writing_ = writing;
     address_ = 0;
     layoutMoved_ = false;
     firstMoved_.reset();
@@ -174,6 +203,11 @@ void StatementAssembler::dataBytes(std::string_view line, const Statement& state
             out.bytes.insert(out.bytes.end(), text.begin(), text.end());
             continue;
         }
+        if (!writing_) {
+            // The count alone: a text stands for its characters, anything else for one byte.
+            out.bytes.resize(out.bytes.size() + std::max<std::size_t>(text.size(), 1));
+            continue;
+        }
         if (text.size() < 2) {
             const ExpressionResult value = evaluateByte(line, operand.columns, context);
             if (value.error) {
@@ -265,6 +299,8 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
             forwardValued_.insert(canonical);
         else
             forwardValued_.erase(canonical);
+        // No pass has given that name its value yet: the next pass may move it.
+        if (forward && firstPass_) layoutMoved_ = true;
         out.value = result.value;
         defineLabel(statement, word == "EQU" ? SymbolKind::Equ : SymbolKind::Set, result.value, lineIndex, out);
     } else if (word == "DB") {
@@ -274,6 +310,10 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
         for (const Field& operand : operands) {
             if (operand.text.empty()) {
                 if (hasOperand) out.notes.push_back({"Missing operand for DW", operand.columns, std::nullopt});
+                continue;
+            }
+            if (!writing_) {
+                out.bytes.resize(out.bytes.size() + 2);
                 continue;
             }
             const ExpressionResult result = evaluateExpression(line, operand.columns, context);
@@ -337,18 +377,52 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
     }
 }
 
+bool StatementAssembler::countPlainInstruction(std::string_view line) {
+    if (writing_ || !taking() || line.size() > kMaxStatementLength) return false;
+    if (line.find('\'') != std::string_view::npos || line.find('!') != std::string_view::npos) return false;
+    std::size_t at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    // A line of blanks or a comment alone does nothing.
+    if (at == line.size() || line[at] == ';') return true;
+    if (at == 0 || !isNameStart(line[at])) return false;
+    const std::size_t end = nameEnd(line, at);
+    // Behind the mnemonic a blank, the comment or nothing (a colon would make it a label).
+    if (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ';') return false;
+    const std::string_view word = line.substr(at, end - at);
+    if (!wordFacts(word).mnemonic) return false;
+    // `MOV MACRO` opens a body (and says the name is reserved).
+    std::size_t next = end;
+    while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
+    if (next < line.size() && isNameStart(line[next]) &&
+        wordKey(line.substr(next, nameEnd(line, next) - next)) == kMacroKey)
+        return false;
+    const Opcode* opcode = findInstruction(FoldedName(word).view());
+    if (opcode == nullptr) return false;
+    const auto advance = static_cast<std::uint32_t>(opcode->length);
+    address_ = address_ + advance > kAddressSpace ? (address_ + advance) % kAddressSpace : address_ + advance;
+    return true;
+}
+
 AssembledStatement StatementAssembler::assemble(std::string_view line, const Statement& statement,
                                                 std::uint64_t lineIndex) {
     AssembledStatement out;
+    assemble(line, statement, lineIndex, out);
+    return out;
+}
+
+void StatementAssembler::assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex,
+                                  AssembledStatement& out) {
+    clearKeepingRoom(out);
     out.address = address();
-    const std::string word = canonicalName(statement.keyword.text);
+    const FoldedName folded(statement.keyword.text);
+    const std::string_view word = folded.view();
     if (word == "IF" || word == "ELSE" || word == "ENDIF") {
         conditional(word, line, statement, out);
-        return out;
+        return;
     }
     if (!taking()) {
         out.skipped = true;
-        return out;
+        return;
     }
     // A macro named like a reserved word has its own message.
     const bool reservedMacroName =
@@ -356,28 +430,31 @@ AssembledStatement StatementAssembler::assemble(std::string_view line, const Sta
     if (statement.problem && !reservedMacroName) {
         out.notes.push_back(
             {std::string(splitFaultMessage(statement.problem->fault)), statement.problem->columns, std::nullopt});
-        if (statement.problem->fault == SplitFault::StatementTooLong) return out;
+        if (statement.problem->fault == SplitFault::StatementTooLong) return;
     }
     if (statement.controlLine) {
         control(line, statement, out);
-        return out;
+        return;
     }
     // The names in a macro line are parameters or texts, used where they are expanded.
-    if (!isMacroWord(word) && macros_.find(word) == nullptr) noteUses(line, statement.operandField.columns, out);
+    if (listingUses_ && !isMacroWord(word) && macros_.find(word) == nullptr)
+        noteUses(line, statement.operandField.columns, out);
     const bool defining = word == "EQU" || word == "SET" || word == "MACRO";
     if (!statement.label.text.empty() && !defining && !statement.problem)
         defineLabel(statement, SymbolKind::Label, address(), lineIndex, out);
-    if (word.empty()) return out;
-    if (const Opcode* opcode = findInstruction(word)) {
+    if (word.empty()) return;
+    if (const Opcode* opcode = findInstruction(word); opcode != nullptr && !writing_) {
+        out.listed = Listed::AddressAndBytes;
+        out.advance = static_cast<std::uint32_t>(opcode->length);
+    } else if (opcode != nullptr) {
         const InstructionFirstBytes instructions(symbols_);
         const ExpressionContext context{symbols_, address(), &instructions, false};
-        EncodedInstruction encoded =
-            encodeInstruction(*opcode, line, statement.operands, statement.keyword.columns, context);
-        for (OperandProblem& problem : encoded.errors)
+        encodeInstruction(*opcode, line, statement.operands, statement.keyword.columns, context, encoded_);
+        for (OperandProblem& problem : encoded_.errors)
             out.notes.push_back({std::move(problem.message), problem.columns, std::nullopt});
-        for (const ColumnRange& at : encoded.registersAsNumbers)
+        for (const ColumnRange& at : encoded_.registersAsNumbers)
             out.notes.push_back({"Register name used as a number", at, ExtendedWarning::RegisterAsNumber});
-        out.bytes = std::move(encoded.bytes);
+        out.bytes.assign(encoded_.bytes.begin(), encoded_.bytes.end());
         out.listed = Listed::AddressAndBytes;
         out.advance = static_cast<std::uint32_t>(out.bytes.size());
     } else {
@@ -391,7 +468,6 @@ AssembledStatement StatementAssembler::assemble(std::string_view line, const Sta
     } else {
         address_ += out.advance;
     }
-    return out;
 }
 
 }  // namespace pellux::extended

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extended/column_range.h"
+#include "extended/instruction_encoding.h"
 #include "extended/line_split.h"
 #include "extended/macros.h"
 #include "extended/symbol_table.h"
@@ -80,10 +81,28 @@ public:
     explicit StatementAssembler(SymbolTable& symbols) : symbols_(symbols) {}
 
     // A new pass: the counter at 0, no IF open. lineIndex numbers the
-    // statements of a pass for the symbol table.
-    void beginPass(bool first);
+    // statements of a pass for the symbol table. A pass that does not
+    // write only counts the bytes of instructions, DB and DW: their
+    // operands never move the layout, and their faults are reported by
+    // the pass that writes.
+    void beginPass(bool first, bool writing = true);
     AssembledStatement assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex);
-    // True when a label or EQU name got another value than the pass before.
+    // The same into out, emptied first, its lists keeping their room.
+    void assemble(std::string_view line, const Statement& statement, std::uint64_t lineIndex, AssembledStatement& out);
+    // In a pass that does not write: a line that is one instruction with
+    // no label, no apostrophe and no ! (under 256 characters, every IF
+    // around it taken) only moves the counter by the instruction's length,
+    // as assemble would; a blank line or a comment alone does nothing.
+    // True when the line was such a one and is counted; else it is to be
+    // split and assembled like any other.
+    bool countPlainInstruction(std::string_view line);
+    // Whether `uses` lists the names the operands use (only the
+    // cross-reference and the page read them); on at first.
+    void listUses(bool on) { listingUses_ = on; }
+    // True when a label or EQU name got another value than the pass before,
+    // or, in the first pass, when an EQU or SET value or a %expr argument
+    // took a name defined further down (the only way a value can move
+    // after the first pass).
     bool layoutMoved() const { return layoutMoved_; }
     // The first of those in this pass: its name as written, where it stands.
     struct MovedName {
@@ -125,8 +144,11 @@ private:
     void noteUses(std::string_view line, ColumnRange range, AssembledStatement& out) const;
 
     SymbolTable& symbols_;
+    bool listingUses_ = true;
+    EncodedInstruction encoded_;  // of the instruction last encoded
     std::uint32_t address_ = 0;
     bool firstPass_ = true;
+    bool writing_ = true;
     bool layoutMoved_ = false;
     std::optional<MovedName> firstMoved_;
     std::vector<Conditional> conditionals_;

@@ -39,21 +39,48 @@ constexpr std::array<Register, 10> kRegisters = {{
     {"SP", 6},
 }};
 
+constexpr std::array<std::string_view, 16> kOperatorWords = {
+    "MOD", "SHL", "SHR", "EQ", "NE", "LT", "LE", "GT", "GE", "NOT", "AND", "OR", "XOR", "HIGH", "LOW", "NUL",
+};
+
+// Every word by its key in one open-addressing table (linear probing); a
+// key of 0 marks an empty slot.
+struct WordSlot {
+    std::uint64_t key = 0;
+    WordFacts facts;
+};
+constexpr std::size_t kWordSlots = 256;
+
+constexpr std::size_t slotOf(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56) % kWordSlots;
+}
+
+constexpr WordSlot& slotFor(std::array<WordSlot, kWordSlots>& slots, std::uint64_t key) {
+    std::size_t at = slotOf(key);
+    while (slots[at].key != 0 && slots[at].key != key) at = (at + 1) % kWordSlots;
+    slots[at].key = key;
+    return slots[at];
+}
+
+constexpr std::array<WordSlot, kWordSlots> buildWordTable() {
+    std::array<WordSlot, kWordSlots> slots{};
+    for (std::string_view word : kMnemonics) {
+        WordFacts& facts = slotFor(slots, wordKey(word)).facts;
+        facts.mnemonic = true;
+        facts.reserved = true;
+    }
+    for (std::string_view word : kOtherReserved) slotFor(slots, wordKey(word)).facts.reserved = true;
+    for (std::string_view word : kOperatorWords) slotFor(slots, wordKey(word)).facts.operatorWord = true;
+    for (const Register& r : kRegisters) slotFor(slots, wordKey(r.name)).facts.registerCode = static_cast<std::int8_t>(r.value);
+    return slots;
+}
+
+constexpr std::array<WordSlot, kWordSlots> kWordTable = buildWordTable();
+
 static_assert(std::is_sorted(kMnemonics.begin(), kMnemonics.end()));
 static_assert(std::is_sorted(kOtherReserved.begin(), kOtherReserved.end()));
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 }  // namespace
-
-bool isNameStart(char c) { return isLetter(c) || c == '?' || c == '@' || c == '_'; }
-
-bool isNameCharacter(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
-
-std::size_t nameEnd(std::string_view text, std::size_t from) {
-    while (from < text.size() && isNameCharacter(text[from])) ++from;
-    return from;
-}
 
 bool isName(std::string_view text) { return !text.empty() && isNameStart(text[0]) && nameEnd(text, 0) == text.size(); }
 
@@ -67,18 +94,47 @@ std::string canonicalName(std::string_view name) {
     return canonical;
 }
 
-bool isInstructionMnemonic(std::string_view name) {
-    return std::binary_search(kMnemonics.begin(), kMnemonics.end(), name);
+void canonicalNameInto(std::string_view name, std::string& out) {
+    out.resize(name.size());
+    std::size_t length = 0;
+    for (char c : name) {
+        if (c == '$') continue;
+        out[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    out.resize(length);
 }
 
-bool isReservedWord(std::string_view name) {
-    return isInstructionMnemonic(name) || std::binary_search(kOtherReserved.begin(), kOtherReserved.end(), name);
+FoldedName::FoldedName(std::string_view name) {
+    if (name.size() > sizeof room_) {
+        canonicalNameInto(name, longer_);
+        view_ = longer_;
+        return;
+    }
+    std::size_t length = 0;
+    for (char c : name) {
+        if (c == '$') continue;
+        room_[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    view_ = std::string_view(room_, length);
 }
+
+WordFacts wordFacts(std::uint64_t key) {
+    if (key == 0) return {};
+    for (std::size_t at = slotOf(key);; at = (at + 1) % kWordSlots) {
+        const WordSlot& slot = kWordTable[at];
+        if (slot.key == key) return slot.facts;
+        if (slot.key == 0) return {};
+    }
+}
+
+bool isInstructionMnemonic(std::string_view name) { return wordFacts(name).mnemonic; }
+
+bool isReservedWord(std::string_view name) { return wordFacts(name).reserved; }
 
 std::optional<std::uint16_t> registerValue(std::string_view name) {
-    for (const Register& r : kRegisters)
-        if (r.name == name) return r.value;
-    return std::nullopt;
+    const std::int8_t code = wordFacts(name).registerCode;
+    if (code < 0) return std::nullopt;
+    return static_cast<std::uint16_t>(code);
 }
 
 }  // namespace pellux::extended
