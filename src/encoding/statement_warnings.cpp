@@ -344,9 +344,22 @@ void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const P
     }
 }
 
+namespace {
+
+// The statement's entry: an instruction's as its encoder found it, else
+// looked up again.
+const Opcode* opcodeOf(const RecordedEvaluations& recorded, const CurrentLine& line, float statementAddress) {
+    if (recorded.count != 0 && recorded.statementAddress == statementAddress &&
+        recorded.mnemonic.data() == line.mnemonicField.data() && recorded.mnemonic.size() == line.mnemonicField.size())
+        return recorded.opcode;
+    return findOpcode(line.mnemonicField);
+}
+
+}  // namespace
+
 void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, float counterBefore) {
     const CurrentLine& line = context.line;
-    if (const Opcode* opcode = findOpcode(line.mnemonicField); opcode != nullptr) {
+    if (const Opcode* opcode = opcodeOf(warnings.recorded, line, counterBefore); opcode != nullptr) {
         Replay replay(warnings, context, counterBefore);
         if (opcode->length == 0) {
             warnAboutDirective(replay, warnings, context, static_cast<DirectiveCode>(opcode->base), counterBefore);
