@@ -92,6 +92,7 @@ public:
     Replay(StatementWarnings& warnings, StatementContext& context, float statementAddress)
         : reporter(*warnings.reporter),
           line(context.line),
+          kept_(warnings.keptOperandMessage),
           evaluation_{context.symbols, statementAddress, faults_, nullptr},
           recorded_(warnings.recorded.count != 0 && warnings.recorded.statementAddress == statementAddress
                         ? &warnings.recorded
@@ -118,7 +119,7 @@ public:
         seen.field = text;
         seen.kind = operand_.operandKind;
         seen.value = operand_.operandValue;
-        warnAboutOperand(reporter, text, operand_, seen.facts);
+        warnAboutOperand(reporter, text, operand_, seen.facts, kept_);
         return seen;
     }
     std::string_view textAfterEvaluation() const { return operand_.operandText; }
@@ -127,6 +128,7 @@ public:
     CurrentLine& line;
 
 private:
+    KeptOperandMessage& kept_;
     SilentFaults faults_;
     Operand operand_;
     EvaluationContext evaluation_;
