@@ -102,7 +102,7 @@ public:
 
     // Evaluates text as the statement did, with the operand's own warnings;
     // what the statement recorded of the same evaluation is taken as it is.
-    EvaluatedField evaluate(std::string_view text) {
+    [[gnu::always_inline]] EvaluatedField evaluate(std::string_view text) {
         EvaluatedField seen;
         if (recorded_ && next_ < recorded_->count && recorded_->at[next_].text.data() == text.data() &&
             recorded_->at[next_].text.size() == text.size()) {
