@@ -372,6 +372,8 @@ TEST(Warnings, SourcePiecesOfAFormedMessageAreShownAsGlyphs) {
     const Case cases[] = {
         {"plain text term", " MVI A,'A'+2+3\n END\n", "in 'A'+2+3 the right term 2+3 is read as 2, so the value is 67"},
         {"control byte", " MVI A,'\x01'+2+3\n END\n", "in '\xE2\x98\xBA'+2+3 the right term"},
+        {"control byte on two lines alike", " MVI A,'\x01'+2+3\n MVI A,'\x01'+2+3\n END\n",
+         "2: warning: only one operator counts: in '\xE2\x98\xBA'+2+3 the right term"},
         {"DEL", " MVI A,'\x7F'+2+3\n END\n", "in '\xE2\x8C\x82'+2+3 the right term"},
         {"high byte in a name", "X\x80 EQU 1\n MVI A,X\x80+2+3\n END\n", "in X\xC3\x87+2+3 the right term"},
         {"high byte past eight", "ABCDEFG\xFF EQU 1\n MVI A,ABCDEFG\xFF+2+3\n END\n",
@@ -384,6 +386,56 @@ TEST(Warnings, SourcePiecesOfAFormedMessageAreShownAsGlyphs) {
         for (const char raw : {'\x01', '\x7F', '\x80', '\xFF'})
             EXPECT_EQ(run.standardError.find(raw), std::string::npos) << run.standardError;
     }
+}
+
+// The message about a second operator, which a line may repeat from the
+// line before, follows every change of the operand's text, of its right
+// term and of its value, whether the texts are short or long.
+TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
+    struct Step {
+        std::string operand;
+        std::string right;
+        std::string read;
+        std::string value;
+        std::string ignored;
+    };
+    const std::string twelve = "ABCDEFGHIJKL";
+    const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
+    const Step steps[] = {
+        {"1+2+3", "2+3", "2", "3", "+3"},
+        {"1+2+3", "2+3", "2", "3", "+3"},
+        {"1+2+4", "2+4", "2", "3", "+4"},
+        {"2+2+4", "2+4", "2", "4", "+4"},
+        {"1+2+34", "2+34", "2", "3", "+34"},
+        {"$+2+3", "2+3", "2", "12", "+3"},
+        {"$+2+3", "2+3", "2", "14", "+3"},
+        {"1+2+3", "2+3", "2", "3", "+3"},
+        {"1+3+3", "3+3", "3", "4", "+3"},
+        {twelve + "+2+3", "2+3", "2", "3", "+3"},
+        {"ABCDEFGHIJKM+2+3", "2+3", "2", "3", "+3"},
+        {"ABCDEFGHIJKM+2+3", "2+3", "2", "3", "+3"},
+        {twenty + "+2+3", "2+3", "2", "3", "+3"},
+        {"ABCDEFGHIJKLMNOPQRSU+2+3", "2+3", "2", "3", "+3"},
+        {"1+2+3", "2+3", "2", "3", "+3"},
+    };
+    std::string source = twelve + " EQU 1\nABCDEFGHIJKM EQU 1\n" + twenty + " EQU 1\nABCDEFGHIJKLMNOPQRSU EQU 1\n";
+    Warnings expected;
+    int line = 4;
+    for (const Step& step : steps) {
+        source += " MVI A," + step.operand + "\n";
+        expected.push_back(std::to_string(++line) + ": only one operator counts: in " + step.operand +
+                           " the right term " + step.right + " is read as " + step.read + ", so the value is " +
+                           step.value + " and " + step.ignored + " is ignored");
+    }
+    source += " END\n";
+    const MemoryRun collected = MemoryRun::assemble(source, true);
+    EXPECT_EQ(warningsOf(collected), expected);
+    MemoryRun alone;
+    alone.options.warnings = true;
+    alone.standardErrorAs = MemoryRun::StandardError::AloneHeld;
+    alone.files.files["prog.asm"] = source;
+    alone.run({"prog"});
+    EXPECT_EQ(alone.standardError, collected.standardError);
 }
 
 // Where standard error is the only sink of the warnings, each is formed

@@ -43,15 +43,19 @@ struct Operands {
 // One instruction of pass 2: its operands, its bytes, its faults.
 class InstructionEncoder {
 public:
-    InstructionEncoder(StatementContext& context, int base, int length)
+    InstructionEncoder(StatementContext& context, const Opcode& opcode)
         : line_(context.line),
           faults_(context.faults),
-          base_(static_cast<float>(base)),
-          baseCode_(base),
-          length_(length) {
-        const EvaluationContext evaluation = context.evaluation(length);
+          base_(static_cast<float>(opcode.base)),
+          baseCode_(opcode.base),
+          length_(opcode.length) {
+        const EvaluationContext evaluation = context.evaluation(length_);
         RecordedEvaluations* const recorded = context.recorded;
-        if (recorded) recorded->statementAddress = evaluation.statementAddress;
+        if (recorded) {
+            recorded->statementAddress = evaluation.statementAddress;
+            recorded->opcode = &opcode;
+            recorded->mnemonic = line_.mnemonicField;
+        }
         line_.operand.operandText = line_.operand1Field;
         evaluateField(line_.operand, evaluation, recorded, 0);
         op_.value1 = line_.value1 = line_.operand.operandValue;
@@ -225,7 +229,7 @@ void encodeStatement(StatementContext& context) {
     }
     context.run.locationCounter.advance(length);
     if (context.run.pass == 1) return;
-    InstructionEncoder(context, base, length).encode(opcode->instructionClass);
+    InstructionEncoder(context, *opcode).encode(opcode->instructionClass);
 }
 
 }  // namespace pellux

@@ -26,6 +26,9 @@ struct RecordedEvaluations {
     float statementAddress = 0.0f;
     int count = 0;  // of this line's; 0 when it recorded none
     RecordedEvaluation at[2];
+    // The instruction's entry, found from this field of the line.
+    const Opcode* opcode = nullptr;
+    std::string_view mnemonic;
 };
 
 struct StatementContext {

@@ -92,6 +92,7 @@ public:
     Replay(StatementWarnings& warnings, StatementContext& context, float statementAddress)
         : reporter(*warnings.reporter),
           line(context.line),
+          kept_(warnings.keptOperandMessage),
           evaluation_{context.symbols, statementAddress, faults_, nullptr},
           recorded_(warnings.recorded.count != 0 && warnings.recorded.statementAddress == statementAddress
                         ? &warnings.recorded
@@ -101,7 +102,7 @@ public:
 
     // Evaluates text as the statement did, with the operand's own warnings;
     // what the statement recorded of the same evaluation is taken as it is.
-    EvaluatedField evaluate(std::string_view text) {
+    [[gnu::always_inline]] EvaluatedField evaluate(std::string_view text) {
         EvaluatedField seen;
         if (recorded_ && next_ < recorded_->count && recorded_->at[next_].text.data() == text.data() &&
             recorded_->at[next_].text.size() == text.size()) {
@@ -118,7 +119,7 @@ public:
         seen.field = text;
         seen.kind = operand_.operandKind;
         seen.value = operand_.operandValue;
-        warnAboutOperand(reporter, text, operand_, seen.facts);
+        warnAboutOperand(reporter, text, operand_, seen.facts, kept_);
         return seen;
     }
     std::string_view textAfterEvaluation() const { return operand_.operandText; }
@@ -127,6 +128,7 @@ public:
     CurrentLine& line;
 
 private:
+    KeptOperandMessage& kept_;
     SilentFaults faults_;
     Operand operand_;
     EvaluationContext evaluation_;
@@ -344,9 +346,22 @@ void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const P
     }
 }
 
+namespace {
+
+// The statement's entry: an instruction's as its encoder found it, else
+// looked up again.
+const Opcode* opcodeOf(const RecordedEvaluations& recorded, const CurrentLine& line, float statementAddress) {
+    if (recorded.count != 0 && recorded.statementAddress == statementAddress &&
+        recorded.mnemonic.data() == line.mnemonicField.data() && recorded.mnemonic.size() == line.mnemonicField.size())
+        return recorded.opcode;
+    return findOpcode(line.mnemonicField);
+}
+
+}  // namespace
+
 void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, float counterBefore) {
     const CurrentLine& line = context.line;
-    if (const Opcode* opcode = findOpcode(line.mnemonicField); opcode != nullptr) {
+    if (const Opcode* opcode = opcodeOf(warnings.recorded, line, counterBefore); opcode != nullptr) {
         Replay replay(warnings, context, counterBefore);
         if (opcode->length == 0) {
             warnAboutDirective(replay, warnings, context, static_cast<DirectiveCode>(opcode->base), counterBefore);

@@ -18,6 +18,7 @@
 #include "encoding/opcode_table.h"
 #include "encoding/statement_context.h"
 #include "symbols/operand_evaluation.h"
+#include "symbols/operand_warnings.h"
 
 namespace pellux {
 
@@ -41,6 +42,7 @@ struct StatementWarnings {
     // The evaluations of the line's instruction, which the replay takes
     // in place of making them again.
     RecordedEvaluations recorded;
+    KeptOperandMessage keptOperandMessage;
 };
 
 // Pass 1, after a line: notes an EQU whose label was stored, an ORG whose

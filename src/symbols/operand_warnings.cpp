@@ -1,5 +1,8 @@
 #include "symbols/operand_warnings.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/warning_text.h"
@@ -27,8 +30,39 @@ bool isNegativeHexadecimal(std::string_view term, OperandKind kind, float value)
     return isNumericKind(kind) && value < 0.0f && term.size() > 1 && isDigit(term[0]) && term.back() == 'H';
 }
 
+// The same bits: -0 and 0 are written differently.
+bool sameFloat(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Two texts alike, those of up to 16 bytes (most operands) compared as two
+// overlapping words each, with no call.
+template <typename Word>
+[[gnu::always_inline]] inline bool sameWords(const char* a, const char* b, std::size_t n) {
+    Word a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+    std::memcpy(&a1, a, sizeof a1);
+    std::memcpy(&a2, a + n - sizeof a2, sizeof a2);
+    std::memcpy(&b1, b, sizeof b1);
+    std::memcpy(&b2, b + n - sizeof b2, sizeof b2);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
+[[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+    if (n >= 8) return sameWords<std::uint64_t>(a.data(), b.data(), n);
+    if (n >= 4) return sameWords<std::uint32_t>(a.data(), b.data(), n);
+    if (n >= 2) return sameWords<std::uint16_t>(a.data(), b.data(), n);
+    return n == 0 || a[0] == b[0];
+}
+
+bool keptFor(const KeptOperandMessage& kept, std::string_view text, std::string_view right, float rightValue,
+             float value) {
+    return !kept.message.empty() && sameFloat(kept.value, value) && sameFloat(kept.rightValue, rightValue) &&
+           sameText(kept.text, text) && sameText(kept.right, right);
+}
+
 void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, const Operand& operand,
-                             const OperandFacts& facts) {
+                             const OperandFacts& facts, KeptOperandMessage& kept) {
     // A term that begins with a digit or a sign is no name: it was read as
     // a number, and a decimal number ends at its second sign.
     const std::string_view right = facts.rightText;
@@ -40,6 +74,10 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
     // The constant pieces, two numbers and three pieces of the text.
     const std::size_t maxLength = 91 + 2 * kMaxNumberText + 3 * text.size();
     warnings.warnWritten(WarningCause::IgnoredText, right, [&](MessageText& message) {
+        if (keptFor(kept, text, right, facts.rightValue, operand.operandValue)) {
+            message.writeBounded(kept.message.size(), [&](MessageCursor& out) { out += kept.message; });
+            return;
+        }
         message.writeBounded(maxLength, [&](MessageCursor& out) {
             out += "only one operator counts: in "sv;
             out.appendSource(text);
@@ -53,6 +91,14 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
             out.appendSource(right.substr(read));
             out += " is ignored"sv;
         });
+        // Kept only as plain ASCII, which a copy by += claims it is.
+        kept.message.clear();
+        if (!message.plainAscii()) return;
+        kept.text = text;
+        kept.right = right;
+        kept.rightValue = facts.rightValue;
+        kept.value = operand.operandValue;
+        kept.message = message.view();
     });
 }
 
@@ -106,10 +152,10 @@ std::string_view registerTermOf(std::string_view text, const OperandFacts& facts
 }
 
 void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
-                      const OperandFacts& facts) {
+                      const OperandFacts& facts, KeptOperandMessage& kept) {
     if (facts.op == 0) return;
     warnAboutTermTakingOver(warnings, text, facts);
-    warnAboutSecondOperator(warnings, text, operand, facts);
+    warnAboutSecondOperator(warnings, text, operand, facts, kept);
     warnAboutSignedHexadecimal(warnings, text, operand, facts);
 }
 

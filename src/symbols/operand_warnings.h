@@ -2,16 +2,30 @@
 // The warnings an operand earns by itself, whatever takes its value: a
 // second operator, a register or text term joined by an operator, and a
 // hexadecimal number read as negative in a product or quotient.
+#include <string>
+#include <string_view>
+
 #include "core/current_line.h"
 #include "core/warnings.h"
 #include "symbols/operand_evaluation.h"
 
 namespace pellux {
 
+// The last message about a second operator, with what it was formed from:
+// an operand written as on the line before takes it whole, not formed again
+// (a source may repeat one such operand on every line).
+struct KeptOperandMessage {
+    std::string text;
+    std::string right;
+    float rightValue = 0.0f;
+    float value = 0.0f;
+    std::string message;  // empty: none kept
+};
+
 // Pass 2, right after evaluateOperand filled facts; text is the whole
 // operand as written.
 [[gnu::noinline]] void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
-                                        const OperandFacts& facts);
+                                        const OperandFacts& facts, KeptOperandMessage& kept);
 
 // The register term of an operand of kind Register (the whole text, or the
 // term of it that is the register).
