@@ -1,6 +1,5 @@
 #include "symbols/operand_warnings.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,8 +29,15 @@ bool isNegativeHexadecimal(std::string_view term, OperandKind kind, float value)
     return isNumericKind(kind) && value < 0.0f && term.size() > 1 && isDigit(term[0]) && term.back() == 'H';
 }
 
-// The same bits: -0 and 0 are written differently.
-bool sameFloat(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// The same bits: -0 and 0 are written differently. (memcpy, not bit_cast:
+// the libc++ of the WebAssembly build has no bit_cast.)
+bool sameFloat(float a, float b) {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 
 // Two texts alike, those of up to 16 bytes (most operands) compared as two
 // overlapping words each, with no call.
