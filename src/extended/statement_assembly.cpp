@@ -34,6 +34,12 @@ bool isMacroWord(std::string_view word) {
 }
 
 constexpr std::uint64_t kMacroKey = wordKey("MACRO");
+// The words every statement is first looked at for, compared as keys.
+constexpr std::uint64_t kIfKey = wordKey("IF");
+constexpr std::uint64_t kElseKey = wordKey("ELSE");
+constexpr std::uint64_t kEndifKey = wordKey("ENDIF");
+constexpr std::uint64_t kEquKey = wordKey("EQU");
+constexpr std::uint64_t kSetKey = wordKey("SET");
 
 // Every field as a new record has it; the lists keep their room. A field
 // added to AssembledStatement belongs here too (the size check says so).
@@ -416,7 +422,8 @@ void StatementAssembler::assemble(std::string_view line, const Statement& statem
     out.address = address();
     const FoldedName folded(statement.keyword.text);
     const std::string_view word = folded.view();
-    if (word == "IF" || word == "ELSE" || word == "ENDIF") {
+    const std::uint64_t key = wordKey(word);
+    if (key == kIfKey || key == kElseKey || key == kEndifKey) {
         conditional(word, line, statement, out);
         return;
     }
@@ -426,7 +433,7 @@ void StatementAssembler::assemble(std::string_view line, const Statement& statem
     }
     // A macro named like a reserved word has its own message.
     const bool reservedMacroName =
-        word == "MACRO" && statement.problem && statement.problem->fault == SplitFault::ReservedWordAsLabel;
+        key == kMacroKey && statement.problem && statement.problem->fault == SplitFault::ReservedWordAsLabel;
     if (statement.problem && !reservedMacroName) {
         out.notes.push_back(
             {std::string(splitFaultMessage(statement.problem->fault)), statement.problem->columns, std::nullopt});
@@ -439,7 +446,7 @@ void StatementAssembler::assemble(std::string_view line, const Statement& statem
     // The names in a macro line are parameters or texts, used where they are expanded.
     if (listingUses_ && !isMacroWord(word) && macros_.find(word) == nullptr)
         noteUses(line, statement.operandField.columns, out);
-    const bool defining = word == "EQU" || word == "SET" || word == "MACRO";
+    const bool defining = key == kEquKey || key == kSetKey || key == kMacroKey;
     if (!statement.label.text.empty() && !defining && !statement.problem)
         defineLabel(statement, SymbolKind::Label, address(), lineIndex, out);
     if (word.empty()) return;
