@@ -181,7 +181,12 @@ TEST(ExtendedLineSplit, AStatementEndsAtTheFirstSemicolonOrBangWhereverItStands)
 
 TEST(ExtendedLineSplit, RecordsReusedFromLineToLineSplitAsNewOnes) {
     const char* const lines[] = {
-        "A: MVI A,1 ! B: DW 1,2,3 ; c ! NOP", " NOP", "X EQU 5 ;; kept out", "$TITLE('t')", "", " DB 'a,b',(1,2)",
+        "A: MVI A,1 ! B: DW 1,2,3 ; c ! NOP",
+        " NOP",
+        "X EQU 5 ;; kept out",
+        "$TITLE('t')",
+        "",
+        " DB 'a,b',(1,2)",
         "LOOP: JMP LOOP ! ! RET",
     };
     std::vector<Statement> reused;

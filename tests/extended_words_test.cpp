@@ -71,7 +71,7 @@ TEST(ExtendedWords, TheReusedAndTheHeldCanonicalFormsAreTheCanonicalName) {
     const std::string sixtyFour(64, 'q');
     const std::string past = sixtyFour + "$r";
     for (const std::string& name : {std::string("loop"), std::string("Lo$op$"), std::string("$"), std::string(),
-                                   std::string("x?@_9"), sixtyFour, past, "$" + past + "$"}) {
+                                    std::string("x?@_9"), sixtyFour, past, "$" + past + "$"}) {
         canonicalNameInto(name, reused);
         EXPECT_EQ(reused, canonicalName(name)) << name;
         EXPECT_EQ(pellux::extended::FoldedName(name).view(), canonicalName(name)) << name;

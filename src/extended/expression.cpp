@@ -76,9 +76,9 @@ public:
 
     ExpressionResult run() {
         // A lone term (a register, a number, a name) is its own value at every level.
-        const bool loneTerm = (token_.kind == TokenKind::Name || token_.kind == TokenKind::Number ||
-                               token_.kind == TokenKind::Dollar) &&
-                              reader_.onlyBlanksLeft();
+        const bool loneTerm =
+            (token_.kind == TokenKind::Name || token_.kind == TokenKind::Number || token_.kind == TokenKind::Dollar) &&
+            reader_.onlyBlanksLeft();
         const Value value = loneTerm ? primary() : orLevel();
         if (!failed() && token_.kind != TokenKind::End) fail(ExpressionFault::Syntax, token_.columns);
         if (failed()) {
@@ -286,8 +286,7 @@ private:
     Value parenthesized() {
         const std::size_t open = token_.columns.begin;
         advance();
-        if (token_.kind == TokenKind::Name && token_.word.mnemonic)
-            return instruction(open);
+        if (token_.kind == TokenKind::Name && token_.word.mnemonic) return instruction(open);
         if (++depth_ > kMaxNesting) return fail(ExpressionFault::TooDeeplyNested, {open, open + 1});
         Value value = orLevel();
         --depth_;

@@ -20,8 +20,9 @@ struct Encoder {
     unsigned code(const Field& operand, RegisterSet set) {
         unsigned v = 0;
         // A register written as such is its own value (no other name can be).
-        if (const WordFacts word = isName(operand.text) ? wordFacts(operand.text) : WordFacts{}; word.registerCode >= 0) {
-            v = static_cast<unsigned>(word.registerCode);
+        if (const WordFacts word = isName(operand.text) ? wordFacts(operand.text) : WordFacts{};
+            word.registerCode >= 0) {
+            v = static_cast<unsigned char>(word.registerCode);
         } else {
             const ExpressionResult value = evaluateExpression(line, operand.columns, context);
             if (value.error) {

@@ -208,7 +208,7 @@ void splitFields(std::string_view line, Statement& s) {
     at = cutLabel(line, s, at, end, first);
     if (at == end) return;
     const bool known = first.begin == at;
-    const std::size_t keywordEnd = known                 ? first.end
+    const std::size_t keywordEnd = known                   ? first.end
                                    : isNameStart(line[at]) ? nameEnd(line.substr(0, end), at)
                                                            : tokenEnd(line, at, end);
     s.keyword = fieldOf(line, at, keywordEnd);

@@ -71,7 +71,8 @@ constexpr std::array<WordSlot, kWordSlots> buildWordTable() {
     }
     for (std::string_view word : kOtherReserved) slotFor(slots, wordKey(word)).facts.reserved = true;
     for (std::string_view word : kOperatorWords) slotFor(slots, wordKey(word)).facts.operatorWord = true;
-    for (const Register& r : kRegisters) slotFor(slots, wordKey(r.name)).facts.registerCode = static_cast<std::int8_t>(r.value);
+    for (const Register& r : kRegisters)
+        slotFor(slots, wordKey(r.name)).facts.registerCode = static_cast<std::int8_t>(r.value);
     return slots;
 }
 
