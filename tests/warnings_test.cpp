@@ -451,9 +451,9 @@ TEST(Warnings, TheByteWarningsAreToldAsEachLineHasThem) {
         int size;
         bool block;
     };
-    const Step steps[] = {{1, false}, {2, false}, {1, false}, {3, false}, {2, false}, {1, true}, {1, false},
-                          {1, false}, {2, false}, {1, false}, {1, false}, {3, false}, {1, false}, {1, true},
-                          {1, true},  {1, false}};
+    const Step steps[] = {{1, false}, {2, false}, {1, false}, {3, false}, {2, false}, {1, true},
+                          {1, false}, {1, false}, {2, false}, {1, false}, {1, false}, {3, false},
+                          {1, false}, {1, true},  {1, true},  {1, false}};
     Warnings expected;
     int offset = 0;
     int line = kFirstLines + 1;

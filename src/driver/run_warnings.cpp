@@ -32,7 +32,9 @@ bool moveOn(KeptByteMessage& kept, int kind, const std::array<std::uint64_t, N>&
     for (std::size_t i = 0; i < N; ++i) {
         if (values[i] - kept.numbers[i].base >= kept.numbers[i].span) return false;
     }
-    for (std::size_t i = 0; i < N; ++i) kept.text[kept.numbers[i].lastDigit] = kDigits[values[i] - kept.numbers[i].base];
+    for (std::size_t i = 0; i < N; ++i) {
+        kept.text[kept.numbers[i].lastDigit] = kDigits[values[i] - kept.numbers[i].base];
+    }
     return true;
 }
 
@@ -104,7 +106,8 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
                 namedLength = static_cast<std::size_t>(out.end() - start) - named;
                 const auto earlierDigit = static_cast<std::size_t>(out.end() - start) - 1;
                 out += kAfter;
-                keep<2>(kept, 0, start, out.end(), {keptNumber(at, atDigit, 16), keptNumber(earlier, earlierDigit, 10)});
+                const std::array numbers{keptNumber(at, atDigit, 16), keptNumber(earlier, earlierDigit, 10)};
+                keep(kept, 0, start, out.end(), numbers);
                 kept.namedAt = named;
                 kept.namedLength = namedLength;
             });
@@ -139,7 +142,8 @@ void warnAboutLineBytes(RunWarnings& warnings, const FinishedLine& line, const H
     // The message up to the first address, in one piece.
     constexpr std::string_view kBytesHead =
         "code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's bytes, from "sv;
-    constexpr std::string_view kBlockHead = "storage past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's block, from "sv;
+    constexpr std::string_view kBlockHead =
+        "storage past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's block, from "sv;
     constexpr std::string_view kTail = ", wrap around into 0000H and up"sv;
     static_assert(std::max(kBytesHead.size(), kBlockHead.size()) + kMaxNumberText + kTail.size() <=
                   KeptByteMessage::kRoom);
