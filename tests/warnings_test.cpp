@@ -3,6 +3,7 @@
 // the warnings on and off.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -430,6 +431,65 @@ TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
     source += " END\n";
     const MemoryRun collected = MemoryRun::assemble(source, true);
     EXPECT_EQ(warningsOf(collected), expected);
+    MemoryRun alone;
+    alone.options.warnings = true;
+    alone.standardErrorAs = MemoryRun::StandardError::AloneHeld;
+    alone.files.files["prog.asm"] = source;
+    alone.run({"prog"});
+    EXPECT_EQ(alone.standardError, collected.standardError);
+}
+
+// Lines past 0FFFFH over the bytes of the first lines, their numbers
+// moving on by one, two or three and over a carry (9 to 10, 0FH to 10H,
+// 65539 to 65540), with a block between them.
+TEST(Warnings, TheByteWarningsAreToldAsEachLineHasThem) {
+    constexpr int kFirstLines = 24;
+    std::string source;
+    for (int line = 0; line < kFirstLines; ++line) source += " DB 1\n";
+    source += " ORG 65536\n";
+    struct Step {
+        int size;
+        bool block;
+    };
+    const Step steps[] = {{1, false}, {2, false}, {1, false}, {3, false}, {2, false}, {1, true},
+                          {1, false}, {1, false}, {2, false}, {1, false}, {1, false}, {3, false},
+                          {1, false}, {1, true},  {1, true},  {1, false}};
+    Warnings expected;
+    int offset = 0;
+    int line = kFirstLines + 1;
+    for (const Step& step : steps) {
+        ++line;
+        const std::string from = std::to_string(65536 + offset);
+        if (step.block) {
+            source += " DS " + std::to_string(step.size) + "\n";
+            expected.push_back(std::to_string(line) +
+                               ": storage past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's "
+                               "block, from " +
+                               from + ", wrap around into 0000H and up");
+        } else {
+            source += " DB 1";
+            for (int more = 1; more < step.size; ++more) source += ",1";
+            source += "\n";
+            char at[8];
+            std::snprintf(at, sizeof at, "%04XH", static_cast<unsigned>(offset));
+            expected.push_back(std::to_string(line) + ": bytes at " + at + " go over bytes that line " +
+                               std::to_string(offset + 1) +
+                               " produced there: the HEX file holds records of both for the same addresses");
+            expected.push_back(std::to_string(line) +
+                               ": code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this "
+                               "line's bytes, from " +
+                               from + ", wrap around into 0000H and up");
+        }
+        offset += step.size;
+    }
+    ASSERT_LE(offset, kFirstLines);
+    source += " END\n";
+    const MemoryRun collected = MemoryRun::assemble(source, true);
+    Warnings told;
+    for (const std::string& warning : warningsOf(collected)) {
+        if (warning.find("the location counter becomes") == std::string::npos) told.push_back(warning);
+    }
+    EXPECT_EQ(told, expected);
     MemoryRun alone;
     alone.options.warnings = true;
     alone.standardErrorAs = MemoryRun::StandardError::AloneHeld;

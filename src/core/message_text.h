@@ -64,6 +64,13 @@ public:
         std::memcpy(at_, piece, kShort);
         at_ += length;
     }
+    // The first length bytes of a piece of N, moved as N bytes (a fixed
+    // move, no call); the room holds N.
+    template <std::size_t N>
+    [[gnu::always_inline]] void appendFromRoom(const char* piece, std::size_t length) {
+        std::memcpy(at_, piece, N);
+        at_ += length;
+    }
     [[gnu::always_inline]] MessageCursor& operator+=(std::string_view piece) {
         append(piece.data(), piece.size());
         return *this;

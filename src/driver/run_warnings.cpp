@@ -1,6 +1,9 @@
 #include "driver/run_warnings.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <tuple>
 
 #include "core/numeric.h"
 #include "core/warning_text.h"
@@ -17,6 +20,41 @@ constexpr std::size_t kAddresses = 0x10000;
 // 8000H to 0FFFFH read as -32768 to -1.
 bool insideAddressSpace(double first, double last) {
     return (first >= 0.0 && last <= 65535.0) || (first >= -32768.0 && last <= -1.0);
+}
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+// The kept message with its numbers moved on to values, where only their
+// last digits change; false, the message left as it was, otherwise.
+template <std::size_t N>
+bool moveOn(KeptByteMessage& kept, int kind, const std::array<std::uint64_t, N>& values) {
+    if (kept.length == 0 || kept.kind != kind) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (values[i] - kept.numbers[i].base >= kept.numbers[i].span) return false;
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        kept.text[kept.numbers[i].lastDigit] = kDigits[values[i] - kept.numbers[i].base];
+    }
+    return true;
+}
+
+// A number of the message just formed: its value and the place of its last
+// digit there.
+KeptByteMessage::Number keptNumber(std::uint64_t value, std::size_t lastDigit, std::uint64_t radix) {
+    const std::uint64_t digit = value % radix;
+    return {value - digit, radix, lastDigit};
+}
+
+// A message just formed from start to end, kept with its numbers.
+template <std::size_t N>
+void keep(KeptByteMessage& kept, int kind, const char* start, const char* end,
+          const std::array<KeptByteMessage::Number, N>& numbers) {
+    static_assert(N <= std::tuple_size_v<decltype(kept.numbers)>);
+    kept.length = static_cast<std::size_t>(end - start);
+    std::memcpy(kept.text.data(), start, kept.length);
+    kept.kind = kind;
+    std::copy(numbers.begin(), numbers.end(), kept.numbers.begin());
+    kept.numberCount = N;
 }
 
 void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const HexRecordState& record) {
@@ -48,15 +86,30 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
                 " produced there: the HEX file holds records of both for the same addresses"sv;
             std::size_t named = 0;
             std::size_t namedLength = 0;
-            message.writeBounded(9 + kBefore.size() + kAfter.size() + 2 * kMaxNumberText, [&](MessageCursor& out) {
+            static_assert(9 + kBefore.size() + kAfter.size() + 2 * kMaxNumberText <= KeptByteMessage::kRoom);
+            message.writeBounded(KeptByteMessage::kRoom, [&](MessageCursor& out) {
+                KeptByteMessage& kept = warnings.overwriteMessage;
+                if (moveOn<2>(kept, 0, {at, earlier})) {
+                    out.appendFromRoom<KeptByteMessage::kRoom>(kept.text.data(), kept.length);
+                    named = kept.namedAt;
+                    namedLength = kept.namedLength;
+                    return;
+                }
                 const char* const start = out.end();
                 out += "bytes at "sv;
                 appendHexadecimal(out, static_cast<std::uint32_t>(at), 4);
+                // The last digit stands before the H.
+                const auto atDigit = static_cast<std::size_t>(out.end() - start) - 2;
                 out += kBefore;
                 named = static_cast<std::size_t>(out.end() - start) - kLine.size();
                 appendUnsigned(out, earlier);
                 namedLength = static_cast<std::size_t>(out.end() - start) - named;
+                const auto earlierDigit = static_cast<std::size_t>(out.end() - start) - 1;
                 out += kAfter;
+                const std::array numbers{keptNumber(at, atDigit, 16), keptNumber(earlier, earlierDigit, 10)};
+                keep(kept, 0, start, out.end(), numbers);
+                kept.namedAt = named;
+                kept.namedLength = namedLength;
             });
             related.role = RelatedRole::OverwrittenBytes;
             related.physicalLine = earlier;
@@ -87,31 +140,51 @@ void warnAboutLineBytes(RunWarnings& warnings, const FinishedLine& line, const H
     double first = 0.0;
     double count = 0.0;
     // The message up to the first address, in one piece.
+    constexpr std::string_view kBytesHead =
+        "code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's bytes, from "sv;
+    constexpr std::string_view kBlockHead =
+        "storage past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's block, from "sv;
+    constexpr std::string_view kTail = ", wrap around into 0000H and up"sv;
+    static_assert(std::max(kBytesHead.size(), kBlockHead.size()) + kMaxNumberText + kTail.size() <=
+                  KeptByteMessage::kRoom);
     std::string_view head;
     if (line.mode == ListingMode::AddressAndBytes && !line.bytes.empty()) {
         count = static_cast<double>(line.bytes.size());
-        head = "code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's bytes, from "sv;
+        head = kBytesHead;
         warnAboutOverwrite(warnings, line, record);
     } else if (line.mode == ListingMode::AddressOnly && line.reserved > 0.0f) {
         count = static_cast<double>(line.reserved);
-        head = "storage past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's block, from "sv;
+        head = kBlockHead;
     } else {
         return;
     }
     first = static_cast<double>(line.nextAddress) - count;
     if (insideAddressSpace(first, first + count - 1.0)) return;
-    constexpr std::string_view kTail = ", wrap around into 0000H and up"sv;
+    const int kind = line.mode == ListingMode::AddressAndBytes ? 1 : 2;
     warnings.lines.warnWritten(WarningCause::PastAddressSpace, [&](MessageText& message) {
-        message.writeBounded(head.size() + kMaxNumberText + kTail.size(), [&](MessageCursor& out) {
+        message.writeBounded(KeptByteMessage::kRoom, [&](MessageCursor& out) {
             const bool inRange = first >= -32768.0 && first <= 65535.0;
             const float start = static_cast<float>(first);
+            // Kept where the address reads as its whole digits (not in hexadecimal,
+            // not negative, exact as a float).
+            const bool keepable = !inRange && first > 0.0 && first < 16777216.0 &&
+                                  static_cast<double>(static_cast<std::uint32_t>(first)) == first;
+            KeptByteMessage& kept = warnings.pastSpaceMessage;
+            const auto value = keepable ? static_cast<std::uint64_t>(first) : 0;
+            if (keepable && moveOn<1>(kept, kind, {value})) {
+                out.appendFromRoom<KeptByteMessage::kRoom>(kept.text.data(), kept.length);
+                return;
+            }
+            const char* const begin = out.end();
             out += head;
             if (inRange) {
                 appendWord(out, start);
             } else {
                 appendDecimal(out, start);
             }
+            const auto lastDigit = static_cast<std::size_t>(out.end() - begin) - 1;
             out += kTail;
+            if (keepable) keep<1>(kept, kind, begin, out.end(), {keptNumber(value, lastDigit, 10)});
         });
     });
 }

@@ -2,6 +2,7 @@
 // The warnings of a run, with the warnings on: the warnings given, what
 // the statements note across the passes, and which line put bytes at each
 // address of the HEX file.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,31 @@
 
 namespace pellux {
 
+// A byte warning's message as last formed, and where its numbers end in
+// it. Where each line puts its bytes a little further on, the next
+// message differs only in the last digit of each number: it is this text
+// with those digits moved on, copied whole.
+struct KeptByteMessage {
+    static constexpr std::size_t kRoom = 192;
+    // A number whose digits but the last read base: it reads any value
+    // from base to base + span - 1 with that last digit changed.
+    struct Number {
+        std::uint64_t base = 0;
+        std::uint64_t span = 0;
+        std::size_t lastDigit = 0;
+    };
+    std::array<char, kRoom> text{};
+    // 0 while none is kept.
+    std::size_t length = 0;
+    std::array<Number, 2> numbers{};
+    std::size_t numberCount = 0;
+    // Which of the texts of its warning this is.
+    int kind = 0;
+    // Where the message names a line, for the related location.
+    std::size_t namedAt = 0;
+    std::size_t namedLength = 0;
+};
+
 struct RunWarnings {
     WarningLines lines;
     StatementWarnings statements;
@@ -21,6 +47,9 @@ struct RunWarnings {
     std::vector<std::uint64_t> byteOwners;
     // The lines of pass 2 that take no number (TITLE, EJECT), in order.
     std::vector<std::uint64_t> unnumbered;
+    // The two byte warnings as last given.
+    KeptByteMessage overwriteMessage;
+    KeptByteMessage pastSpaceMessage;
 
     // The listing's number of a line of the source file read in pass 2.
     std::int64_t listingLineOf(std::uint64_t physicalLine) const;
