@@ -1,24 +1,9 @@
 #include "driver/extended_page_labels.h"
 
-#include <functional>
-
+#include "core/view_offset.h"
 #include "extended/words.h"
 
 namespace pellux {
-
-namespace {
-
-// Where part starts in text, when it is a view of it.
-bool offsetIn(std::string_view text, std::string_view part, std::size_t& offset) {
-    const std::less_equal<const char*> notAfter;
-    if (part.empty() || !notAfter(text.data(), part.data()) ||
-        !notAfter(part.data() + part.size(), text.data() + text.size()))
-        return false;
-    offset = static_cast<std::size_t>(part.data() - text.data());
-    return true;
-}
-
-}  // namespace
 
 void ExtendedPageLabels::lineDefines(const std::vector<std::string_view>& labels, std::int64_t line) {
     for (std::string_view name : labels) definedOn_.try_emplace(extended::canonicalName(name), line);

@@ -172,15 +172,10 @@ std::string refusalOfMacroName(const DocumentView& document, const MacroFacts& m
     return {};
 }
 
-Json renameMacro(const DocumentView& document, const MacroFacts& macro, const std::string& newName,
-                 std::optional<RequestRefused>& refused) {
-    constexpr int kRequestFailed = -32803;
-    if (const std::string why = refusalOfMacroName(document, macro, newName); !why.empty()) {
-        refused = RequestRefused{kRequestFailed, "cannot rename " + glyphsOf(macro.name) + ": " + why};
-        return nullptr;
-    }
+// The edits of a rename: newName over each occurrence, by file.
+Json renameEdits(const DocumentView& document, const std::vector<Occurrence>& occurrences, const std::string& newName) {
     Json changes = Json::object();
-    for (const Occurrence& occurrence : occurrencesOf(document, macro, true)) {
+    for (const Occurrence& occurrence : occurrences) {
         Json& edits = changes[uriOf(document, occurrence.file)];
         if (edits.is_null()) edits = Json::array();
         edits.push_back({{"range", rangeIn(document, occurrence.file, occurrence.line, occurrence.token.start,
@@ -189,6 +184,16 @@ Json renameMacro(const DocumentView& document, const MacroFacts& macro, const st
     }
     if (changes.empty()) changes[document.uri] = Json::array();
     return Json{{"changes", changes}};
+}
+
+Json renameMacro(const DocumentView& document, const MacroFacts& macro, const std::string& newName,
+                 std::optional<RequestRefused>& refused) {
+    constexpr int kRequestFailed = -32803;
+    if (const std::string why = refusalOfMacroName(document, macro, newName); !why.empty()) {
+        refused = RequestRefused{kRequestFailed, "cannot rename " + glyphsOf(macro.name) + ": " + why};
+        return nullptr;
+    }
+    return renameEdits(document, occurrencesOf(document, macro, true), newName);
 }
 
 }  // namespace
@@ -332,16 +337,7 @@ Json renameAt(const DocumentView& document, Position position, const std::string
         return nullptr;
     }
     // Every file that names the label, the included ones too.
-    Json changes = Json::object();
-    for (const Occurrence& occurrence : occurrencesOf(document, *under.label, true)) {
-        Json& edits = changes[uriOf(document, occurrence.file)];
-        if (edits.is_null()) edits = Json::array();
-        edits.push_back({{"range", rangeIn(document, occurrence.file, occurrence.line, occurrence.token.start,
-                                           occurrence.token.end())},
-                         {"newText", newName}});
-    }
-    if (changes.empty()) changes[document.uri] = Json::array();
-    return Json{{"changes", changes}};
+    return renameEdits(document, occurrencesOf(document, *under.label, true), newName);
 }
 
 }  // namespace pellux::lsp

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/numeric.h"
+#include "core/view_offset.h"
 #include "output/diagnostics.h"
 #include "output/html_text.h"
 #include "output/listing_columns.h"
@@ -13,16 +14,6 @@
 namespace pellux {
 
 namespace {
-
-// Where part starts in text, when it is a view of it.
-bool offsetIn(std::string_view text, std::string_view part, std::size_t& offset) {
-    const std::less_equal<const char*> notAfter;
-    if (part.empty() || !notAfter(text.data(), part.data()) ||
-        !notAfter(part.data() + part.size(), text.data() + text.size()))
-        return false;
-    offset = static_cast<std::size_t>(part.data() - text.data());
-    return true;
-}
 
 // A literal, copied in a step of its known size.
 template <std::size_t N>
