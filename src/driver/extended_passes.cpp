@@ -89,21 +89,21 @@ AssembledStatement joined(std::vector<AssembledStatement>& parts, std::size_t co
 // Where a field of the line being read lies in the file it comes from.
 class SourceColumns final : public FieldColumns {
 public:
-    void set(const std::string& text, const LineSource& source) {
-        text_ = &text;
+    void set(std::string_view text, const LineSource& source) {
+        text_ = text;
         source_ = &source;
     }
     std::optional<ColumnRange> columnsOf(std::string_view field) const override {
         const std::less_equal<const char*> notAfter;
-        if (field.empty() || !notAfter(text_->data(), field.data()) ||
-            !notAfter(field.data() + field.size(), text_->data() + text_->size()))
+        if (field.empty() || !notAfter(text_.data(), field.data()) ||
+            !notAfter(field.data() + field.size(), text_.data() + text_.size()))
             return std::nullopt;
-        const auto first = static_cast<std::size_t>(field.data() - text_->data());
+        const auto first = static_cast<std::size_t>(field.data() - text_.data());
         return source_->rawColumns(first, first + field.size());
     }
 
 private:
-    const std::string* text_ = nullptr;
+    std::string_view text_;
     const LineSource* source_ = nullptr;
 };
 
@@ -137,13 +137,13 @@ public:
     void linkPageLabels(HtmlListing& page) { pageLabels_.giveRows(symbols_, state_.symbols, page); }
 
 private:
-    void report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
+    void report(Writer& writer, const LineSource& source, std::int64_t listingLine, std::string_view text,
                 const AssembledStatement& line);
     void error(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& message);
-    void write(Writer& writer, const LineSource& source, const std::string& text, const AssembledStatement& line,
+    void write(Writer& writer, const LineSource& source, std::string_view text, const AssembledStatement& line,
                char mark);
     // Macros: a body line taken; an expansion put on the stack or left.
-    void record(const std::string& text, const LineSource& source, AssembledStatement& line);
+    void record(std::string_view text, const LineSource& source, AssembledStatement& line);
     void expand(std::shared_ptr<const extended::MacroBody> body, extended::ExpansionPlan plan, CallSite call);
     void leaveExpansion();
     void stopExpanding();
@@ -151,7 +151,7 @@ private:
     bool mayExpand(AssembledStatement& line) const;
     void openCrossReference(Writer& writer);
     // -W: the first statement behind END, on the END line.
-    void warnAfterEnd(LineSource& source, std::string& text);
+    void warnAfterEnd(LineSource& source, std::string_view& text);
 
     AssemblyState& state_;
     extended::SymbolTable symbols_;
@@ -209,7 +209,7 @@ void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t l
     writer.diagnostics.errors().report(diagnostic);
 }
 
-void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
+void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t listingLine, std::string_view text,
                          const AssembledStatement& line) {
     bool anyError = false;
     const MacroLines* expansion = expansionOf(source, sources_);
@@ -243,7 +243,7 @@ void ExtendedRun::openCrossReference(Writer& writer) {
     if (!state_.platform.labels) writer.recorder = files.crossReference.get();
 }
 
-void ExtendedRun::write(Writer& writer, const LineSource& source, const std::string& text,
+void ExtendedRun::write(Writer& writer, const LineSource& source, std::string_view text,
                         const AssembledStatement& line, char mark) {
     PassControl& run = state_.run;
     const auto count = static_cast<std::int32_t>(line.advance);
@@ -313,25 +313,25 @@ void ExtendedRun::write(Writer& writer, const LineSource& source, const std::str
     warnings.lines.startLine(source.physicalLine(), run.lineNumber);
     for (const extended::StatementNote& note : line.notes) {
         if (!note.warning) continue;
-        const std::string_view field = std::string_view(text).substr(note.columns.begin, note.columns.size());
+        const std::string_view field = text.substr(note.columns.begin, note.columns.size());
         warnings.lines.warnIn(causeOf(*note.warning), field, note.message);
     }
     if (finished.unlisted) warnings.unnumbered.push_back(finished.physicalLine);
     warnAboutLineBytes(warnings, finished, state_.record);
 }
 
-void ExtendedRun::warnAfterEnd(LineSource& source, std::string& text) {
+void ExtendedRun::warnAfterEnd(LineSource& source, std::string_view& text) {
     for (std::uint64_t further = 1; source.readLine(text); ++further) {
         checkStopSignal(state_);
-        if (warnAboutStatementAfterEnd(*state_.warnings, text, further)) break;
+        if (warnAboutStatementAfterEnd(*state_.warnings, std::string(text), further)) break;
     }
 }
 
-void ExtendedRun::record(const std::string& text, const LineSource& source, AssembledStatement& line) {
+void ExtendedRun::record(std::string_view text, const LineSource& source, AssembledStatement& line) {
     BodyRecording& body = *recording_;
     const std::optional<extended::ColumnRange> end = extended::bodyEnd(text, body.depth);
     // The statements before the closing ENDM on its line are the body's too.
-    std::string_view kept = std::string_view(text).substr(0, end ? end->begin : text.size());
+    std::string_view kept = text.substr(0, end ? end->begin : text.size());
     if (end) {
         while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t')) kept.remove_suffix(1);
         if (!kept.empty() && kept.back() == '!') kept.remove_suffix(1);
@@ -340,7 +340,7 @@ void ExtendedRun::record(const std::string& text, const LineSource& source, Asse
         body.body->lines.push_back({std::string(kept), source.physicalLine(), state_.run.lineNumber});
     if (!end) return;
     const std::size_t bang = text.find('!', end->end);
-    if (bang != std::string::npos && text.find_first_not_of(" \t", bang + 1) != std::string::npos)
+    if (bang != std::string_view::npos && text.find_first_not_of(" \t", bang + 1) != std::string_view::npos)
         line.notes.push_back({"The statements behind ENDM on its line are not assembled", {}, std::nullopt});
     finished_ = std::move(recording_);
     recording_.reset();
@@ -417,7 +417,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     std::uint64_t lineIndex = 0;
     const bool keys = state_.console().hasKeyboard();
     const bool statusLine = state_.console().screenMode();
-    std::string text;
+    std::string_view text;  // as its source keeps it, until the next read
     // Reused from line to line, with the room their lists took.
     std::vector<extended::Statement> statements;
     std::vector<AssembledStatement> parts;
@@ -469,7 +469,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
                 continue;
             }
             const bool movedBefore = assembler_.layoutMoved();
-            std::optional<std::string> bodyStart;
+            std::optional<std::string_view> bodyStart;
             labels.clear();
             // The line that closes a body is the body's, not assembled.
             const bool bodyLine = recording_.has_value();
@@ -496,7 +496,7 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
                     // The statements behind a MACRO, REPT, IRP or IRPC on its line begin its body.
                     if (part.opensBody) {
                         const std::size_t bang = text.find('!', statement.columns.end);
-                        if (bang != std::string::npos) bodyStart = text.substr(bang + 1);
+                        if (bang != std::string_view::npos) bodyStart = text.substr(bang + 1);
                         break;
                     }
                 }

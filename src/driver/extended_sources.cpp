@@ -24,8 +24,8 @@ public:
           shown_(displayName(path)),
           folder_(folderOf(path)),
           identity_(std::move(identity)) {}
-    bool readLine(std::string& line) override {
-        if (!file_.readLine(line)) return false;
+    bool readLine(std::string_view& line) override {
+        if (!file_.takeLine(line)) return false;
         ++physicalLine_;
         return true;
     }

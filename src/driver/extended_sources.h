@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/diagnostic.h"
@@ -17,8 +18,9 @@ namespace pellux {
 class LineSource {
 public:
     virtual ~LineSource() = default;
-    // The next line, tabs expanded; false at the end.
-    virtual bool readLine(std::string& line) = 0;
+    // The next line, tabs expanded; false at the end. The text stays until
+    // the next read from this source or until the source leaves the stack.
+    virtual bool readLine(std::string_view& line) = 0;
     // Where bytes [first, end) of the line just read lie in the line as read.
     virtual std::optional<ColumnRange> rawColumns(std::size_t first, std::size_t end) const = 0;
     // The file as opened, shown safely; its folder; its name resolved (cycles).

@@ -24,7 +24,11 @@ public:
     MacroLines(std::shared_ptr<const extended::MacroBody> body, extended::ExpansionPlan plan, CallSite call,
                std::uint32_t& localCounter)
         : expansion_(std::move(body), std::move(plan)), call_(std::move(call)), localCounter_(localCounter) {}
-    bool readLine(std::string& line) override { return expansion_.next(line, localCounter_); }
+    bool readLine(std::string_view& line) override {
+        if (!expansion_.next(line_, localCounter_)) return false;
+        line = line_;
+        return true;
+    }
     // A replaced line has no columns in the file.
     std::optional<ColumnRange> rawColumns(std::size_t, std::size_t) const override { return std::nullopt; }
     const std::string& shownName() const override { return expansion_.body().file; }
@@ -51,6 +55,7 @@ public:
 private:
     static inline const std::string kNoIdentity;
     extended::Expansion expansion_;
+    std::string line_;  // the line read last
     CallSite call_;
     std::uint32_t& localCounter_;
 };

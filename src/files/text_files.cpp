@@ -130,6 +130,20 @@ inline Copied expandStretch(const char* p, const char* const end, const char* co
 
 }  // namespace
 
+inline bool SourceFile::formStretch(std::size_t& length) {
+    const char* const p = buffer_.data() + position_;
+    // A stretch of the buffer at a time, with room for it all in tabs
+    // and for one word written past it.
+    const char* const end = p + std::min(filled_ - position_, kStretch);
+    char* const base = roomInLine(length, 8 * static_cast<std::size_t>(end - p) + 8) - length;
+    const Copied copied = expandStretch(p, end, base, base + length);
+    length = static_cast<std::size_t>(copied.out - base);
+    position_ = static_cast<std::size_t>(copied.p - buffer_.data());
+    if (copied.p == end) return false;
+    takeLineEnd(*copied.p);
+    return true;
+}
+
 bool SourceFile::readLine(std::string& line) {
     if (peekByte() == kEndOfText) {
         line.clear();
@@ -144,20 +158,36 @@ bool SourceFile::readLine(std::string& line) {
             readLongLine(line, length);
             return true;
         }
-        const char* const p = buffer_.data() + position_;
-        // A stretch of the buffer at a time, with room for it all in tabs
-        // and for one word written past it.
-        const char* const end = p + std::min(filled_ - position_, kStretch);
-        char* const base = roomInLine(length, 8 * static_cast<std::size_t>(end - p) + 8) - length;
-        const Copied copied = expandStretch(p, end, base, base + length);
-        length = static_cast<std::size_t>(copied.out - base);
-        position_ = static_cast<std::size_t>(copied.p - buffer_.data());
-        if (copied.p != end) {
-            takeLineEnd(*copied.p);
-            break;
-        }
+        if (formStretch(length)) break;
     }
     line.assign(expanded_.data(), length);
+    return true;
+}
+
+bool SourceFile::takeLine(std::string_view& line) {
+    std::size_t lineEnd = 0;
+    if (findWholeLine<true>(line, lineEnd)) {
+        lineAt_ = position_;
+        position_ += line.size() + lineEnd;
+        return true;
+    }
+    // As readLine, without the copy.
+    if (peekByte() == kEndOfText) {
+        line = {};
+        return false;
+    }
+    lineAt_ = position_;
+    std::size_t length = 0;
+    for (;;) {
+        if (position_ == filled_ && !fill()) break;
+        if (length >= kLongLine) {
+            readLongLine(longLine_, length);
+            line = longLine_;
+            return true;
+        }
+        if (formStretch(length)) break;
+    }
+    line = std::string_view(expanded_.data(), length);
     return true;
 }
 
@@ -232,17 +262,23 @@ void SourceFile::takeLineEnd(char stop) {
 }
 
 bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) const {
+    return findWholeLine<false>(text, lineEnd);
+}
+
+template <bool tabsStop>
+bool SourceFile::findWholeLine(std::string_view& text, std::size_t& lineEnd) const {
     const char* const begin = buffer_.data() + position_;
     const char* const end = buffer_.data() + filled_;
     const char* p = begin;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time up to the first CR, LF, NUL or 1AH.
+    // Sixteen bytes at a time up to the first CR, LF, NUL or 1AH (or tab).
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i ends =
             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-        const __m128i others =
+        __m128i others =
             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A')));
+        if constexpr (tabsStop) others = _mm_or_si128(others, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
         if (const int stops = _mm_movemask_epi8(_mm_or_si128(ends, others)); stops != 0) {
             p += std::countr_zero(static_cast<unsigned>(stops));
             break;
@@ -261,14 +297,14 @@ bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) con
             p += firstFlaggedByte(flags);
         }
         const char c = *p;
-        if (c == '\0' || c == '\x1A') return false;
+        if (c == '\0' || c == '\x1A' || (tabsStop && c == '\t')) return false;
         if (c == '\n' || c == '\r') {
             if (c == '\r' && (p + 1 == end || p[1] == '\0')) return false;  // the line end is not known yet
             text = std::string_view(begin, static_cast<std::size_t>(p - begin));
             lineEnd = c == '\r' && p[1] == '\n' ? 2 : 1;
             return true;
         }
-        ++p;  // a tab or another control byte, plain text here
+        ++p;  // another control byte (or a tab, unless tabsStop), plain text here
     }
     return false;
 }

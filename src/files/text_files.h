@@ -31,6 +31,10 @@ public:
 
     // The next line without its line end; false when no line is left.
     bool readLine(std::string& line);
+    // readLine without the copy: a view valid until the next read, of the
+    // read buffer where the line lies there whole with no tab, NUL or 1AH
+    // byte, else of the line as formed.
+    bool takeLine(std::string_view& line);
     // True when nothing is left to read after the line just read.
     bool atEnd();
     // The next line as it stands in the read buffer, tabs and all, when it
@@ -68,6 +72,12 @@ private:
     // caller flattens readLine into its loop, keeping that loop small.
     [[gnu::noinline]] int peekByteSlowly();
     [[gnu::noinline]] bool fill();
+    // peekWholeLine, or with tabsStop a line with a tab is not whole either.
+    template <bool tabsStop>
+    bool findWholeLine(std::string_view& text, std::size_t& lineEnd) const;
+    // Expands a stretch of the line being read onto its first length bytes
+    // in expanded_; true when the line ended there.
+    bool formStretch(std::size_t& length);
     // Keeps the first bytes of the line being read before a read replaces them.
     void carryLineStart();
     // The rest of a line longer than kLongLine, read into line with the
@@ -89,6 +99,7 @@ private:
     std::string name_;
     std::vector<char> buffer_;
     std::vector<char> expanded_;  // the line being read, tabs expanded
+    std::string longLine_;        // takeLine's line when longer than expanded_ takes
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
     // The offset in the file of buffer_[0].
