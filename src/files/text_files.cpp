@@ -96,9 +96,29 @@ struct Copied {
 
 // Copies bytes from p up to end or the first line end or 1AH byte into out,
 // tabs expanded to the next multiple of eight past base and NULs dropped.
-// out has room for eight bytes a byte of the stretch, and one word more.
+// out has room for eight bytes a byte of the stretch, and one word more
+// (sixteen bytes are written where sixteen are left).
 inline Copied expandStretch(const char* p, const char* const end, const char* const base, char* out) {
+#if defined(__SSE2__)
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+#endif
     for (;;) {
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+            // Sixteen bytes at a time up to the first byte below 20H.
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            const int controls = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+            if (controls == 0) {
+                p += 16;
+                out += 16;
+                continue;
+            }
+            const auto ordinary = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(controls)));
+            p += ordinary;
+            out += ordinary;
+        } else
+#endif
         if (end - p >= 8) {
             // Eight bytes at a time up to the first byte below 20H.
             std::uint64_t word;
@@ -171,6 +191,10 @@ bool SourceFile::takeLine(std::string_view& line) {
         position_ += line.size() + lineEnd;
         return true;
     }
+    return takeFormedLine(line);
+}
+
+bool SourceFile::takeFormedLine(std::string_view& line) {
     // As readLine, without the copy.
     if (peekByte() == kEndOfText) {
         line = {};
@@ -265,37 +289,35 @@ bool SourceFile::peekWholeLine(std::string_view& text, std::size_t& lineEnd) con
     return findWholeLine<false>(text, lineEnd);
 }
 
+namespace {
+
+// The first byte below 20H in [p, end) (every stop byte is one), or end.
+inline const char* firstControl(const char* p, const char* const end) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte is below 20H when its minimum with 1FH is itself.
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int controls = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+        if (controls != 0) return p + std::countr_zero(static_cast<unsigned>(controls));
+    }
+#endif
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (const std::uint64_t flags = bytesBelowBlank(word); flags != 0) return p + firstFlaggedByte(flags);
+    }
+    while (p != end && static_cast<unsigned char>(*p) >= 0x20) ++p;
+    return p;
+}
+
+}  // namespace
+
 template <bool tabsStop>
 bool SourceFile::findWholeLine(std::string_view& text, std::size_t& lineEnd) const {
     const char* const begin = buffer_.data() + position_;
     const char* const end = buffer_.data() + filled_;
-    const char* p = begin;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time up to the first CR, LF, NUL or 1AH (or tab).
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i ends =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-        __m128i others =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A')));
-        if constexpr (tabsStop) others = _mm_or_si128(others, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
-        if (const int stops = _mm_movemask_epi8(_mm_or_si128(ends, others)); stops != 0) {
-            p += std::countr_zero(static_cast<unsigned>(stops));
-            break;
-        }
-    }
-#endif
-    while (p != end) {
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            const std::uint64_t flags = bytesBelowBlank(word);
-            if (flags == 0) {
-                p += 8;
-                continue;
-            }
-            p += firstFlaggedByte(flags);
-        }
+    for (const char* p = firstControl(begin, end); p != end; p = firstControl(p + 1, end)) {
         const char c = *p;
         if (c == '\0' || c == '\x1A' || (tabsStop && c == '\t')) return false;
         if (c == '\n' || c == '\r') {
@@ -304,7 +326,7 @@ bool SourceFile::findWholeLine(std::string_view& text, std::size_t& lineEnd) con
             lineEnd = c == '\r' && p[1] == '\n' ? 2 : 1;
             return true;
         }
-        ++p;  // another control byte (or a tab, unless tabsStop), plain text here
+        // Another control byte (or a tab, unless tabsStop) is plain text here.
     }
     return false;
 }

@@ -78,6 +78,9 @@ private:
     // Expands a stretch of the line being read onto its first length bytes
     // in expanded_; true when the line ended there.
     bool formStretch(std::size_t& length);
+    // takeLine's way for a line that is not whole in the buffer or must be
+    // formed.
+    [[gnu::noinline]] bool takeFormedLine(std::string_view& line);
     // Keeps the first bytes of the line being read before a read replaces them.
     void carryLineStart();
     // The rest of a line longer than kLongLine, read into line with the
