@@ -123,15 +123,21 @@ TEST(SourceFile, LinesTakenInPlaceAreTheLinesCopied) {
         {"each line end", "A\r\nB\nC\rD", {"A", "B", "C", "D"}},
         {"empty lines", "\r\n\n\r\r\n", {"", "", "", ""}},
         {"tab, NUL and other control bytes", "\tA\r\nB\0C\n\x01\x1B\x7F\r\n"s, {"        A", "BC", "\x01\x1B\x7F"}},
-        {"1AH ends the text within a line", "AB\r\nCD\x1A" "EF\r\n", {"AB", "CD"}},
+        {"1AH ends the text within a line",
+         "AB\r\nCD\x1A"
+         "EF\r\n",
+         {"AB", "CD"}},
         {"1AH alone on the last line", "AB\r\n\x1A", {"AB"}},
         {"NUL between CR and LF", "A\r\0\nB\r\n"s, {"A", "B"}},
         {"CR the last byte of a read, LF the first of the next", filler + "\r\nNEXT\r\n", {filler, "NEXT"}},
         {"CR the last byte of a read, a line behind it", filler + "\rNEXT", {filler, "NEXT"}},
         {"CR the last byte of the file", "AB\r", {"AB"}},
-        {"a line across two reads", std::string(rest - 5, 'y') + "\r\nABCDEFG\r\nH\n",
+        {"a line across two reads",
+         std::string(rest - 5, 'y') + "\r\nABCDEFG\r\nH\n",
          {std::string(rest - 5, 'y'), "ABCDEFG", "H"}},
-        {"a read that ends with a line end", std::string(rest - 2, 'z') + "\r\nAFTER", {std::string(rest - 2, 'z'), "AFTER"}},
+        {"a read that ends with a line end",
+         std::string(rest - 2, 'z') + "\r\nAFTER",
+         {std::string(rest - 2, 'z'), "AFTER"}},
         {"a line filling a read without a line end", std::string(rest, 'w'), {std::string(rest, 'w')}},
     };
     for (const auto& c : cases) {
@@ -167,7 +173,8 @@ TEST(SourceFile, ColumnsOfALineTakenInPlaceOrFormed) {
             pellux::SourceFile source(files.openForReading("s.asm").source, "s.asm");
             std::string copied;
             std::string_view line;
-            for (std::size_t i = 0; i <= c.line; ++i) ASSERT_TRUE(taken ? source.takeLine(line) : source.readLine(copied));
+            for (std::size_t i = 0; i <= c.line; ++i)
+                ASSERT_TRUE(taken ? source.takeLine(line) : source.readLine(copied));
             std::size_t rawFirst = 0;
             std::size_t rawEnd = 0;
             ASSERT_EQ(source.rawColumns(c.first, c.end, rawFirst, rawEnd), c.found) << c.line << " " << c.first;

@@ -244,8 +244,8 @@ void ExtendedRun::openCrossReference(Writer& writer) {
     if (!state_.platform.labels) writer.recorder = files.crossReference.get();
 }
 
-void ExtendedRun::write(Writer& writer, const LineSource& source, std::string_view text,
-                        const AssembledStatement& line, char mark) {
+void ExtendedRun::write(Writer& writer, const LineSource& source, std::string_view text, const AssembledStatement& line,
+                        char mark) {
     PassControl& run = state_.run;
     const auto count = static_cast<std::int32_t>(line.advance);
     // The page links a call to its definition, a definition to its row of calls.

@@ -94,32 +94,37 @@ struct Copied {
     char* out;
 };
 
+// Copies the sixteen bytes at p to out; how many of them come before the
+// first byte below 20H (16 when none does).
+inline std::size_t copyBlock(const char* p, char* out) {
+#if defined(__SSE2__)
+    // A byte is below 20H when its minimum with 1FH is itself.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    const int controls = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+    return controls == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(controls)));
+#else
+    std::uint64_t words[2];
+    std::memcpy(words, p, 16);
+    std::memcpy(out, words, 16);
+    if (const std::uint64_t flags = bytesBelowBlank(words[0]); flags != 0) return firstFlaggedByte(flags);
+    const std::uint64_t flags = bytesBelowBlank(words[1]);
+    return flags == 0 ? 16 : 8 + firstFlaggedByte(flags);
+#endif
+}
+
 // Copies bytes from p up to end or the first line end or 1AH byte into out,
 // tabs expanded to the next multiple of eight past base and NULs dropped.
 // out has room for eight bytes a byte of the stretch, and one word more
 // (sixteen bytes are written where sixteen are left).
 inline Copied expandStretch(const char* p, const char* const end, const char* const base, char* out) {
-#if defined(__SSE2__)
-    const __m128i lastControl = _mm_set1_epi8(0x1F);
-#endif
     for (;;) {
-#if defined(__SSE2__)
         if (end - p >= 16) {
-            // Sixteen bytes at a time up to the first byte below 20H.
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-            const int controls = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
-            if (controls == 0) {
-                p += 16;
-                out += 16;
-                continue;
-            }
-            const auto ordinary = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(controls)));
+            const std::size_t ordinary = copyBlock(p, out);
             p += ordinary;
             out += ordinary;
-        } else
-#endif
-        if (end - p >= 8) {
+            if (ordinary == 16) continue;
+        } else if (end - p >= 8) {
             // Eight bytes at a time up to the first byte below 20H.
             std::uint64_t word;
             std::memcpy(&word, p, 8);
