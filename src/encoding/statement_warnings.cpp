@@ -33,13 +33,18 @@ public:
     void reportErrorIn(std::string_view, std::string_view) override {}
 };
 
-void warnAboutEightBitRegister(WarningReporter& warnings, const EvaluatedField& operand) {
-    if (operand.kind != OperandKind::Register) return;
-    const std::string_view name = registerTermOf(operand.field, operand.facts);
-    if (name != "SP" && name != "PSW") return;
+[[gnu::noinline]] void warnAboutPairAsRegister(WarningReporter& warnings, std::string_view name) {
     warnings.warnWith(WarningCause::NotEightBitRegister, name, [&] {
         return std::string(name) + " is no 8-bit register: it carries the code 3 of E, so the instruction works on E";
     });
+}
+
+// Inlined: nearly every register is one.
+[[gnu::always_inline]] inline void warnAboutEightBitRegister(WarningReporter& warnings,
+                                                             const EvaluatedField& operand) {
+    if (operand.kind != OperandKind::Register) return;
+    const std::string_view name = registerTermOf(operand.field, operand.facts);
+    if (name == "SP" || name == "PSW") warnAboutPairAsRegister(warnings, name);
 }
 
 void warnAboutMove(WarningReporter& warnings, const EvaluatedField& destination, const EvaluatedField& source) {
@@ -49,8 +54,20 @@ void warnAboutMove(WarningReporter& warnings, const EvaluatedField& destination,
                       [] { return std::string("MOV M,M is the opcode 76H, which is HLT"); });
 }
 
-// Operand fields the statement never reads, from firstIgnored (1, 2 or 3) on.
-void warnAboutIgnoredOperands(WarningReporter& warnings, const CurrentLine& line, int firstIgnored) {
+// Operand fields the statement never reads, from firstIgnored (1, 2 or 3)
+// on. Asked first inline, as nearly every statement has none.
+[[gnu::noinline]] void warnAboutIgnoredFields(WarningReporter& warnings, const CurrentLine& line, int firstIgnored);
+[[gnu::always_inline]] inline void warnAboutIgnoredOperands(WarningReporter& warnings, const CurrentLine& line,
+                                                            int firstIgnored) {
+    const std::string_view& last = firstIgnored == 1 ? line.operand1Field : line.operand2Field;
+    if (last.empty()) return;
+    // Nothing behind the second field: no token after it.
+    const char* const end = line.sourceLine.data() + line.statementEnd;
+    if (firstIgnored == 3 && last.data() + last.size() >= end) return;
+    warnAboutIgnoredFields(warnings, line, firstIgnored);
+}
+
+void warnAboutIgnoredFields(WarningReporter& warnings, const CurrentLine& line, int firstIgnored) {
     std::string_view ignored;
     if (firstIgnored == 1) {
         ignored = line.operand1Field;

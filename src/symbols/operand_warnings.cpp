@@ -157,9 +157,8 @@ std::string_view registerTermOf(std::string_view text, const OperandFacts& facts
     return facts.leftKind == OperandKind::Register ? facts.leftText : facts.rightText;
 }
 
-void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
-                      const OperandFacts& facts, KeptOperandMessage& kept) {
-    if (facts.op == 0) return;
+void warnAboutOperatorOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
+                              const OperandFacts& facts, KeptOperandMessage& kept) {
     warnAboutTermTakingOver(warnings, text, facts);
     warnAboutSecondOperator(warnings, text, operand, facts, kept);
     warnAboutSignedHexadecimal(warnings, text, operand, facts);

@@ -24,8 +24,14 @@ struct KeptOperandMessage {
 
 // Pass 2, right after evaluateOperand filled facts; text is the whole
 // operand as written.
-[[gnu::noinline]] void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
-                                        const OperandFacts& facts, KeptOperandMessage& kept);
+// Inlined as far as the operator: most operands have none.
+[[gnu::noinline]] void warnAboutOperatorOperand(WarningReporter& warnings, std::string_view text,
+                                                const Operand& operand, const OperandFacts& facts,
+                                                KeptOperandMessage& kept);
+inline void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
+                             const OperandFacts& facts, KeptOperandMessage& kept) {
+    if (facts.op != 0) warnAboutOperatorOperand(warnings, text, operand, facts, kept);
+}
 
 // The register term of an operand of kind Register (the whole text, or the
 // term of it that is the register).
