@@ -10,17 +10,11 @@
 
 #include "core/current_line.h"
 #include "core/warnings.h"
+#include "encoding/statement_context.h"
 #include "symbols/operand_evaluation.h"
 
 namespace pellux {
 
-// What an evaluation of an operand field gave.
-struct EvaluatedField {
-    std::string_view field;  // as written
-    OperandKind kind = OperandKind::None;
-    float value = 0.0f;
-    OperandFacts facts;
-};
 
 // A value as the source would write it: a word in hexadecimal, anything
 // else in decimal.
