@@ -432,6 +432,8 @@ TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
     };
     const std::string twelve = "ABCDEFGHIJKL";
     const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
+    // Its message outgrows the room a kept one has.
+    const std::string forty = twenty + "UVWXYZABCDEFGHIJKLMN";
     const Step steps[] = {
         {"1+2+3", "2+3", "2", "3", "+3"},
         {"1+2+3", "2+3", "2", "3", "+3"},
@@ -448,10 +450,15 @@ TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
         {twenty + "+2+3", "2+3", "2", "3", "+3"},
         {"ABCDEFGHIJKLMNOPQRSU+2+3", "2+3", "2", "3", "+3"},
         {"1+2+3", "2+3", "2", "3", "+3"},
+        {forty + "+2+3", "2+3", "2", "3", "+3"},
+        {forty + "+2+3", "2+3", "2", "3", "+3"},
+        {forty + "+2+4", "2+4", "2", "3", "+4"},
+        {"1+2+3", "2+3", "2", "3", "+3"},
     };
-    std::string source = twelve + " EQU 1\nABCDEFGHIJKM EQU 1\n" + twenty + " EQU 1\nABCDEFGHIJKLMNOPQRSU EQU 1\n";
+    std::string source = twelve + " EQU 1\nABCDEFGHIJKM EQU 1\n" + twenty + " EQU 1\nABCDEFGHIJKLMNOPQRSU EQU 1\n" +
+                         forty + " EQU 1\n";
     Warnings expected;
-    int line = 4;
+    int line = 5;
     for (const Step& step : steps) {
         source += " MVI A," + step.operand + "\n";
         expected.push_back(std::to_string(++line) + ": only one operator counts: in " + step.operand +
