@@ -291,11 +291,29 @@ TEST(Warnings, IdiomsGiveNone) {
 // spread over all their bit patterns.
 TEST(Warnings, AValueIsWholeAsNearbyintTellsIt) {
     const auto byNearbyint = [](float v) { return std::nearbyint(v) == v || !std::isfinite(v); };
-    const float edges[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 255.5f, 8388607.5f, -8388607.5f, 8388608.0f,
-                           -8388608.0f, 8388609.0f, 16777216.0f, 2147483648.0f, -2147483648.0f, 1e30f, -1e30f,
-                           std::nextafter(1.0f, 0.0f), std::nextafter(8388608.0f, 0.0f),
-                           std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           0.5f,
+                           -0.5f,
+                           1.0f,
+                           -1.0f,
+                           255.5f,
+                           8388607.5f,
+                           -8388607.5f,
+                           8388608.0f,
+                           -8388608.0f,
+                           8388609.0f,
+                           16777216.0f,
+                           2147483648.0f,
+                           -2147483648.0f,
+                           1e30f,
+                           -1e30f,
+                           std::nextafter(1.0f, 0.0f),
+                           std::nextafter(8388608.0f, 0.0f),
+                           std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
     for (const float v : edges) EXPECT_EQ(pellux::isWholeValue(v), byNearbyint(v)) << v;
     int differ = 0;
     for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) {
@@ -455,8 +473,8 @@ TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
         {forty + "+2+4", "2+4", "2", "3", "+4"},
         {"1+2+3", "2+3", "2", "3", "+3"},
     };
-    std::string source = twelve + " EQU 1\nABCDEFGHIJKM EQU 1\n" + twenty + " EQU 1\nABCDEFGHIJKLMNOPQRSU EQU 1\n" +
-                         forty + " EQU 1\n";
+    std::string source =
+        twelve + " EQU 1\nABCDEFGHIJKM EQU 1\n" + twenty + " EQU 1\nABCDEFGHIJKLMNOPQRSU EQU 1\n" + forty + " EQU 1\n";
     Warnings expected;
     int line = 5;
     for (const Step& step : steps) {

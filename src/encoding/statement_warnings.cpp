@@ -40,8 +40,7 @@ public:
 }
 
 // Inlined: nearly every register is one.
-[[gnu::always_inline]] inline void warnAboutEightBitRegister(WarningReporter& warnings,
-                                                             const EvaluatedField& operand) {
+[[gnu::always_inline]] inline void warnAboutEightBitRegister(WarningReporter& warnings, const EvaluatedField& operand) {
     if (operand.kind != OperandKind::Register) return;
     const std::string_view name = registerTermOf(operand.field, operand.facts);
     if (name == "SP" || name == "PSW") warnAboutPairAsRegister(warnings, name);

@@ -15,7 +15,6 @@
 
 namespace pellux {
 
-
 // A value as the source would write it: a word in hexadecimal, anything
 // else in decimal.
 std::string valueText(float value);
