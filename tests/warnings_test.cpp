@@ -3,7 +3,11 @@
 // the warnings on and off.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "lines_to.h"
 #include "driver/assembly_state.h"
 #include "driver/startup.h"
+#include "encoding/value_warnings.h"
 #include "run_in_memory.h"
 
 using pellux::testing::MemoryRun;
@@ -205,6 +210,7 @@ const WarningCase kCases[] = {
     {"INR second", " INR A,B\n", {"1: INR takes one operand: B is ignored"}},
     {"DAD second", " DAD B,D\n", {"1: DAD takes one operand: D is ignored"}},
     {"LXI third", " LXI H,1,2\n", {"1: LXI takes two operands: 2 is ignored"}},
+    {"MVI third behind blanks", " MVI A,1 , 2 ; c\n", {"1: MVI takes two operands: 2 is ignored"}},
     {"RET operand", " RET 5\n", {"1: RET takes no operand: 5 is ignored"}},
     {"ORG second", " ORG 100H,5\n", {"1: ORG takes one operand: 5 is ignored"}},
     {"EQU second", "X EQU 1,2\n", {"1: EQU takes one operand: 2 is ignored"}},
@@ -243,6 +249,8 @@ TEST(Warnings, IdiomsGiveNone) {
         "START:  LXI     SP,STACK\n"
         "LOOP    MVI     A,'A'+1\n"
         "        MVI     B,'a'\n"
+        "        MVI     C,1   ; a comment behind blanks\n"
+        "        MVI     D,2,\n"
         "        LXI     H,0-1\n"
         "        LXI     D,0+-5\n"
         "        DW      0-1,0FFFFH,8000H-1,0FFFFH+1\n"
@@ -277,6 +285,46 @@ TEST(Warnings, IdiomsGiveNone) {
 
 // --fatal-warnings gives the warnings and makes a run that gave one end
 // with status 1, all files written; without a warning the status stays.
+// A fraction is told by the value not being whole, asked without a call to
+// nearbyint: the same answer on its edges (halves, the last fractions below
+// 2^23, the first wholes above it, the infinities, NaN, -0) and on floats
+// spread over all their bit patterns.
+TEST(Warnings, AValueIsWholeAsNearbyintTellsIt) {
+    const auto byNearbyint = [](float v) { return std::nearbyint(v) == v || !std::isfinite(v); };
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           0.5f,
+                           -0.5f,
+                           1.0f,
+                           -1.0f,
+                           255.5f,
+                           8388607.5f,
+                           -8388607.5f,
+                           8388608.0f,
+                           -8388608.0f,
+                           8388609.0f,
+                           16777216.0f,
+                           2147483648.0f,
+                           -2147483648.0f,
+                           1e30f,
+                           -1e30f,
+                           std::nextafter(1.0f, 0.0f),
+                           std::nextafter(8388608.0f, 0.0f),
+                           std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (const float v : edges) EXPECT_EQ(pellux::isWholeValue(v), byNearbyint(v)) << v;
+    int differ = 0;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) {
+        const auto word = static_cast<std::uint32_t>(bits);
+        float v = 0.0f;
+        std::memcpy(&v, &word, sizeof v);
+        if (pellux::isWholeValue(v) != byNearbyint(v)) ++differ;
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(Warnings, FatalWarningsFailTheRun) {
     struct FatalCase {
         std::string source;
@@ -402,6 +450,8 @@ TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
     };
     const std::string twelve = "ABCDEFGHIJKL";
     const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
+    // Its message outgrows the room a kept one has.
+    const std::string forty = twenty + "UVWXYZABCDEFGHIJKLMN";
     const Step steps[] = {
         {"1+2+3", "2+3", "2", "3", "+3"},
         {"1+2+3", "2+3", "2", "3", "+3"},
@@ -418,10 +468,15 @@ TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
         {twenty + "+2+3", "2+3", "2", "3", "+3"},
         {"ABCDEFGHIJKLMNOPQRSU+2+3", "2+3", "2", "3", "+3"},
         {"1+2+3", "2+3", "2", "3", "+3"},
+        {forty + "+2+3", "2+3", "2", "3", "+3"},
+        {forty + "+2+3", "2+3", "2", "3", "+3"},
+        {forty + "+2+4", "2+4", "2", "3", "+4"},
+        {"1+2+3", "2+3", "2", "3", "+3"},
     };
-    std::string source = twelve + " EQU 1\nABCDEFGHIJKM EQU 1\n" + twenty + " EQU 1\nABCDEFGHIJKLMNOPQRSU EQU 1\n";
+    std::string source =
+        twelve + " EQU 1\nABCDEFGHIJKM EQU 1\n" + twenty + " EQU 1\nABCDEFGHIJKLMNOPQRSU EQU 1\n" + forty + " EQU 1\n";
     Warnings expected;
-    int line = 4;
+    int line = 5;
     for (const Step& step : steps) {
         source += " MVI A," + step.operand + "\n";
         expected.push_back(std::to_string(++line) + ": only one operator counts: in " + step.operand +

@@ -37,17 +37,14 @@ void HeldOutput::append(std::string_view piece) {
     forming_ += piece.size();
 }
 
-void HeldOutput::endLine() {
+void HeldOutput::endLineMakingRoom() {
     if (!spilling_ && forming_ == kSize) makeRoom(1);
     if (spilling_) {
         spilling_ = false;
         writeNow("\n", 1);
         return;
     }
-    buffer_[forming_++] = '\n';
-    // The bytes are in place before a handler can see them counted.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    held_ = static_cast<std::sig_atomic_t>(forming_);
+    endLine();
 }
 
 void HeldOutput::writeJoinedLine(std::string_view head, std::string_view text) {
@@ -65,15 +62,10 @@ void HeldOutput::writeJoinedLine(std::string_view head, std::string_view text) {
     held_ = static_cast<std::sig_atomic_t>(forming_);
 }
 
-std::span<char> HeldOutput::roomInLine(std::size_t wanted) {
+std::span<char> HeldOutput::roomAfterEmptying(std::size_t wanted) {
     if (spilling_) return {};
     if (kSize - forming_ < wanted) empty();
     return {buffer_.get() + forming_, kSize - forming_};
-}
-
-void HeldOutput::endLineWritten(std::size_t bytes) {
-    forming_ += std::min(bytes, kSize - forming_);
-    endLine();
 }
 
 void HeldOutput::makeRoom(std::size_t bytes) {

@@ -10,9 +10,12 @@
 // While the screen console is drawn on the terminal that standard error is
 // too, the lines are held back until the console has given the terminal
 // back (holdBack, release): written among its rows they would break them.
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "console/line_sink.h"
@@ -34,12 +37,29 @@ public:
     // A line is formed in the buffer and held once it ends; one longer
     // than the buffer goes out as it is formed, between two flushes.
     void append(std::string_view piece) override;
-    void endLine() override;
+    // Inlined where the buffer has the room (a warning on every line ends
+    // two or three lines), the rest out of line.
+    [[gnu::always_inline]] void endLine() override {
+        if (spilling_ || forming_ == kSize) {
+            endLineMakingRoom();
+            return;
+        }
+        buffer_[forming_++] = '\n';
+        // The bytes are in place before a handler can see them counted.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        held_ = static_cast<std::sig_atomic_t>(forming_);
+    }
     void writeJoinedLine(std::string_view head, std::string_view text) override;
     // The rest of the buffer, the lines held written out first when it has
     // less than wanted bytes; none while a long line goes out as formed.
-    std::span<char> roomInLine(std::size_t wanted) override;
-    void endLineWritten(std::size_t bytes) override;
+    [[gnu::always_inline]] std::span<char> roomInLine(std::size_t wanted) override {
+        if (spilling_ || kSize - forming_ < wanted) return roomAfterEmptying(wanted);
+        return {buffer_.get() + forming_, kSize - forming_};
+    }
+    [[gnu::always_inline]] void endLineWritten(std::size_t bytes) override {
+        forming_ += std::min(bytes, kSize - forming_);
+        endLine();
+    }
     // Writes the lines held; the one being formed stays.
     void flush();
     // Async-signal-safe: writes what is held unless the handler interrupted
@@ -59,6 +79,8 @@ public:
     static constexpr std::size_t kSize = 64 * 1024;
 
 private:
+    [[gnu::noinline]] void endLineMakingRoom();
+    [[gnu::noinline]] std::span<char> roomAfterEmptying(std::size_t wanted);
     // Makes room after the line being formed for bytes more, or starts
     // writing the line out as it is formed.
     void makeRoom(std::size_t bytes);

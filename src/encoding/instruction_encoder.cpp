@@ -13,11 +13,11 @@ namespace {
 // With the warnings on: the evaluation, telling how it took the terms.
 [[gnu::noinline]] void evaluateRecording(Operand& operand, const EvaluationContext& evaluation,
                                          RecordedEvaluation& record) {
-    record.text = operand.operandText;
-    evaluateOperandWithFacts(operand, evaluation, record.facts);
+    record.seen.field = operand.operandText;
+    evaluateOperandWithFacts(operand, evaluation, record.seen.facts);
     record.textAfter = operand.operandText;
-    record.kind = operand.operandKind;
-    record.value = operand.operandValue;
+    record.seen.kind = operand.operandKind;
+    record.seen.value = operand.operandValue;
 }
 
 // The evaluation of an instruction's field; with the warnings on, kept for

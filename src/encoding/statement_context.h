@@ -12,14 +12,19 @@
 
 namespace pellux {
 
-// An evaluation of an instruction's operand as pass 2 made it, kept with
-// the warnings on so that they need not make it again.
-struct RecordedEvaluation {
-    std::string_view text;       // the field evaluated
-    std::string_view textAfter;  // operandText after it
+// What an evaluation of an operand field gave.
+struct EvaluatedField {
+    std::string_view field;  // as written
     OperandKind kind = OperandKind::None;
     float value = 0.0f;
     OperandFacts facts;
+};
+
+// An evaluation of an instruction's operand as pass 2 made it, kept with
+// the warnings on so that they need not make it again (nor copy it).
+struct RecordedEvaluation {
+    EvaluatedField seen;
+    std::string_view textAfter;  // operandText after it
 };
 
 struct RecordedEvaluations {

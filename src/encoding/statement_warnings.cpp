@@ -33,13 +33,17 @@ public:
     void reportErrorIn(std::string_view, std::string_view) override {}
 };
 
-void warnAboutEightBitRegister(WarningReporter& warnings, const EvaluatedField& operand) {
-    if (operand.kind != OperandKind::Register) return;
-    const std::string_view name = registerTermOf(operand.field, operand.facts);
-    if (name != "SP" && name != "PSW") return;
+[[gnu::noinline]] void warnAboutPairAsRegister(WarningReporter& warnings, std::string_view name) {
     warnings.warnWith(WarningCause::NotEightBitRegister, name, [&] {
         return std::string(name) + " is no 8-bit register: it carries the code 3 of E, so the instruction works on E";
     });
+}
+
+// Inlined: nearly every register is one.
+[[gnu::always_inline]] inline void warnAboutEightBitRegister(WarningReporter& warnings, const EvaluatedField& operand) {
+    if (operand.kind != OperandKind::Register) return;
+    const std::string_view name = registerTermOf(operand.field, operand.facts);
+    if (name == "SP" || name == "PSW") warnAboutPairAsRegister(warnings, name);
 }
 
 void warnAboutMove(WarningReporter& warnings, const EvaluatedField& destination, const EvaluatedField& source) {
@@ -49,8 +53,20 @@ void warnAboutMove(WarningReporter& warnings, const EvaluatedField& destination,
                       [] { return std::string("MOV M,M is the opcode 76H, which is HLT"); });
 }
 
-// Operand fields the statement never reads, from firstIgnored (1, 2 or 3) on.
-void warnAboutIgnoredOperands(WarningReporter& warnings, const CurrentLine& line, int firstIgnored) {
+// Operand fields the statement never reads, from firstIgnored (1, 2 or 3)
+// on. Asked first inline, as nearly every statement has none.
+[[gnu::noinline]] void warnAboutIgnoredFields(WarningReporter& warnings, const CurrentLine& line, int firstIgnored);
+[[gnu::always_inline]] inline void warnAboutIgnoredOperands(WarningReporter& warnings, const CurrentLine& line,
+                                                            int firstIgnored) {
+    const std::string_view& last = firstIgnored == 1 ? line.operand1Field : line.operand2Field;
+    if (last.empty()) return;
+    // Nothing behind the second field: no token after it.
+    const char* const end = line.sourceLine.data() + line.statementEnd;
+    if (firstIgnored == 3 && last.data() + last.size() >= end) return;
+    warnAboutIgnoredFields(warnings, line, firstIgnored);
+}
+
+void warnAboutIgnoredFields(WarningReporter& warnings, const CurrentLine& line, int firstIgnored) {
     std::string_view ignored;
     if (firstIgnored == 1) {
         ignored = line.operand1Field;
@@ -96,31 +112,37 @@ public:
           evaluation_{context.symbols, statementAddress, faults_, nullptr},
           recorded_(warnings.recorded.count != 0 && warnings.recorded.statementAddress == statementAddress
                         ? &warnings.recorded
-                        : nullptr) {
+                        : nullptr),
+          own_(warnings.replayed) {
         operand_.operandValue = warnings.valueBefore;
     }
 
     // Evaluates text as the statement did, with the operand's own warnings;
-    // what the statement recorded of the same evaluation is taken as it is.
-    [[gnu::always_inline]] EvaluatedField evaluate(std::string_view text) {
-        EvaluatedField seen;
-        if (recorded_ && next_ < recorded_->count && recorded_->at[next_].text.data() == text.data() &&
-            recorded_->at[next_].text.size() == text.size()) {
+    // what the statement recorded of the same evaluation is taken where it
+    // stands. The field given stays as it is for the next evaluation, not
+    // the one after.
+    [[gnu::always_inline]] const EvaluatedField& evaluate(std::string_view text) {
+        const EvaluatedField* seen = nullptr;
+        if (recorded_ && next_ < recorded_->count && recorded_->at[next_].seen.field.data() == text.data() &&
+            recorded_->at[next_].seen.field.size() == text.size()) {
             const RecordedEvaluation& record = recorded_->at[next_++];
-            seen.facts = record.facts;
+            seen = &record.seen;
             operand_.operandText = record.textAfter;
-            operand_.operandKind = record.kind;
-            operand_.operandValue = record.value;
+            operand_.operandKind = record.seen.kind;
+            operand_.operandValue = record.seen.value;
         } else {
             recorded_ = nullptr;  // the evaluations after it start elsewhere
+            EvaluatedField& own = own_[evaluations_ & 1];
             operand_.operandText = text;
-            evaluateOperandWithFacts(operand_, evaluation_, seen.facts);
+            evaluateOperandWithFacts(operand_, evaluation_, own.facts);
+            own.field = text;
+            own.kind = operand_.operandKind;
+            own.value = operand_.operandValue;
+            seen = &own;
         }
-        seen.field = text;
-        seen.kind = operand_.operandKind;
-        seen.value = operand_.operandValue;
-        warnAboutOperand(reporter, text, operand_, seen.facts, kept_);
-        return seen;
+        ++evaluations_;
+        warnAboutOperand(reporter, text, operand_, seen->facts, kept_);
+        return *seen;
     }
     std::string_view textAfterEvaluation() const { return operand_.operandText; }
 
@@ -134,13 +156,17 @@ private:
     EvaluationContext evaluation_;
     const RecordedEvaluations* recorded_;
     int next_ = 0;
+    // The fields evaluated here, the last two (the room is the warnings',
+    // not emptied for every line).
+    EvaluatedField (&own_)[2];
+    unsigned evaluations_ = 0;
 };
 
 void warnAboutInstruction(Replay& replay, InstructionClass instructionClass, int length) {
     WarningReporter& warnings = replay.reporter;
     const CurrentLine& line = replay.line;
-    const EvaluatedField first = replay.evaluate(line.operand1Field);
-    const EvaluatedField second = replay.evaluate(line.operand2Field);
+    const EvaluatedField& first = replay.evaluate(line.operand1Field);
+    const EvaluatedField& second = replay.evaluate(line.operand2Field);
     switch (instructionClass) {
     case InstructionClass::MoveRegisters:
         warnAboutEightBitRegister(warnings, first);
@@ -186,7 +212,7 @@ void warnAboutList(Replay& replay, DirectiveCode code) {
     line.scanStart = line.scanEnd = line.operandListStart;
     while (line.scanStart < line.statementEnd) {
         if (!scanToken(line)) break;
-        const EvaluatedField operand = replay.evaluate(line.token);
+        const EvaluatedField& operand = replay.evaluate(line.token);
         if (code == DirectiveCode::DW) {
             if (isNumericKind(operand.kind)) warnAboutWord(replay.reporter, operand, "the word");
         } else if (operand.kind == OperandKind::String) {
@@ -282,7 +308,7 @@ void warnAboutDirective(Replay& replay, StatementWarnings& warnings, StatementCo
     case DirectiveCode::DB:
     case DirectiveCode::DW: warnAboutList(replay, code); break;
     case DirectiveCode::DS: {
-        const EvaluatedField operand = replay.evaluate(line.operand1Field);
+        const EvaluatedField& operand = replay.evaluate(line.operand1Field);
         warnAboutStorage(reporter, operand);
         if (isNumericKind(operand.kind))
             warnAboutForwardReference(reporter, code, operand, operand.value, pass1ValueOfLine(warnings, physicalLine));
@@ -290,7 +316,7 @@ void warnAboutDirective(Replay& replay, StatementWarnings& warnings, StatementCo
         break;
     }
     case DirectiveCode::ORG: {
-        const EvaluatedField operand = replay.evaluate(line.operand1Field);
+        const EvaluatedField& operand = replay.evaluate(line.operand1Field);
         const Pass1Value* const pass1 = pass1ValueOfLine(warnings, physicalLine);
         // A borrowed value need not be the same in pass 1, which evaluates
         // no instruction operands.
@@ -306,7 +332,7 @@ void warnAboutDirective(Replay& replay, StatementWarnings& warnings, StatementCo
     }
     case DirectiveCode::END:
         if (!line.operand1Field.empty()) {
-            const EvaluatedField operand = replay.evaluate(line.operand1Field);
+            const EvaluatedField& operand = replay.evaluate(line.operand1Field);
             // A failed operand is reported, but not that the start address is then borrowed.
             if (operand.kind == OperandKind::None) {
                 warnAboutNotANumber(reporter, operand, "the start address");

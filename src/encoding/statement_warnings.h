@@ -42,6 +42,8 @@ struct StatementWarnings {
     // The evaluations of the line's instruction, which the replay takes
     // in place of making them again.
     RecordedEvaluations recorded;
+    // Where the replay keeps the evaluations it makes itself.
+    EvaluatedField replayed[2];
     KeptOperandMessage keptOperandMessage;
 };
 

@@ -10,7 +10,7 @@ namespace pellux {
 
 namespace {
 
-bool isWhole(float value) { return std::nearbyint(value) == value || !std::isfinite(value); }
+bool isWhole(float value) { return isWholeValue(value); }
 
 std::string quoted(std::string_view text) { return std::string(text); }
 
@@ -91,10 +91,10 @@ bool warnAboutNotANumber(WarningReporter& warnings, const EvaluatedField& operan
     return true;
 }
 
-void warnAboutByte(WarningReporter& warnings, const EvaluatedField& operand) {
+void warnAboutFractionalByte(WarningReporter& warnings, const EvaluatedField& operand) {
     if (operand.kind != OperandKind::Byte) return;  // reported as a fault
-    const float nearest = std::nearbyint(operand.value);
     warnAboutFraction(warnings, operand, [&] {
+        const float nearest = std::nearbyint(operand.value);
         return nearest >= 256.0f ? std::string("its nearest integer 256 does not fit a byte, and 00H is stored")
                                  : "the byte stored is " + byteText(operand.value) + ", its nearest integer";
     });

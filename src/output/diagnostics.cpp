@@ -64,12 +64,11 @@ void GnuErrorLines::report(const Diagnostic& diagnostic) {
     headLength_ = sourceLength_;
 }
 
-std::string_view GnuErrorLines::headOf(std::uint64_t physicalLine, Severity severity) {
+std::string_view GnuErrorLines::formHead(std::uint64_t physicalLine, Severity severity) {
     const bool formed = headLength_ != sourceLength_ && severity == lastSeverity_;
-    if (formed && physicalLine == lastLine_) return {head_.data(), headLength_};
     if (formed && physicalLine == lastLine_ + 1) {
-        // The next line: its number counted up in place, unless a digit
-        // more is needed.
+        // The next line, whose number ends in 9: counted up in place, unless
+        // a digit more is needed.
         const std::size_t kindLength = severity == Severity::Error ? 9 : 11;
         std::size_t at = headLength_ - kindLength;
         while (at > sourceLength_ && head_[at - 1] == '9') head_[--at] = '0';
@@ -98,38 +97,19 @@ bool GnuErrorLines::takesWarningTexts(std::string_view file) const {
     return warnings_ && file == std::string_view(head_).substr(0, sourceLength_ - 1);
 }
 
-MessageText& GnuErrorLines::startWarning(std::uint64_t physicalLine) {
-    // Room for most messages; a longer one moves to the buffer of its own.
-    constexpr std::size_t kMessageRoom = 512;
-    const std::string_view head = headOf(physicalLine, Severity::Warning);
-    const std::size_t wanted = head.size() + kHeadStep + kMessageRoom;
-    const std::span<char> room = held_ ? held_->roomInLine(wanted) : out_->roomInLine(wanted);
-    if (room.size() < wanted) {
-        out_->append(head);
-        headInRoom_ = 0;
-        room_ = nullptr;
-        message_.clear();
-        return message_;
-    }
-    // The head in steps of fixed moves (head_ and the room have the bytes
-    // for the last one), the message behind it.
-    for (std::size_t at = 0; at < head.size(); at += kHeadStep)
-        std::memcpy(room.data() + at, head.data() + at, kHeadStep);
-    headInRoom_ = head.size();
-    room_ = room.data() + head.size();
-    message_.startIn(room.data() + head.size(), room.size() - head.size());
+MessageText& GnuErrorLines::startWarningApart(std::string_view head) {
+    out_->append(head);
+    headInRoom_ = 0;
+    room_ = nullptr;
+    message_.clear();
     return message_;
 }
 
-void GnuErrorLines::finishWarning(const MessageText& message) {
+void GnuErrorLines::finishWarningElsewhere(const MessageText& message) {
     const bool inRoom = room_ != nullptr && message.isIn(room_);
     if (inRoom && message.plainAscii()) {
         room_ = nullptr;
-        if (held_) {
-            held_->endLineWritten(headInRoom_ + message.size());
-        } else {
-            out_->endLineWritten(headInRoom_ + message.size());
-        }
+        out_->endLineWritten(headInRoom_ + message.size());
         return;
     }
     // The bytes are moved out of the room before the head goes where it

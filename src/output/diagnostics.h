@@ -2,7 +2,9 @@
 // The diagnostics of pass 2 as each output renders them, the fan-out that
 // hands each one to all of them, and the reporter of pass 2's faults.
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,12 +50,55 @@ public:
     // on physicalLine is formed in, the room behind its head in the held
     // buffer where there is one, and finishWarning writes the line.
     bool takesWarningTexts(std::string_view file) const;
-    MessageText& startWarning(std::uint64_t physicalLine);
-    void finishWarning(const MessageText& message);
+    // Inlined where the held buffer has the room (two or three warnings a
+    // line of a long source), the rest out of line.
+    MessageText& startWarning(std::uint64_t physicalLine) {
+        const std::string_view head = headOf(physicalLine, Severity::Warning);
+        const std::size_t wanted = head.size() + kHeadStep + kMessageRoom;
+        if (held_ == nullptr) return startWarningIn(head, out_->roomInLine(wanted));
+        return startWarningIn(head, held_->roomInLine(wanted));
+    }
+    void finishWarning(const MessageText& message) {
+        if (held_ != nullptr && room_ != nullptr && message.isIn(room_) && message.plainAscii()) {
+            room_ = nullptr;
+            held_->endLineWritten(headInRoom_ + message.size());
+            return;
+        }
+        finishWarningElsewhere(message);
+    }
 
 private:
-    // "SOURCE:LINE: KIND: " of a report on physicalLine of the source.
-    std::string_view headOf(std::uint64_t physicalLine, Severity severity);
+    // "SOURCE:LINE: KIND: " of a report on physicalLine of the source:
+    // inlined where it stands formed, or the line is the one after it and
+    // its last digit is not 9.
+    std::string_view headOf(std::uint64_t physicalLine, Severity severity) {
+        if (headLength_ != sourceLength_ && severity == lastSeverity_) {
+            if (physicalLine == lastLine_) return {head_.data(), headLength_};
+            char& lastDigit = head_[headLength_ - (severity == Severity::Error ? 9 : 11) - 1];
+            if (physicalLine == lastLine_ + 1 && lastDigit != '9') {
+                ++lastDigit;
+                lastLine_ = physicalLine;
+                return {head_.data(), headLength_};
+            }
+        }
+        return formHead(physicalLine, severity);
+    }
+    [[gnu::noinline]] std::string_view formHead(std::uint64_t physicalLine, Severity severity);
+    // The message of a warning started behind head in room, if it holds
+    // the head and kMessageRoom bytes; else in message_.
+    MessageText& startWarningIn(std::string_view head, std::span<char> room) {
+        if (room.size() < head.size() + kHeadStep + kMessageRoom) return startWarningApart(head);
+        // The head in steps of fixed moves (head_ and the room have the
+        // bytes for the last one), the message behind it.
+        for (std::size_t at = 0; at < head.size(); at += kHeadStep)
+            std::memcpy(room.data() + at, head.data() + at, kHeadStep);
+        headInRoom_ = head.size();
+        room_ = room.data() + head.size();
+        message_.startIn(room.data() + head.size(), room.size() - head.size());
+        return message_;
+    }
+    [[gnu::noinline]] MessageText& startWarningApart(std::string_view head);
+    [[gnu::noinline]] void finishWarningElsewhere(const MessageText& message);
 
     LineSink* out_;
     // out_ when it is the held standard error, whose room is asked for
@@ -65,6 +110,8 @@ private:
     static constexpr std::size_t kMiddleRoom = 40;
     // The head goes into the room of a warning in moves of this many bytes.
     static constexpr std::size_t kHeadStep = 32;
+    // Room for most messages; a longer one moves to the buffer of its own.
+    static constexpr std::size_t kMessageRoom = 512;
     std::string head_;
     std::size_t sourceLength_ = head_.size();
     std::size_t headLength_ = sourceLength_;

@@ -63,7 +63,7 @@ template <typename Word>
 
 bool keptFor(const KeptOperandMessage& kept, std::string_view text, std::string_view right, float rightValue,
              float value) {
-    return !kept.message.empty() && sameFloat(kept.value, value) && sameFloat(kept.rightValue, rightValue) &&
+    return kept.length != 0 && sameFloat(kept.value, value) && sameFloat(kept.rightValue, rightValue) &&
            sameText(kept.text, text) && sameText(kept.right, right);
 }
 
@@ -81,7 +81,9 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
     const std::size_t maxLength = 91 + 2 * kMaxNumberText + 3 * text.size();
     warnings.warnWritten(WarningCause::IgnoredText, right, [&](MessageText& message) {
         if (keptFor(kept, text, right, facts.rightValue, operand.operandValue)) {
-            message.writeBounded(kept.message.size(), [&](MessageCursor& out) { out += kept.message; });
+            message.writeBounded(KeptOperandMessage::kRoom, [&](MessageCursor& out) {
+                out.appendFromRoom<KeptOperandMessage::kRoom>(kept.message.data(), kept.length);
+            });
             return;
         }
         message.writeBounded(maxLength, [&](MessageCursor& out) {
@@ -98,13 +100,14 @@ void warnAboutSecondOperator(WarningReporter& warnings, std::string_view text, c
             out += " is ignored"sv;
         });
         // Kept only as plain ASCII, which a copy by += claims it is.
-        kept.message.clear();
-        if (!message.plainAscii()) return;
+        kept.length = 0;
+        if (!message.plainAscii() || message.size() > KeptOperandMessage::kRoom) return;
         kept.text = text;
         kept.right = right;
         kept.rightValue = facts.rightValue;
         kept.value = operand.operandValue;
-        kept.message = message.view();
+        std::memcpy(kept.message.data(), message.view().data(), message.size());
+        kept.length = message.size();
     });
 }
 
@@ -157,9 +160,8 @@ std::string_view registerTermOf(std::string_view text, const OperandFacts& facts
     return facts.leftKind == OperandKind::Register ? facts.leftText : facts.rightText;
 }
 
-void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
-                      const OperandFacts& facts, KeptOperandMessage& kept) {
-    if (facts.op == 0) return;
+void warnAboutOperatorOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
+                              const OperandFacts& facts, KeptOperandMessage& kept) {
     warnAboutTermTakingOver(warnings, text, facts);
     warnAboutSecondOperator(warnings, text, operand, facts, kept);
     warnAboutSignedHexadecimal(warnings, text, operand, facts);

@@ -2,6 +2,8 @@
 // The warnings an operand earns by itself, whatever takes its value: a
 // second operator, a register or text term joined by an operator, and a
 // hexadecimal number read as negative in a product or quotient.
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,13 +21,23 @@ struct KeptOperandMessage {
     std::string right;
     float rightValue = 0.0f;
     float value = 0.0f;
-    std::string message;  // empty: none kept
+    // The message in room of a fixed size, copied whole (a fixed move, no
+    // call); a longer one is not kept. 0: none kept.
+    static constexpr std::size_t kRoom = 128;
+    std::array<char, kRoom> message{};
+    std::size_t length = 0;
 };
 
 // Pass 2, right after evaluateOperand filled facts; text is the whole
 // operand as written.
-[[gnu::noinline]] void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
-                                        const OperandFacts& facts, KeptOperandMessage& kept);
+// Inlined as far as the operator: most operands have none.
+[[gnu::noinline]] void warnAboutOperatorOperand(WarningReporter& warnings, std::string_view text,
+                                                const Operand& operand, const OperandFacts& facts,
+                                                KeptOperandMessage& kept);
+inline void warnAboutOperand(WarningReporter& warnings, std::string_view text, const Operand& operand,
+                             const OperandFacts& facts, KeptOperandMessage& kept) {
+    if (facts.op != 0) warnAboutOperatorOperand(warnings, text, operand, facts, kept);
+}
 
 // The register term of an operand of kind Register (the whole text, or the
 // term of it that is the register).
