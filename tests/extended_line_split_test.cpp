@@ -130,6 +130,19 @@ TEST(ExtendedLineSplit, EveryFieldIsTheTextAtItsColumns) {
     }
 }
 
+TEST(ExtendedLineSplit, TheKeywordCarriesItsKeyAndWhatTheWordTablesSayOfIt) {
+    for (const Case& c : kCases) {
+        for (const Statement& s : pellux::extended::splitLine(c.line)) {
+            const std::uint64_t key = pellux::extended::wordKey(s.keyword.text);
+            const pellux::extended::WordFacts facts = pellux::extended::wordFacts(key);
+            EXPECT_EQ(s.keywordKey, key) << c.line;
+            EXPECT_EQ(s.keywordFacts.reserved, facts.reserved) << c.line;
+            EXPECT_EQ(s.keywordFacts.mnemonic, facts.mnemonic) << c.line;
+            EXPECT_EQ(s.keywordFacts.opcodeRow, facts.opcodeRow) << c.line;
+        }
+    }
+}
+
 TEST(ExtendedLineSplit, StatementsUpTo255Characters) {
     const std::string operand(255 - 3, '1');  // behind " DB"
     const std::string longComment = " ; " + std::string(1000, 'c');

@@ -40,6 +40,7 @@ struct Token {
     Operator op = Operator::Plus;
     bool closed = true;  // of a Quoted token: false when the line ends inside it
     WordFacts word;      // of a Name token: what the word tables say of it
+    std::uint64_t key = 0;  // of a Name token: its wordKey
 };
 
 class TokenReader {

@@ -145,6 +145,7 @@ struct FirstWord {
     std::size_t begin = kNone;
     std::size_t end = 0;
     std::uint64_t key = 0;
+    WordFacts facts;
 };
 
 // Cuts the label, if any, from `at` (the first character of the statement);
@@ -158,8 +159,11 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
         return skipBlanks(line, stop, end);
     }
     const std::size_t wordEnd = nameEnd(line.substr(0, end), at);
-    first = {at, wordEnd, wordKey(line.substr(at, wordEnd - at))};
-    const bool reserved = wordFacts(first.key).reserved;
+    first.begin = at;
+    first.end = wordEnd;
+    first.key = wordKey(line.substr(at, wordEnd - at));
+    first.facts = wordFacts(first.key);
+    const bool reserved = first.facts.reserved;
     if (wordEnd < end && line[wordEnd] == ':') {
         s.label = fieldOf(line, at, wordEnd);
         s.labelForm = LabelForm::Colon;
@@ -213,8 +217,10 @@ void splitFields(std::string_view line, Statement& s) {
                                                            : tokenEnd(line, at, end);
     s.keyword = fieldOf(line, at, keywordEnd);
     const std::uint64_t keyword = known ? first.key : wordKey(s.keyword.text);
+    s.keywordKey = keyword;
+    s.keywordFacts = known ? first.facts : wordFacts(keyword);
     // A word that is not reserved is a macro call; IRP takes a <list>.
-    cutOperandField(line, s, keywordEnd, end, !wordFacts(keyword).reserved || keyword == kIrpKey);
+    cutOperandField(line, s, keywordEnd, end, !s.keywordFacts.reserved || keyword == kIrpKey);
 }
 
 void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std::size_t end) {
@@ -240,6 +246,8 @@ void splitControlLine(std::string_view line, Statement& s) {
     } else {
         const std::size_t wordEnd = end > 1 && isNameStart(line[1]) ? nameEnd(line.substr(0, end), 1) : 1;
         s.keyword = fieldOf(line, 1, wordEnd);
+        s.keywordKey = wordKey(s.keyword.text);
+        s.keywordFacts = wordFacts(s.keywordKey);
         const std::size_t at = skipBlanks(line, wordEnd, end);
         if (at < end) s.operandField = fieldOf(line, at, end);
         if (statementEnd.openQuote) s.problem = SplitProblem{SplitFault::UnclosedQuote, *statementEnd.openQuote};

@@ -68,6 +68,11 @@ void clearKeepingRoom(AssembledStatement& out) {
     out.exitsExpansion = false;
 }
 
+// The row of an instruction, found by the word tables.
+const Opcode* instructionOf(const WordFacts& facts) {
+    return facts.opcodeRow == WordFacts::kNoOpcodeRow ? nullptr : &kOpcodes[facts.opcodeRow];
+}
+
 }  // namespace
 
 void StatementAssembler::beginPass(bool first, bool writing) {
@@ -395,15 +400,15 @@ bool StatementAssembler::countPlainInstruction(std::string_view line) {
     // Behind the mnemonic a blank, the comment or nothing (a colon would make it a label).
     if (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ';') return false;
     const std::string_view word = line.substr(at, end - at);
-    if (!wordFacts(word).mnemonic) return false;
+    const WordFacts facts = wordFacts(word);
+    if (!facts.mnemonic) return false;
     // `MOV MACRO` opens a body (and says the name is reserved).
     std::size_t next = end;
     while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
     if (next < line.size() && isNameStart(line[next]) &&
         wordKey(line.substr(next, nameEnd(line, next) - next)) == kMacroKey)
         return false;
-    const Opcode* opcode = findInstruction(FoldedName(word).view());
-    if (opcode == nullptr) return false;
+    const Opcode* opcode = instructionOf(facts);
     const auto advance = static_cast<std::uint32_t>(opcode->length);
     address_ = address_ + advance > kAddressSpace ? (address_ + advance) % kAddressSpace : address_ + advance;
     return true;
@@ -420,9 +425,9 @@ void StatementAssembler::assemble(std::string_view line, const Statement& statem
                                   AssembledStatement& out) {
     clearKeepingRoom(out);
     out.address = address();
-    const FoldedName folded(statement.keyword.text);
+    const std::uint64_t key = statement.keywordKey;
+    const FoldedName folded(statement.keyword.text, key);
     const std::string_view word = folded.view();
-    const std::uint64_t key = wordKey(word);
     if (key == kIfKey || key == kElseKey || key == kEndifKey) {
         conditional(word, line, statement, out);
         return;
@@ -444,13 +449,15 @@ void StatementAssembler::assemble(std::string_view line, const Statement& statem
         return;
     }
     // The names in a macro line are parameters or texts, used where they are expanded.
-    if (listingUses_ && !isMacroWord(word) && macros_.find(word) == nullptr)
+    // No macro is named like a reserved word (its MACRO line is faulty).
+    const bool reserved = statement.keywordFacts.reserved;
+    if (listingUses_ && (reserved ? !isMacroWord(word) : macros_.find(word) == nullptr))
         noteUses(line, statement.operandField.columns, out);
     const bool defining = key == kEquKey || key == kSetKey || key == kMacroKey;
     if (!statement.label.text.empty() && !defining && !statement.problem)
         defineLabel(statement, SymbolKind::Label, address(), lineIndex, out);
     if (word.empty()) return;
-    if (const Opcode* opcode = findInstruction(word); opcode != nullptr && !writing_) {
+    if (const Opcode* opcode = instructionOf(statement.keywordFacts); opcode != nullptr && !writing_) {
         out.listed = Listed::AddressAndBytes;
         out.advance = static_cast<std::uint32_t>(opcode->length);
     } else if (opcode != nullptr) {
