@@ -1,5 +1,7 @@
 #include "extended/line_split.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -18,23 +20,51 @@ Field fieldOf(std::string_view line, std::size_t begin, std::size_t end) {
     return {line.substr(begin, end - begin), {begin, end}};
 }
 
-std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
-    // Indentation and the padding before a comment: eight spaces a step.
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The bytes of word that are neither a space nor a tab, each flagged by its
+// high bit. Exact for every byte (no borrow runs from one byte into the next).
+std::uint64_t nonBlankBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-    for (std::uint64_t word = 0; at + 8 <= end; at += 8) {
-        std::memcpy(&word, line.data() + at, sizeof word);
-        if (word != kSpaces) break;
+    constexpr std::uint64_t kTabs = 0x0909090909090909u;
+    const auto nonzero = [](std::uint64_t x) { return ((x & kLow7) + kLow7) | x; };
+    return nonzero(word ^ kSpaces) & nonzero(word ^ kTabs) & kHighBits;
+}
+
+// Indentation, the padding before a comment and around an operand: eight
+// bytes a step, read up to the end of the line though the blanks end at end.
+std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
+    // Most runs are none or one tab.
+    if (at >= end || !isBlank(line[at])) return at;
+    if (++at == end || !isBlank(line[at])) return at;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at < end && at + 8 <= line.size(); at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + at, sizeof word);
+            if (const std::uint64_t nonBlank = nonBlankBytes(word); nonBlank != 0)
+                return std::min(end, at + static_cast<std::size_t>(std::countr_zero(nonBlank)) / 8);
+        }
+        if (at >= end) return end;
     }
     while (at < end && isBlank(line[at])) ++at;
     return at;
 }
 
+// The same backwards: blanks before end, eight bytes a step, read from the
+// start of the line though they end at begin.
 std::size_t trimEnd(std::string_view line, std::size_t begin, std::size_t end) {
-    // The padding before a comment: eight spaces a step.
-    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-    for (std::uint64_t word = 0; end >= begin + 8; end -= 8) {
-        std::memcpy(&word, line.data() + end - 8, sizeof word);
-        if (word != kSpaces) break;
+    if (end <= begin || !isBlank(line[end - 1])) return end;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end >= 8; end -= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + end - 8, sizeof word);
+            if (const std::uint64_t nonBlank = nonBlankBytes(word); nonBlank != 0) {
+                const std::size_t last = end - 8 + static_cast<std::size_t>(63 - std::countl_zero(nonBlank)) / 8;
+                return std::max(begin, last + 1);
+            }
+            if (end - 8 <= begin) return begin;
+        }
     }
     while (end > begin && isBlank(line[end - 1])) --end;
     return end;
@@ -69,6 +99,14 @@ std::size_t angleEnd(std::string_view line, std::size_t at, std::size_t end) {
     return end;
 }
 
+// The characters an operand list is cut or nested at.
+constexpr std::array<bool, 256> operandStops() {
+    std::array<bool, 256> stops{};
+    for (char c : {'\'', '(', ')', ','}) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kOperandStops = operandStops();
+
 struct StatementEnd {
     std::size_t at;                        // of the ; or !, or the end of the line
     std::optional<ColumnRange> openQuote;  // a quote not closed on the line
@@ -80,7 +118,6 @@ std::size_t nextStop(std::string_view line, std::size_t from, bool stopAtBang) {
     std::size_t i = from;
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0101010101010101u;
-        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
         // The lowest byte flagged is always one equal to c (a false flag
         // needs a borrow from an equal byte below it).
         const auto equalBytes = [](std::uint64_t word, char c) {
@@ -123,12 +160,24 @@ bool isDefiningWord(std::string_view name) {
     return key == kEquKey || key == kSetKey || key == kMacroKey;
 }
 
+// The name a statement starts with, as cutLabel found it: the keyword
+// when it is no label.
+struct FirstWord {
+    std::size_t begin = kNone;
+    std::size_t end = 0;
+    std::uint64_t key = 0;
+    WordFacts facts;
+    std::size_t blanksEnd = kNone;  // past the blanks behind it, when looked for
+};
+
 // `MOV MACRO`: a macro named like a reserved word, the name kept for the
 // message; any other reserved word is the keyword.
-std::size_t reservedMacroName(std::string_view line, Statement& s, std::size_t at, std::size_t wordEnd,
-                              std::size_t end) {
+std::size_t reservedMacroName(std::string_view line, Statement& s, FirstWord& first, std::size_t end) {
+    const std::size_t at = first.begin;
+    const std::size_t wordEnd = first.end;
     if (wordEnd == end || !isBlank(line[wordEnd])) return at;
     const std::size_t next = skipBlanks(line, wordEnd, end);
+    first.blanksEnd = next;
     // Most such lines are instructions: their operand is told apart by its first character.
     if (next == end || (line[next] != '$' && (line[next] | 0x20) != 'm')) return at;
     const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
@@ -139,14 +188,6 @@ std::size_t reservedMacroName(std::string_view line, Statement& s, std::size_t a
     return next;
 }
 
-// The name a statement starts with, as cutLabel found it: the keyword
-// when it is no label.
-struct FirstWord {
-    std::size_t begin = kNone;
-    std::size_t end = 0;
-    std::uint64_t key = 0;
-    WordFacts facts;
-};
 
 // Cuts the label, if any, from `at` (the first character of the statement);
 // returns where the keyword may start.
@@ -170,7 +211,7 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
         if (reserved) s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd + 1}};
         return skipBlanks(line, wordEnd + 1, end);
     }
-    if (reserved) return reservedMacroName(line, s, at, wordEnd, end);
+    if (reserved) return reservedMacroName(line, s, first, end);
     const bool endsAtBlank = wordEnd == end || isBlank(line[wordEnd]);
     if (firstColumn) {
         if (!endsAtBlank) {
@@ -220,7 +261,8 @@ void splitFields(std::string_view line, Statement& s) {
     s.keywordKey = keyword;
     s.keywordFacts = known ? first.facts : wordFacts(keyword);
     // A word that is not reserved is a macro call; IRP takes a <list>.
-    cutOperandField(line, s, keywordEnd, end, !s.keywordFacts.reserved || keyword == kIrpKey);
+    const std::size_t operandAt = known && first.blanksEnd != kNone ? first.blanksEnd : keywordEnd;
+    cutOperandField(line, s, operandAt, end, !s.keywordFacts.reserved || keyword == kIrpKey);
 }
 
 void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std::size_t end) {
@@ -228,12 +270,22 @@ void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std:
     s.commentRepeated = !(semicolon + 1 < end && line[semicolon + 1] == ';');
 }
 
-// A record as a new one is, its operand list's room kept.
+// A record as a new one is, its operand list's room kept. A field added
+// to Statement belongs here too (the size check says so).
 void clearStatement(Statement& s) {
-    std::vector<Field> operands = std::move(s.operands);
-    operands.clear();
-    s = Statement{};
-    s.operands = std::move(operands);
+    static_assert(sizeof(void*) != 8 || sizeof(Statement) == 240, "clear the new field here");
+    s.columns = {};
+    s.controlLine = false;
+    s.label = {};
+    s.labelForm = LabelForm::None;
+    s.keyword = {};
+    s.keywordKey = 0;
+    s.keywordFacts = {};
+    s.operandField = {};
+    s.operands.clear();
+    s.comment = {};
+    s.commentRepeated = true;
+    s.problem.reset();
 }
 
 void splitControlLine(std::string_view line, Statement& s) {
@@ -314,37 +366,42 @@ std::vector<Field> splitOperands(std::string_view line, ColumnRange field, bool 
 
 void splitOperands(std::string_view line, ColumnRange field, bool macroArguments, std::vector<Field>& operands) {
     if (field.begin >= field.end) return;
-    const auto trimmed = [&](std::size_t begin, std::size_t end) {
-        begin = skipBlanks(line, begin, end);
-        return fieldOf(line, begin, trimEnd(line, begin, end));
+    const std::size_t end = field.end;
+    const auto trimmed = [&](std::size_t begin, std::size_t stop) {
+        begin = skipBlanks(line, begin, stop);
+        return fieldOf(line, begin, trimEnd(line, begin, stop));
+    };
+    // A macro argument that begins with < runs to its matching >.
+    const auto argumentAt = [&](std::size_t at) {
+        if (!macroArguments) return at;
+        const std::size_t first = skipBlanks(line, at, end);
+        return first < end && line[first] == '<' ? angleEnd(line, first, end) : at;
     };
     std::size_t start = field.begin;
     int depth = 0;
-    bool argumentStart = true;
-    for (std::size_t i = field.begin; i < field.end; ++i) {
+    for (std::size_t i = argumentAt(field.begin);;) {
+        while (i < end && !kOperandStops[static_cast<unsigned char>(line[i])]) ++i;
+        if (i >= end) break;
         const char c = line[i];
-        if (argumentStart && !isBlank(c)) {
-            argumentStart = false;
-            if (macroArguments && c == '<') {
-                i = angleEnd(line, i, field.end) - 1;
-                continue;
-            }
-        }
         if (c == '\'') {
-            const std::size_t closed = quoteEnd(line, i, field.end);
+            const std::size_t closed = quoteEnd(line, i, end);
             if (closed == kNone) break;
-            i = closed - 1;
+            i = closed;
         } else if (c == '(') {
             ++depth;
+            ++i;
         } else if (c == ')') {
             if (depth > 0) --depth;
-        } else if (c == ',' && depth == 0) {
+            ++i;
+        } else if (depth > 0) {
+            ++i;
+        } else {
             operands.push_back(trimmed(start, i));
             start = i + 1;
-            argumentStart = true;
+            i = argumentAt(start);
         }
     }
-    operands.push_back(trimmed(start, field.end));
+    operands.push_back(trimmed(start, end));
 }
 
 }  // namespace pellux::extended
