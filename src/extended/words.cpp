@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "encoding/opcode_table.h"
 
@@ -143,7 +145,11 @@ FoldedName::FoldedName(std::string_view name, std::uint64_t key) {
         return;
     }
     const auto length = static_cast<std::size_t>(key >> 56);
-    for (std::size_t i = 0; i < length; ++i) room_[i] = static_cast<char>((key >> (8 * i)) & 0xFF);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(room_, &key, sizeof key);  // the characters in order, then the length byte
+    } else {
+        for (std::size_t i = 0; i < length; ++i) room_[i] = static_cast<char>((key >> (8 * i)) & 0xFF);
+    }
     view_ = std::string_view(room_, length);
 }
 
