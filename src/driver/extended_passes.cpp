@@ -211,6 +211,7 @@ void ExtendedRun::error(Writer& writer, const LineSource& source, std::int64_t l
 
 void ExtendedRun::report(Writer& writer, const LineSource& source, std::int64_t listingLine, const std::string& text,
                          const AssembledStatement& line) {
+    if (line.notes.empty()) return;
     bool anyError = false;
     const MacroLines* expansion = expansionOf(source, sources_);
     std::array<RelatedLocation, 2> related;
