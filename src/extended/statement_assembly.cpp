@@ -195,6 +195,23 @@ void StatementAssembler::conditional(std::string_view word, std::string_view lin
     open.taking = open.parentTaking && !open.taking;
 }
 
+namespace {
+
+// A DB operand that is an expression: its byte, its fault, a register used as a number.
+void appendByte(std::string_view line, ColumnRange operand, const ExpressionContext& context,
+                AssembledStatement& out) {
+    const ExpressionResult value = evaluateByte(line, operand, context);
+    if (value.error) {
+        const OperandProblem problem = expressionProblem(*value.error);
+        out.notes.push_back({problem.message, problem.columns, std::nullopt});
+    }
+    if (value.registerName)
+        out.notes.push_back({"Register name used as a number", *value.registerName, ExtendedWarning::RegisterAsNumber});
+    out.bytes.push_back(static_cast<std::uint8_t>(value.value & 0xFF));
+}
+
+}  // namespace
+
 void StatementAssembler::dataBytes(std::string_view line, const Statement& statement, AssembledStatement& out) {
     const InstructionFirstBytes instructions(symbols_);
     const ExpressionContext context{symbols_, address(), &instructions, false};
@@ -203,6 +220,21 @@ void StatementAssembler::dataBytes(std::string_view line, const Statement& state
     for (const Field& operand : statement.operands) {
         if (operand.text.empty()) {
             out.notes.push_back({"Missing operand for DB", operand.columns, std::nullopt});
+            continue;
+        }
+        // Most texts are alone and hold no apostrophe: their bytes are the characters between the quotes.
+        if (const std::string_view written = operand.text; written.size() > 2 && written.front() == '\'' &&
+                                                           written.back() == '\'' &&
+                                                           written.find('\'', 1) == written.size() - 1) {
+            out.bytes.insert(out.bytes.end(), written.begin() + 1, written.end() - 1);
+            continue;
+        }
+        if (operand.text.front() != '\'') {
+            if (!writing_) {
+                out.bytes.push_back(0);
+                continue;
+            }
+            appendByte(line, operand.columns, context, out);
             continue;
         }
         TokenReader reader(line, operand.columns);
@@ -220,15 +252,7 @@ void StatementAssembler::dataBytes(std::string_view line, const Statement& state
             continue;
         }
         if (text.size() < 2) {
-            const ExpressionResult value = evaluateByte(line, operand.columns, context);
-            if (value.error) {
-                const OperandProblem problem = expressionProblem(*value.error);
-                out.notes.push_back({problem.message, problem.columns, std::nullopt});
-            }
-            if (value.registerName)
-                out.notes.push_back(
-                    {"Register name used as a number", *value.registerName, ExtendedWarning::RegisterAsNumber});
-            out.bytes.push_back(static_cast<std::uint8_t>(value.value & 0xFF));
+            appendByte(line, operand.columns, context, out);
             continue;
         }
         // 'AB'+80H: the characters but the last, then the last one's code
