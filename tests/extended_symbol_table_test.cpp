@@ -144,8 +144,8 @@ TEST(ExtendedSymbolTable, ShortNamesFoundWhateverTextStandsBehindThem) {
     SymbolTable table;
     const std::string written = "QRSTUVWXYZ+";
     for (std::size_t length = 1; length <= 10; ++length)
-        table.define(std::string_view(written).substr(0, length), SymbolKind::Equ,
-                     static_cast<std::uint16_t>(length), 1);
+        table.define(std::string_view(written).substr(0, length), SymbolKind::Equ, static_cast<std::uint16_t>(length),
+                     1);
     const std::string other = "QRSTUVWXYZ-xyz";
     for (std::size_t length = 1; length <= 10; ++length) {
         const pellux::extended::NameValue found = table.lookup(std::string_view(other).substr(0, length));

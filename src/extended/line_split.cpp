@@ -188,7 +188,6 @@ std::size_t reservedMacroName(std::string_view line, Statement& s, FirstWord& fi
     return next;
 }
 
-
 // Cuts the label, if any, from `at` (the first character of the statement);
 // returns where the keyword may start.
 std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::size_t end, FirstWord& first) {

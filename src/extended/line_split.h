@@ -51,7 +51,7 @@ struct Statement {
     bool controlLine = false;
     Field label;  // without its colon
     LabelForm labelForm = LabelForm::None;
-    Field keyword;       // mnemonic, directive, macro name or control word, as written
+    Field keyword;  // mnemonic, directive, macro name or control word, as written
     // The keyword's wordKey and what the word tables say of it, so that
     // the assembler need not fold it again.
     std::uint64_t keywordKey = 0;

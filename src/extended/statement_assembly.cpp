@@ -198,8 +198,7 @@ void StatementAssembler::conditional(std::string_view word, std::string_view lin
 namespace {
 
 // A DB operand that is an expression: its byte, its fault, a register used as a number.
-void appendByte(std::string_view line, ColumnRange operand, const ExpressionContext& context,
-                AssembledStatement& out) {
+void appendByte(std::string_view line, ColumnRange operand, const ExpressionContext& context, AssembledStatement& out) {
     const ExpressionResult value = evaluateByte(line, operand, context);
     if (value.error) {
         const OperandProblem problem = expressionProblem(*value.error);

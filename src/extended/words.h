@@ -58,9 +58,9 @@ constexpr std::uint64_t wordKey(std::string_view name) {
 // All that the word tables say of a name, in any spelling.
 struct WordFacts {
     bool mnemonic = false;
-    bool reserved = false;          // an instruction, a directive or an operator word
-    bool operatorWord = false;      // MOD, SHL, ... NUL
-    std::int8_t registerCode = -1;  // registerValue, or -1
+    bool reserved = false;                  // an instruction, a directive or an operator word
+    bool operatorWord = false;              // MOD, SHL, ... NUL
+    std::int8_t registerCode = -1;          // registerValue, or -1
     std::uint8_t opcodeRow = kNoOpcodeRow;  // of an instruction, in kOpcodes
     static constexpr std::uint8_t kNoOpcodeRow = 0xFF;
 };
