@@ -1,6 +1,7 @@
 #include "extended/statement_assembly.h"
 
 #include "encoding/opcode_table.h"
+#include "extended/blanks.h"
 #include "extended/expression_tokens.h"
 #include "extended/words.h"
 
@@ -414,8 +415,7 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
 bool StatementAssembler::countPlainInstruction(std::string_view line) {
     if (writing_ || !taking() || line.size() > kMaxStatementLength) return false;
     if (line.find('\'') != std::string_view::npos || line.find('!') != std::string_view::npos) return false;
-    std::size_t at = 0;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    const std::size_t at = skipBlanks(line, 0, line.size());
     // A line of blanks or a comment alone does nothing.
     if (at == line.size() || line[at] == ';') return true;
     if (at == 0 || !isNameStart(line[at])) return false;
@@ -426,9 +426,9 @@ bool StatementAssembler::countPlainInstruction(std::string_view line) {
     const WordFacts facts = wordFacts(word);
     if (!facts.mnemonic) return false;
     // `MOV MACRO` opens a body (and says the name is reserved).
-    std::size_t next = end;
-    while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
-    if (next < line.size() && isNameStart(line[next]) &&
+    // Most operands are told apart from it by their first character.
+    const std::size_t next = skipBlanks(line, end, line.size());
+    if (next < line.size() && (line[next] | 0x20) == 'm' &&
         wordKey(line.substr(next, nameEnd(line, next) - next)) == kMacroKey)
         return false;
     const Opcode* opcode = instructionOf(facts);
