@@ -130,6 +130,43 @@ TEST(ExtendedLineSplit, EveryFieldIsTheTextAtItsColumns) {
     }
 }
 
+TEST(ExtendedLineSplit, TheKeywordCarriesItsKeyAndWhatTheWordTablesSayOfIt) {
+    for (const Case& c : kCases) {
+        for (const Statement& s : pellux::extended::splitLine(c.line)) {
+            const std::uint64_t key = pellux::extended::wordKey(s.keyword.text);
+            const pellux::extended::WordFacts facts = pellux::extended::wordFacts(key);
+            EXPECT_EQ(s.keywordKey, key) << c.line;
+            EXPECT_EQ(s.keywordFacts.reserved, facts.reserved) << c.line;
+            EXPECT_EQ(s.keywordFacts.mnemonic, facts.mnemonic) << c.line;
+            EXPECT_EQ(s.keywordFacts.opcodeRow, facts.opcodeRow) << c.line;
+        }
+    }
+}
+
+TEST(ExtendedLineSplit, BlanksOfEveryMixAndLengthAroundTheFields) {
+    // Runs that cross the eight-byte steps of the blank scans, either way.
+    const std::string mixes[] = {" ", "\t", " \t", "\t ", "  \t\t "};
+    for (const std::string& mix : mixes) {
+        for (std::size_t length = 0; length <= 19; ++length) {
+            std::string pad;
+            while (pad.size() < length) pad += mix[pad.size() % mix.size()];
+            const std::string operands = "A" + pad + "," + pad + "5";
+            const std::string line = " " + pad + "MVI" + pad + " " + operands + pad + ";c";
+            const std::vector<Statement> statements = pellux::extended::splitLine(line);
+            ASSERT_EQ(statements.size(), 1u) << length;
+            const Statement& s = statements[0];
+            const std::size_t keywordAt = 1 + length;
+            const std::size_t operandsAt = keywordAt + 3 + length + 1;
+            EXPECT_EQ(at(s.keyword), "MVI@" + std::to_string(keywordAt)) << length;
+            EXPECT_EQ(at(s.operandField), operands + "@" + std::to_string(operandsAt)) << length;
+            ASSERT_EQ(s.operands.size(), 2u) << length;
+            EXPECT_EQ(at(s.operands[0]), "A@" + std::to_string(operandsAt)) << length;
+            EXPECT_EQ(at(s.operands[1]), "5@" + std::to_string(operandsAt + operands.size() - 1)) << length;
+            EXPECT_EQ(at(s.comment), ";c@" + std::to_string(line.size() - 2)) << length;
+        }
+    }
+}
+
 TEST(ExtendedLineSplit, StatementsUpTo255Characters) {
     const std::string operand(255 - 3, '1');  // behind " DB"
     const std::string longComment = " ; " + std::string(1000, 'c');

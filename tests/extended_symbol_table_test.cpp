@@ -139,4 +139,20 @@ TEST(ExtendedSymbolTable, NoLimitOnNamesOrTheirLength) {
     for (int i = 0; i < kNames; i += 997) EXPECT_EQ(table.find(stem + std::to_string(i))->value, i & 0xFFFF);
 }
 
+TEST(ExtendedSymbolTable, ShortNamesFoundWhateverTextStandsBehindThem) {
+    // The names of up to eight characters are hashed as one word: only their own bytes count.
+    SymbolTable table;
+    const std::string written = "QRSTUVWXYZ+";
+    for (std::size_t length = 1; length <= 10; ++length)
+        table.define(std::string_view(written).substr(0, length), SymbolKind::Equ, static_cast<std::uint16_t>(length),
+                     1);
+    const std::string other = "QRSTUVWXYZ-xyz";
+    for (std::size_t length = 1; length <= 10; ++length) {
+        const pellux::extended::NameValue found = table.lookup(std::string_view(other).substr(0, length));
+        EXPECT_EQ(found.state, NameState::Defined) << length;
+        EXPECT_EQ(found.value, length) << length;
+    }
+    EXPECT_EQ(table.lookup("QRSTUVWXYZ+").state, NameState::Forward);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "encoding/opcode_table.h"
 #include "extended/words.h"
 
 using pellux::extended::canonicalName;
@@ -75,6 +76,22 @@ TEST(ExtendedWords, TheReusedAndTheHeldCanonicalFormsAreTheCanonicalName) {
         canonicalNameInto(name, reused);
         EXPECT_EQ(reused, canonicalName(name)) << name;
         EXPECT_EQ(pellux::extended::FoldedName(name).view(), canonicalName(name)) << name;
+        // From the key, or folded when the name has none (longer than 7).
+        EXPECT_EQ(pellux::extended::FoldedName(name, wordKey(name)).view(), canonicalName(name)) << name;
+    }
+}
+
+TEST(ExtendedWords, AnInstructionsFactsGiveItsRowOfTheOpcodeTable) {
+    for (const WordCase& c : kWordCases) {
+        const pellux::extended::WordFacts facts = wordFacts(c.spelling);
+        if (!c.mnemonic) {
+            EXPECT_EQ(facts.opcodeRow, pellux::extended::WordFacts::kNoOpcodeRow) << c.spelling;
+            continue;
+        }
+        ASSERT_LT(facts.opcodeRow, pellux::kOpcodes.size()) << c.spelling;
+        const pellux::Opcode& row = pellux::kOpcodes[facts.opcodeRow];
+        EXPECT_EQ(row.mnemonic, canonicalName(c.spelling)) << c.spelling;
+        EXPECT_NE(row.length, 0) << c.spelling;
     }
 }
 

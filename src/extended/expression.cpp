@@ -270,7 +270,7 @@ private:
             return {static_cast<std::uint16_t>(word.registerCode), false, token.columns};
         }
         if (word.reserved) return fail(ExpressionFault::Syntax, token.columns);
-        const NameValue found = context_.names.lookup(FoldedName(token.text).view());
+        const NameValue found = context_.names.lookup(FoldedName(token.text, token.key).view());
         switch (found.state) {
         case NameState::Defined: return {found.value, false, token.columns};
         case NameState::Forward:

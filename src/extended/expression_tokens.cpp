@@ -57,6 +57,7 @@ Token TokenReader::next() {
         at_ = nameEnd(line_.substr(0, end_), at_);
         Token token = make(TokenKind::Name, begin);
         const std::uint64_t key = wordKey(token.text);
+        token.key = key;
         token.word = wordFacts(key);
         if (!token.word.operatorWord) return token;
         for (const WordOperator& w : kWordOperators) {

@@ -38,8 +38,9 @@ struct Token {
     ColumnRange columns;
     std::string_view text;  // as written; a quote with its apostrophes
     Operator op = Operator::Plus;
-    bool closed = true;  // of a Quoted token: false when the line ends inside it
-    WordFacts word;      // of a Name token: what the word tables say of it
+    bool closed = true;     // of a Quoted token: false when the line ends inside it
+    WordFacts word;         // of a Name token: what the word tables say of it
+    std::uint64_t key = 0;  // of a Name token: its wordKey
 };
 
 class TokenReader {

@@ -1,9 +1,12 @@
 #include "extended/line_split.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "extended/blanks.h"
 #include "extended/words.h"
 
 namespace pellux::extended {
@@ -12,32 +15,8 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 Field fieldOf(std::string_view line, std::size_t begin, std::size_t end) {
     return {line.substr(begin, end - begin), {begin, end}};
-}
-
-std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
-    // Indentation and the padding before a comment: eight spaces a step.
-    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-    for (std::uint64_t word = 0; at + 8 <= end; at += 8) {
-        std::memcpy(&word, line.data() + at, sizeof word);
-        if (word != kSpaces) break;
-    }
-    while (at < end && isBlank(line[at])) ++at;
-    return at;
-}
-
-std::size_t trimEnd(std::string_view line, std::size_t begin, std::size_t end) {
-    // The padding before a comment: eight spaces a step.
-    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-    for (std::uint64_t word = 0; end >= begin + 8; end -= 8) {
-        std::memcpy(&word, line.data() + end - 8, sizeof word);
-        if (word != kSpaces) break;
-    }
-    while (end > begin && isBlank(line[end - 1])) --end;
-    return end;
 }
 
 std::size_t tokenEnd(std::string_view line, std::size_t at, std::size_t end) {
@@ -69,6 +48,14 @@ std::size_t angleEnd(std::string_view line, std::size_t at, std::size_t end) {
     return end;
 }
 
+// The characters an operand list is cut or nested at.
+constexpr std::array<bool, 256> operandStops() {
+    std::array<bool, 256> stops{};
+    for (char c : {'\'', '(', ')', ','}) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}
+constexpr std::array<bool, 256> kOperandStops = operandStops();
+
 struct StatementEnd {
     std::size_t at;                        // of the ; or !, or the end of the line
     std::optional<ColumnRange> openQuote;  // a quote not closed on the line
@@ -80,12 +67,11 @@ std::size_t nextStop(std::string_view line, std::size_t from, bool stopAtBang) {
     std::size_t i = from;
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0101010101010101u;
-        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
         // The lowest byte flagged is always one equal to c (a false flag
         // needs a borrow from an equal byte below it).
         const auto equalBytes = [](std::uint64_t word, char c) {
             const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-            return (x - kOnes) & ~x & kHighBits;
+            return (x - kOnes) & ~x & kBlankScanHighBits;
         };
         for (; i + 8 <= line.size(); i += 8) {
             std::uint64_t word = 0;
@@ -123,12 +109,24 @@ bool isDefiningWord(std::string_view name) {
     return key == kEquKey || key == kSetKey || key == kMacroKey;
 }
 
+// The name a statement starts with, as cutLabel found it: the keyword
+// when it is no label.
+struct FirstWord {
+    std::size_t begin = kNone;
+    std::size_t end = 0;
+    std::uint64_t key = 0;
+    WordFacts facts;
+    std::size_t blanksEnd = kNone;  // past the blanks behind it, when looked for
+};
+
 // `MOV MACRO`: a macro named like a reserved word, the name kept for the
 // message; any other reserved word is the keyword.
-std::size_t reservedMacroName(std::string_view line, Statement& s, std::size_t at, std::size_t wordEnd,
-                              std::size_t end) {
+std::size_t reservedMacroName(std::string_view line, Statement& s, FirstWord& first, std::size_t end) {
+    const std::size_t at = first.begin;
+    const std::size_t wordEnd = first.end;
     if (wordEnd == end || !isBlank(line[wordEnd])) return at;
     const std::size_t next = skipBlanks(line, wordEnd, end);
+    first.blanksEnd = next;
     // Most such lines are instructions: their operand is told apart by its first character.
     if (next == end || (line[next] != '$' && (line[next] | 0x20) != 'm')) return at;
     const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
@@ -138,14 +136,6 @@ std::size_t reservedMacroName(std::string_view line, Statement& s, std::size_t a
     s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd}};
     return next;
 }
-
-// The name a statement starts with, as cutLabel found it: the keyword
-// when it is no label.
-struct FirstWord {
-    std::size_t begin = kNone;
-    std::size_t end = 0;
-    std::uint64_t key = 0;
-};
 
 // Cuts the label, if any, from `at` (the first character of the statement);
 // returns where the keyword may start.
@@ -158,15 +148,18 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
         return skipBlanks(line, stop, end);
     }
     const std::size_t wordEnd = nameEnd(line.substr(0, end), at);
-    first = {at, wordEnd, wordKey(line.substr(at, wordEnd - at))};
-    const bool reserved = wordFacts(first.key).reserved;
+    first.begin = at;
+    first.end = wordEnd;
+    first.key = wordKey(line.substr(at, wordEnd - at));
+    first.facts = wordFacts(first.key);
+    const bool reserved = first.facts.reserved;
     if (wordEnd < end && line[wordEnd] == ':') {
         s.label = fieldOf(line, at, wordEnd);
         s.labelForm = LabelForm::Colon;
         if (reserved) s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd + 1}};
         return skipBlanks(line, wordEnd + 1, end);
     }
-    if (reserved) return reservedMacroName(line, s, at, wordEnd, end);
+    if (reserved) return reservedMacroName(line, s, first, end);
     const bool endsAtBlank = wordEnd == end || isBlank(line[wordEnd]);
     if (firstColumn) {
         if (!endsAtBlank) {
@@ -213,8 +206,11 @@ void splitFields(std::string_view line, Statement& s) {
                                                            : tokenEnd(line, at, end);
     s.keyword = fieldOf(line, at, keywordEnd);
     const std::uint64_t keyword = known ? first.key : wordKey(s.keyword.text);
+    s.keywordKey = keyword;
+    s.keywordFacts = known ? first.facts : wordFacts(keyword);
     // A word that is not reserved is a macro call; IRP takes a <list>.
-    cutOperandField(line, s, keywordEnd, end, !wordFacts(keyword).reserved || keyword == kIrpKey);
+    const std::size_t operandAt = known && first.blanksEnd != kNone ? first.blanksEnd : keywordEnd;
+    cutOperandField(line, s, operandAt, end, !s.keywordFacts.reserved || keyword == kIrpKey);
 }
 
 void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std::size_t end) {
@@ -222,12 +218,22 @@ void cutComment(std::string_view line, Statement& s, std::size_t semicolon, std:
     s.commentRepeated = !(semicolon + 1 < end && line[semicolon + 1] == ';');
 }
 
-// A record as a new one is, its operand list's room kept.
+// A record as a new one is, its operand list's room kept. A field added
+// to Statement belongs here too (the size check says so).
 void clearStatement(Statement& s) {
-    std::vector<Field> operands = std::move(s.operands);
-    operands.clear();
-    s = Statement{};
-    s.operands = std::move(operands);
+    static_assert(sizeof(void*) != 8 || sizeof(Statement) == 240, "clear the new field here");
+    s.columns = {};
+    s.controlLine = false;
+    s.label = {};
+    s.labelForm = LabelForm::None;
+    s.keyword = {};
+    s.keywordKey = 0;
+    s.keywordFacts = {};
+    s.operandField = {};
+    s.operands.clear();
+    s.comment = {};
+    s.commentRepeated = true;
+    s.problem.reset();
 }
 
 void splitControlLine(std::string_view line, Statement& s) {
@@ -240,6 +246,8 @@ void splitControlLine(std::string_view line, Statement& s) {
     } else {
         const std::size_t wordEnd = end > 1 && isNameStart(line[1]) ? nameEnd(line.substr(0, end), 1) : 1;
         s.keyword = fieldOf(line, 1, wordEnd);
+        s.keywordKey = wordKey(s.keyword.text);
+        s.keywordFacts = wordFacts(s.keywordKey);
         const std::size_t at = skipBlanks(line, wordEnd, end);
         if (at < end) s.operandField = fieldOf(line, at, end);
         if (statementEnd.openQuote) s.problem = SplitProblem{SplitFault::UnclosedQuote, *statementEnd.openQuote};
@@ -306,37 +314,42 @@ std::vector<Field> splitOperands(std::string_view line, ColumnRange field, bool 
 
 void splitOperands(std::string_view line, ColumnRange field, bool macroArguments, std::vector<Field>& operands) {
     if (field.begin >= field.end) return;
-    const auto trimmed = [&](std::size_t begin, std::size_t end) {
-        begin = skipBlanks(line, begin, end);
-        return fieldOf(line, begin, trimEnd(line, begin, end));
+    const std::size_t end = field.end;
+    const auto trimmed = [&](std::size_t begin, std::size_t stop) {
+        begin = skipBlanks(line, begin, stop);
+        return fieldOf(line, begin, trimEnd(line, begin, stop));
+    };
+    // A macro argument that begins with < runs to its matching >.
+    const auto argumentAt = [&](std::size_t at) {
+        if (!macroArguments) return at;
+        const std::size_t first = skipBlanks(line, at, end);
+        return first < end && line[first] == '<' ? angleEnd(line, first, end) : at;
     };
     std::size_t start = field.begin;
     int depth = 0;
-    bool argumentStart = true;
-    for (std::size_t i = field.begin; i < field.end; ++i) {
+    for (std::size_t i = argumentAt(field.begin);;) {
+        while (i < end && !kOperandStops[static_cast<unsigned char>(line[i])]) ++i;
+        if (i >= end) break;
         const char c = line[i];
-        if (argumentStart && !isBlank(c)) {
-            argumentStart = false;
-            if (macroArguments && c == '<') {
-                i = angleEnd(line, i, field.end) - 1;
-                continue;
-            }
-        }
         if (c == '\'') {
-            const std::size_t closed = quoteEnd(line, i, field.end);
+            const std::size_t closed = quoteEnd(line, i, end);
             if (closed == kNone) break;
-            i = closed - 1;
+            i = closed;
         } else if (c == '(') {
             ++depth;
+            ++i;
         } else if (c == ')') {
             if (depth > 0) --depth;
-        } else if (c == ',' && depth == 0) {
+            ++i;
+        } else if (depth > 0) {
+            ++i;
+        } else {
             operands.push_back(trimmed(start, i));
             start = i + 1;
-            argumentStart = true;
+            i = argumentAt(start);
         }
     }
-    operands.push_back(trimmed(start, field.end));
+    operands.push_back(trimmed(start, end));
 }
 
 }  // namespace pellux::extended

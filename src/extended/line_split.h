@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extended/column_range.h"
+#include "extended/words.h"
 
 namespace pellux::extended {
 
@@ -50,7 +51,11 @@ struct Statement {
     bool controlLine = false;
     Field label;  // without its colon
     LabelForm labelForm = LabelForm::None;
-    Field keyword;       // mnemonic, directive, macro name or control word, as written
+    Field keyword;  // mnemonic, directive, macro name or control word, as written
+    // The keyword's wordKey and what the word tables say of it, so that
+    // the assembler need not fold it again.
+    std::uint64_t keywordKey = 0;
+    WordFacts keywordFacts;
     Field operandField;  // to the comment, trailing blanks left out
     std::vector<Field> operands;
     Field comment;                // from its semicolon to the next ! or the end of the line

@@ -1,6 +1,7 @@
 #include "extended/statement_assembly.h"
 
 #include "encoding/opcode_table.h"
+#include "extended/blanks.h"
 #include "extended/expression_tokens.h"
 #include "extended/words.h"
 
@@ -66,6 +67,11 @@ void clearKeepingRoom(AssembledStatement& out) {
     out.opensBody.reset();
     out.call.reset();
     out.exitsExpansion = false;
+}
+
+// The row of an instruction, found by the word tables.
+const Opcode* instructionOf(const WordFacts& facts) {
+    return facts.opcodeRow == WordFacts::kNoOpcodeRow ? nullptr : &kOpcodes[facts.opcodeRow];
 }
 
 }  // namespace
@@ -190,6 +196,22 @@ void StatementAssembler::conditional(std::string_view word, std::string_view lin
     open.taking = open.parentTaking && !open.taking;
 }
 
+namespace {
+
+// A DB operand that is an expression: its byte, its fault, a register used as a number.
+void appendByte(std::string_view line, ColumnRange operand, const ExpressionContext& context, AssembledStatement& out) {
+    const ExpressionResult value = evaluateByte(line, operand, context);
+    if (value.error) {
+        const OperandProblem problem = expressionProblem(*value.error);
+        out.notes.push_back({problem.message, problem.columns, std::nullopt});
+    }
+    if (value.registerName)
+        out.notes.push_back({"Register name used as a number", *value.registerName, ExtendedWarning::RegisterAsNumber});
+    out.bytes.push_back(static_cast<std::uint8_t>(value.value & 0xFF));
+}
+
+}  // namespace
+
 void StatementAssembler::dataBytes(std::string_view line, const Statement& statement, AssembledStatement& out) {
     const InstructionFirstBytes instructions(symbols_);
     const ExpressionContext context{symbols_, address(), &instructions, false};
@@ -198,6 +220,21 @@ void StatementAssembler::dataBytes(std::string_view line, const Statement& state
     for (const Field& operand : statement.operands) {
         if (operand.text.empty()) {
             out.notes.push_back({"Missing operand for DB", operand.columns, std::nullopt});
+            continue;
+        }
+        // Most texts are alone and hold no apostrophe: their bytes are the characters between the quotes.
+        if (const std::string_view written = operand.text; written.size() > 2 && written.front() == '\'' &&
+                                                           written.back() == '\'' &&
+                                                           written.find('\'', 1) == written.size() - 1) {
+            out.bytes.insert(out.bytes.end(), written.begin() + 1, written.end() - 1);
+            continue;
+        }
+        if (operand.text.front() != '\'') {
+            if (!writing_) {
+                out.bytes.push_back(0);
+                continue;
+            }
+            appendByte(line, operand.columns, context, out);
             continue;
         }
         TokenReader reader(line, operand.columns);
@@ -215,15 +252,7 @@ void StatementAssembler::dataBytes(std::string_view line, const Statement& state
             continue;
         }
         if (text.size() < 2) {
-            const ExpressionResult value = evaluateByte(line, operand.columns, context);
-            if (value.error) {
-                const OperandProblem problem = expressionProblem(*value.error);
-                out.notes.push_back({problem.message, problem.columns, std::nullopt});
-            }
-            if (value.registerName)
-                out.notes.push_back(
-                    {"Register name used as a number", *value.registerName, ExtendedWarning::RegisterAsNumber});
-            out.bytes.push_back(static_cast<std::uint8_t>(value.value & 0xFF));
+            appendByte(line, operand.columns, context, out);
             continue;
         }
         // 'AB'+80H: the characters but the last, then the last one's code
@@ -386,8 +415,7 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
 bool StatementAssembler::countPlainInstruction(std::string_view line) {
     if (writing_ || !taking() || line.size() > kMaxStatementLength) return false;
     if (line.find('\'') != std::string_view::npos || line.find('!') != std::string_view::npos) return false;
-    std::size_t at = 0;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    const std::size_t at = skipBlanks(line, 0, line.size());
     // A line of blanks or a comment alone does nothing.
     if (at == line.size() || line[at] == ';') return true;
     if (at == 0 || !isNameStart(line[at])) return false;
@@ -395,15 +423,15 @@ bool StatementAssembler::countPlainInstruction(std::string_view line) {
     // Behind the mnemonic a blank, the comment or nothing (a colon would make it a label).
     if (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ';') return false;
     const std::string_view word = line.substr(at, end - at);
-    if (!wordFacts(word).mnemonic) return false;
+    const WordFacts facts = wordFacts(word);
+    if (!facts.mnemonic) return false;
     // `MOV MACRO` opens a body (and says the name is reserved).
-    std::size_t next = end;
-    while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
-    if (next < line.size() && isNameStart(line[next]) &&
+    // Most operands are told apart from it by their first character.
+    const std::size_t next = skipBlanks(line, end, line.size());
+    if (next < line.size() && (line[next] | 0x20) == 'm' &&
         wordKey(line.substr(next, nameEnd(line, next) - next)) == kMacroKey)
         return false;
-    const Opcode* opcode = findInstruction(FoldedName(word).view());
-    if (opcode == nullptr) return false;
+    const Opcode* opcode = instructionOf(facts);
     const auto advance = static_cast<std::uint32_t>(opcode->length);
     address_ = address_ + advance > kAddressSpace ? (address_ + advance) % kAddressSpace : address_ + advance;
     return true;
@@ -420,9 +448,9 @@ void StatementAssembler::assemble(std::string_view line, const Statement& statem
                                   AssembledStatement& out) {
     clearKeepingRoom(out);
     out.address = address();
-    const FoldedName folded(statement.keyword.text);
+    const std::uint64_t key = statement.keywordKey;
+    const FoldedName folded(statement.keyword.text, key);
     const std::string_view word = folded.view();
-    const std::uint64_t key = wordKey(word);
     if (key == kIfKey || key == kElseKey || key == kEndifKey) {
         conditional(word, line, statement, out);
         return;
@@ -444,13 +472,15 @@ void StatementAssembler::assemble(std::string_view line, const Statement& statem
         return;
     }
     // The names in a macro line are parameters or texts, used where they are expanded.
-    if (listingUses_ && !isMacroWord(word) && macros_.find(word) == nullptr)
+    // No macro is named like a reserved word (its MACRO line is faulty).
+    const bool reserved = statement.keywordFacts.reserved;
+    if (listingUses_ && (reserved ? !isMacroWord(word) : macros_.find(word) == nullptr))
         noteUses(line, statement.operandField.columns, out);
     const bool defining = key == kEquKey || key == kSetKey || key == kMacroKey;
     if (!statement.label.text.empty() && !defining && !statement.problem)
         defineLabel(statement, SymbolKind::Label, address(), lineIndex, out);
     if (word.empty()) return;
-    if (const Opcode* opcode = findInstruction(word); opcode != nullptr && !writing_) {
+    if (const Opcode* opcode = instructionOf(statement.keywordFacts); opcode != nullptr && !writing_) {
         out.listed = Listed::AddressAndBytes;
         out.advance = static_cast<std::uint32_t>(opcode->length);
     } else if (opcode != nullptr) {

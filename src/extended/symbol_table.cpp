@@ -1,10 +1,19 @@
 #include "extended/symbol_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "extended/words.h"
 
 namespace pellux::extended {
+
+std::size_t SymbolTable::Hash::operator()(std::string_view text) const {
+    if (text.size() > 8) return std::hash<std::string_view>{}(text);
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data(), text.size());
+    word = (word ^ std::uint64_t{text.size()} << 59) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(word ^ (word >> 29));
+}
 
 DefineResult SymbolTable::define(std::string_view name, SymbolKind kind, std::uint16_t value, std::uint64_t line) {
     if (!isName(name)) return {DefineOutcome::NotAName};

@@ -61,7 +61,8 @@ public:
 private:
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        // Most names fit in eight bytes: those are mixed as one word.
+        std::size_t operator()(std::string_view text) const;
     };
     std::unordered_map<std::string, Symbol, Hash, std::equal_to<>> symbols_;
     int pass_ = 1;

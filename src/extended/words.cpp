@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+
+#include "encoding/opcode_table.h"
 
 namespace pellux::extended {
 
@@ -68,6 +72,9 @@ constexpr std::array<WordSlot, kWordSlots> buildWordTable() {
         WordFacts& facts = slotFor(slots, wordKey(word)).facts;
         facts.mnemonic = true;
         facts.reserved = true;
+        for (std::size_t row = 0; row < kOpcodes.size(); ++row)
+            if (kOpcodes[row].mnemonic == word && kOpcodes[row].length != 0)
+                facts.opcodeRow = static_cast<std::uint8_t>(row);
     }
     for (std::string_view word : kOtherReserved) slotFor(slots, wordKey(word)).facts.reserved = true;
     for (std::string_view word : kOperatorWords) slotFor(slots, wordKey(word)).facts.operatorWord = true;
@@ -79,6 +86,17 @@ constexpr std::array<WordSlot, kWordSlots> buildWordTable() {
 constexpr std::array<WordSlot, kWordSlots> kWordTable = buildWordTable();
 
 static_assert(std::is_sorted(kMnemonics.begin(), kMnemonics.end()));
+static_assert(kOpcodes.size() < WordFacts::kNoOpcodeRow);
+constexpr bool everyMnemonicHasItsRow() {
+    for (std::string_view word : kMnemonics) {
+        const std::uint64_t key = wordKey(word);
+        std::size_t at = slotOf(key);
+        while (kWordTable[at].key != key) at = (at + 1) % kWordSlots;
+        if (kWordTable[at].facts.opcodeRow == WordFacts::kNoOpcodeRow) return false;
+    }
+    return true;
+}
+static_assert(everyMnemonicHasItsRow());
 static_assert(std::is_sorted(kOtherReserved.begin(), kOtherReserved.end()));
 
 }  // namespace
@@ -105,7 +123,9 @@ void canonicalNameInto(std::string_view name, std::string& out) {
     out.resize(length);
 }
 
-FoldedName::FoldedName(std::string_view name) {
+FoldedName::FoldedName(std::string_view name) { fold(name); }
+
+void FoldedName::fold(std::string_view name) {
     if (name.size() > sizeof room_) {
         canonicalNameInto(name, longer_);
         view_ = longer_;
@@ -115,6 +135,20 @@ FoldedName::FoldedName(std::string_view name) {
     for (char c : name) {
         if (c == '$') continue;
         room_[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    view_ = std::string_view(room_, length);
+}
+
+FoldedName::FoldedName(std::string_view name, std::uint64_t key) {
+    if (key == 0) {
+        fold(name);
+        return;
+    }
+    const auto length = static_cast<std::size_t>(key >> 56);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(room_, &key, sizeof key);  // the characters in order, then the length byte
+    } else {
+        for (std::size_t i = 0; i < length; ++i) room_[i] = static_cast<char>((key >> (8 * i)) & 0xFF);
     }
     view_ = std::string_view(room_, length);
 }

@@ -58,9 +58,11 @@ constexpr std::uint64_t wordKey(std::string_view name) {
 // All that the word tables say of a name, in any spelling.
 struct WordFacts {
     bool mnemonic = false;
-    bool reserved = false;          // an instruction, a directive or an operator word
-    bool operatorWord = false;      // MOD, SHL, ... NUL
-    std::int8_t registerCode = -1;  // registerValue, or -1
+    bool reserved = false;                  // an instruction, a directive or an operator word
+    bool operatorWord = false;              // MOD, SHL, ... NUL
+    std::int8_t registerCode = -1;          // registerValue, or -1
+    std::uint8_t opcodeRow = kNoOpcodeRow;  // of an instruction, in kOpcodes
+    static constexpr std::uint8_t kNoOpcodeRow = 0xFF;
 };
 WordFacts wordFacts(std::uint64_t key);
 inline WordFacts wordFacts(std::string_view name) { return wordFacts(wordKey(name)); }
@@ -76,7 +78,14 @@ public:
     explicit FoldedName(std::string_view name);
     std::string_view view() const { return view_; }
 
+    // The same from the name's wordKey when it has one (not 0): the key holds the folded characters.
+    FoldedName(std::string_view name, std::uint64_t key);
+
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+
 private:
+    void fold(std::string_view name);
     char room_[64];
     std::string longer_;
     std::string_view view_;

@@ -1,0 +1,65 @@
+#pragma once
+// The blanks (spaces and tabs) around the fields of a line of the extended
+// language, skipped eight bytes a step where the line has them.
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace pellux::extended {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline constexpr std::uint64_t kBlankScanHighBits = 0x8080808080808080u;
+
+// The bytes of word that are neither a space nor a tab, each flagged by its
+// high bit. Exact for every byte (no borrow runs from one byte into the next).
+inline std::uint64_t nonBlankBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    constexpr std::uint64_t kTabs = 0x0909090909090909u;
+    const auto nonzero = [](std::uint64_t x) { return ((x & kLow7) + kLow7) | x; };
+    return nonzero(word ^ kSpaces) & nonzero(word ^ kTabs) & kBlankScanHighBits;
+}
+
+// Indentation, the padding before a comment and around an operand: eight
+// bytes a step, read up to the end of the line though the blanks end at end.
+inline std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
+    // Most runs are none or one tab.
+    if (at >= end || !isBlank(line[at])) return at;
+    if (++at == end || !isBlank(line[at])) return at;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at < end && at + 8 <= line.size(); at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + at, sizeof word);
+            if (const std::uint64_t nonBlank = nonBlankBytes(word); nonBlank != 0)
+                return std::min(end, at + static_cast<std::size_t>(std::countr_zero(nonBlank)) / 8);
+        }
+        if (at >= end) return end;
+    }
+    while (at < end && isBlank(line[at])) ++at;
+    return at;
+}
+
+// The same backwards: blanks before end, eight bytes a step, read from the
+// start of the line though they end at begin.
+inline std::size_t trimEnd(std::string_view line, std::size_t begin, std::size_t end) {
+    if (end <= begin || !isBlank(line[end - 1])) return end;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end >= 8; end -= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + end - 8, sizeof word);
+            if (const std::uint64_t nonBlank = nonBlankBytes(word); nonBlank != 0) {
+                const std::size_t last = end - 8 + static_cast<std::size_t>(63 - std::countl_zero(nonBlank)) / 8;
+                return std::max(begin, last + 1);
+            }
+            if (end - 8 <= begin) return begin;
+        }
+    }
+    while (end > begin && isBlank(line[end - 1])) --end;
+    return end;
+}
+
+}  // namespace pellux::extended
