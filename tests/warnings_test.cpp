@@ -495,62 +495,79 @@ TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
 }
 
 // Lines past 0FFFFH over the bytes of the first lines, their numbers
-// moving on by one, two or three and over a carry (9 to 10, 0FH to 10H,
-// 65539 to 65540), with a block between them.
+// moving on by one, two or three and over carries of every kind: 9 to 10,
+// 99 to 100, 199 to 200, 0FH to 10H, 0FFH to 100H, 65539 to 65540, 65799
+// to 65800, with blocks between them, then back down to 65541. Each
+// start is the first address past 0FFFFH, less 65536.
 TEST(Warnings, TheByteWarningsAreToldAsEachLineHasThem) {
-    constexpr int kFirstLines = 24;
-    std::string source;
-    for (int line = 0; line < kFirstLines; ++line) source += " DB 1\n";
-    source += " ORG 65536\n";
+    constexpr int kFirstLines = 270;
     struct Step {
         int size;
         bool block;
+        // Where an ORG puts the step, less 65536; -1 for behind the last.
+        int org = -1;
     };
     const Step steps[] = {{1, false}, {2, false}, {1, false}, {3, false}, {2, false}, {1, true},
                           {1, false}, {1, false}, {2, false}, {1, false}, {1, false}, {3, false},
-                          {1, false}, {1, true},  {1, true},  {1, false}};
-    Warnings expected;
-    int offset = 0;
-    int line = kFirstLines + 1;
-    for (const Step& step : steps) {
-        ++line;
-        const std::string from = std::to_string(65536 + offset);
-        if (step.block) {
-            source += " DS " + std::to_string(step.size) + "\n";
-            expected.push_back(std::to_string(line) +
-                               ": storage past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's "
-                               "block, from " +
-                               from + ", wrap around into 0000H and up");
-        } else {
-            source += " DB 1";
-            for (int more = 1; more < step.size; ++more) source += ",1";
-            source += "\n";
-            char at[8];
-            std::snprintf(at, sizeof at, "%04XH", static_cast<unsigned>(offset));
-            expected.push_back(std::to_string(line) + ": bytes at " + at + " go over bytes that line " +
-                               std::to_string(offset + 1) +
-                               " produced there: the HEX file holds records of both for the same addresses");
-            expected.push_back(std::to_string(line) +
-                               ": code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this "
-                               "line's bytes, from " +
-                               from + ", wrap around into 0000H and up");
+                          {1, false}, {1, true},  {1, true},  {1, false}, {1, false, 5}};
+    for (const int start : {0, 20, 85, 190, 240}) {
+        SCOPED_TRACE(start);
+        std::string source;
+        for (int line = 0; line < kFirstLines; ++line) source += " DB 1\n";
+        source += " ORG " + std::to_string(65536 + start) + "\n";
+        Warnings expected;
+        // The line whose bytes each address below kFirstLines holds.
+        std::vector<int> owners(kFirstLines);
+        for (int address = 0; address < kFirstLines; ++address) owners[static_cast<std::size_t>(address)] = address + 1;
+        int offset = start;
+        int line = kFirstLines + 1;
+        for (const Step& step : steps) {
+            if (step.org >= 0) {
+                source += " ORG " + std::to_string(65536 + step.org) + "\n";
+                offset = step.org;
+                ++line;
+            }
+            ++line;
+            ASSERT_LE(offset + step.size, kFirstLines);
+            const std::string from = std::to_string(65536 + offset);
+            if (step.block) {
+                source += " DS " + std::to_string(step.size) + "\n";
+                expected.push_back(std::to_string(line) +
+                                   ": storage past 0FFFFH: the HEX file takes addresses modulo 10000H, so this line's "
+                                   "block, from " +
+                                   from + ", wrap around into 0000H and up");
+            } else {
+                source += " DB 1";
+                for (int more = 1; more < step.size; ++more) source += ",1";
+                source += "\n";
+                char at[8];
+                std::snprintf(at, sizeof at, "%04XH", static_cast<unsigned>(offset));
+                const std::string atText = at[0] >= 'A' ? "0" + std::string(at) : std::string(at);
+                expected.push_back(std::to_string(line) + ": bytes at " + atText + " go over bytes that line " +
+                                   std::to_string(owners[static_cast<std::size_t>(offset)]) +
+                                   " produced there: the HEX file holds records of both for the same addresses");
+                expected.push_back(std::to_string(line) +
+                                   ": code or data past 0FFFFH: the HEX file takes addresses modulo 10000H, so this "
+                                   "line's bytes, from " +
+                                   from + ", wrap around into 0000H and up");
+                for (int byte = 0; byte < step.size; ++byte) owners[static_cast<std::size_t>(offset + byte)] = line;
+            }
+            offset += step.size;
         }
-        offset += step.size;
+        source += " END\n";
+        const MemoryRun collected = MemoryRun::assemble(source, true);
+        Warnings told;
+        for (const std::string& warning : warningsOf(collected)) {
+            if (warning.find("the location counter becomes") == std::string::npos) told.push_back(warning);
+        }
+        EXPECT_EQ(told, expected);
+        MemoryRun alone;
+        alone.options.warnings = true;
+        alone.standardErrorAs = MemoryRun::StandardError::AloneHeld;
+        alone.files.files["prog.asm"] = source;
+        alone.run({"prog"});
+        EXPECT_EQ(alone.standardError, collected.standardError);
     }
-    ASSERT_LE(offset, kFirstLines);
-    source += " END\n";
-    const MemoryRun collected = MemoryRun::assemble(source, true);
-    Warnings told;
-    for (const std::string& warning : warningsOf(collected)) {
-        if (warning.find("the location counter becomes") == std::string::npos) told.push_back(warning);
-    }
-    EXPECT_EQ(told, expected);
-    MemoryRun alone;
-    alone.options.warnings = true;
-    alone.standardErrorAs = MemoryRun::StandardError::AloneHeld;
-    alone.files.files["prog.asm"] = source;
-    alone.run({"prog"});
-    EXPECT_EQ(alone.standardError, collected.standardError);
 }
 
 // Where standard error is the only sink of the warnings, each is formed

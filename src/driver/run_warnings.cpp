@@ -22,10 +22,22 @@ bool insideAddressSpace(double first, double last) {
     return (first >= 0.0 && last <= 65535.0) || (first >= -32768.0 && last <= -1.0);
 }
 
-constexpr char kDigits[] = "0123456789ABCDEF";
+// The two digits of each value below radix squared, in pairs.
+template <unsigned Radix>
+constexpr std::array<char, 2 * Radix * Radix> digitPairs() {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 2 * Radix * Radix> pairs{};
+    for (unsigned value = 0; value < Radix * Radix; ++value) {
+        pairs[2 * value] = kDigits[value / Radix];
+        pairs[2 * value + 1] = kDigits[value % Radix];
+    }
+    return pairs;
+}
+constexpr auto kDecimalPairs = digitPairs<10>();
+constexpr auto kHexadecimalPairs = digitPairs<16>();
 
 // The kept message with its numbers moved on to values, where only their
-// last digits change; false, the message left as it was, otherwise.
+// last two digits change; false, the message left as it was, otherwise.
 template <std::size_t N>
 bool moveOn(KeptByteMessage& kept, int kind, const std::array<std::uint64_t, N>& values) {
     if (kept.length == 0 || kept.kind != kind) return false;
@@ -33,16 +45,18 @@ bool moveOn(KeptByteMessage& kept, int kind, const std::array<std::uint64_t, N>&
         if (values[i] - kept.numbers[i].base >= kept.numbers[i].span) return false;
     }
     for (std::size_t i = 0; i < N; ++i) {
-        kept.text[kept.numbers[i].lastDigit] = kDigits[values[i] - kept.numbers[i].base];
+        const KeptByteMessage::Number& number = kept.numbers[i];
+        const char* pairs = number.span == 100 ? kDecimalPairs.data() : kHexadecimalPairs.data();
+        std::memcpy(&kept.text[number.lastDigit - 1], pairs + 2 * (values[i] - number.base), 2);
     }
     return true;
 }
 
-// A number of the message just formed: its value and the place of its last
-// digit there.
+// A number of the message just formed, of at least two digits: its value
+// and the place of its last digit there.
 KeptByteMessage::Number keptNumber(std::uint64_t value, std::size_t lastDigit, std::uint64_t radix) {
-    const std::uint64_t digit = value % radix;
-    return {value - digit, radix, lastDigit};
+    const std::uint64_t span = radix * radix;
+    return {value - value % span, span, lastDigit};
 }
 
 // A message just formed from start to end, kept with its numbers.
@@ -106,6 +120,9 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
                 namedLength = static_cast<std::size_t>(out.end() - start) - named;
                 const auto earlierDigit = static_cast<std::size_t>(out.end() - start) - 1;
                 out += kAfter;
+                // A line number under 100 is formed each time: the numbers
+                // around it have other lengths.
+                if (earlier < 100) return;
                 const std::array numbers{keptNumber(at, atDigit, 16), keptNumber(earlier, earlierDigit, 10)};
                 keep(kept, 0, start, out.end(), numbers);
                 kept.namedAt = named;

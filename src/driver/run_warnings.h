@@ -17,12 +17,13 @@ namespace pellux {
 
 // A byte warning's message as last formed, and where its numbers end in
 // it. Where each line puts its bytes a little further on, the next
-// message differs only in the last digit of each number: it is this text
-// with those digits moved on, copied whole.
+// message differs only in the last two digits of each number: it is this
+// text with those digits moved on, copied whole.
 struct KeptByteMessage {
     static constexpr std::size_t kRoom = 192;
-    // A number whose digits but the last read base: it reads any value
-    // from base to base + span - 1 with that last digit changed.
+    // A number whose digits but the last two read base: it reads any value
+    // from base to base + span - 1 (span the radix squared) with those two
+    // digits changed.
     struct Number {
         std::uint64_t base = 0;
         std::uint64_t span = 0;
