@@ -71,6 +71,14 @@ void keep(KeptByteMessage& kept, int kind, const char* start, const char* end,
     kept.numberCount = N;
 }
 
+// lowWord of a record's address, which is nearly always whole and in
+// range: told so without nearbyint's call.
+std::uint16_t recordWord(float address) {
+    if (address >= 0.0f && address < 16777216.0f && static_cast<float>(static_cast<std::uint32_t>(address)) == address)
+        return static_cast<std::uint16_t>(static_cast<std::uint32_t>(address) & 0xFFFFu);
+    return lowWord(address);
+}
+
 void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const HexRecordState& record) {
     static_assert((kAddresses & (kAddresses - 1)) == 0, "addresses wrap by a mask");
     constexpr std::size_t kMask = kAddresses - 1;
@@ -78,7 +86,7 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
     // The line's last byte is the last one of the open record; the bytes
     // before it follow each other in the HEX file's addresses.
     const std::size_t count = line.bytes.size();
-    const std::size_t last = lowWord(record.recordAddress) + static_cast<std::size_t>(record.recordCount) - 1;
+    const std::size_t last = recordWord(record.recordAddress) + static_cast<std::size_t>(record.recordCount) - 1;
     const std::uint64_t owner = warnings.lines.line();
     std::uint64_t* const owners = warnings.byteOwners.data();
     std::uint64_t earlier = 0;

@@ -20,7 +20,7 @@ namespace pellux {
 // message differs only in the last two digits of each number: it is this
 // text with those digits moved on, copied whole.
 struct KeptByteMessage {
-    static constexpr std::size_t kRoom = 192;
+    static constexpr std::size_t kRoom = 160;
     // A number whose digits but the last two read base: it reads any value
     // from base to base + span - 1 (span the radix squared) with those two
     // digits changed.
