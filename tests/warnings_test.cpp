@@ -507,8 +507,8 @@ TEST(Warnings, TheByteWarningsAreToldAsEachLineHasThem) {
         // Where an ORG puts the step, less 65536; -1 for behind the last.
         int org = -1;
     };
-    const Step steps[] = {{1, false}, {2, false}, {1, false}, {3, false}, {2, false}, {1, true},
-                          {1, false}, {1, false}, {2, false}, {1, false}, {1, false}, {3, false},
+    const Step steps[] = {{1, false}, {2, false}, {1, false}, {3, false}, {2, false},   {1, true},
+                          {1, false}, {1, false}, {2, false}, {1, false}, {1, false},   {3, false},
                           {1, false}, {1, true},  {1, true},  {1, false}, {1, false, 5}};
     for (const int start : {0, 20, 85, 190, 240}) {
         SCOPED_TRACE(start);
