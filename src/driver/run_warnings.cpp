@@ -136,6 +136,7 @@ void warnAboutOverwrite(RunWarnings& warnings, const FinishedLine& line, const H
                 kept.namedAt = named;
                 kept.namedLength = namedLength;
             });
+            if (!warnings.lines.readsRelated()) return;
             related.role = RelatedRole::OverwrittenBytes;
             related.physicalLine = earlier;
             related.listingLine = static_cast<std::uint64_t>(warnings.listingLineOf(earlier));

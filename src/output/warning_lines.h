@@ -55,6 +55,9 @@ public:
         }
         warnAbout(cause, {}, message.view(), {&related, 1}, message.plainAscii());
     }
+    // Whether the related location of warnWrittenNaming is read: not where
+    // standard error alone takes the texts.
+    bool readsRelated() const { return text_ == nullptr; }
     // All warnings given.
     std::uint64_t count() const { return count_; }
 
