@@ -292,6 +292,34 @@ TEST(ExtendedRun, IncludeSearchTakesTheFolderThenEachIncludeFolderInOrder) {
     EXPECT_NE(first.hex().find(":020000000905F0"), std::string::npos) << first.hex();
 }
 
+TEST(ExtendedRun, EachLineNamesTheFileAndLineItComesFrom) {
+    // Included files nested and one empty, an expansion inside an included file.
+    MemoryRun run;
+    run.options.extended = true;
+    run.files.files = {{"prog.asm", "M MACRO\n NOP\n ENDM\n INCLUDE a.inc\n INCLUDE empty.inc\n NOP\n END\n"},
+                       {"a.inc", " M\n INCLUDE b.inc\n NOP\n"},
+                       {"b.inc", " DB 1\n"},
+                       {"empty.inc", ""}};
+    std::vector<std::pair<int, std::string>> seen;
+    run.observer = [&](const pellux::AssemblyState& state) {
+        seen.emplace_back(state.run.pass,
+                          std::string(state.run.sourceFile) + ":" + std::to_string(state.run.sourceLine));
+    };
+    run.run({"prog"});
+    EXPECT_TRUE(run.diagnostics.all.empty());
+    const std::vector<std::string> expected = {"prog.asm:1", "prog.asm:2", "prog.asm:3", "prog.asm:4",
+                                               "a.inc:1",    "prog.asm:2", "a.inc:2",    "b.inc:1",
+                                               "a.inc:3",    "prog.asm:5", "prog.asm:6", "prog.asm:7"};
+    ASSERT_FALSE(seen.empty());
+    // Every pass alike, the writing one too.
+    for (int pass = 1; pass <= seen.back().first; ++pass) {
+        std::vector<std::string> lines;
+        for (const auto& [number, line] : seen)
+            if (number == pass) lines.push_back(line);
+        EXPECT_EQ(lines, expected) << "pass " << pass;
+    }
+}
+
 TEST(ExtendedRun, IncludesNestDeeplyAndStopAtTheLimit) {
     const auto chain = [](std::size_t depth) {
         std::map<std::string, std::string> files = {{"prog.asm", " INCLUDE f1.inc\n END\n"}};

@@ -425,11 +425,20 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
     AssembledStatement joinedLine;
     std::vector<std::string_view> labels;  // for the page
     bool ended = false;
+    // What follows from the source on top, looked at again only when the stack changes.
+    std::uint64_t stackSeen = sources_.changes() - 1;
+    const MacroLines* expansion = nullptr;
+    char mark = ' ';
     while (!ended) {
         try {
             checkAbortRequests(state_, keys);
             LineSource& source = sources_.top();
-            const MacroLines* expansion = expansionOf(source, sources_);
+            if (stackSeen != sources_.changes()) {
+                stackSeen = sources_.changes();
+                expansion = expansionOf(source, sources_);
+                mark = expansion ? kExpandedMark : sources_.depth() > 1 ? kIncludedMark : ' ';
+                run.sourceFile = source.path();
+            }
             if (!source.readLine(text)) {
                 if (recording_ && recording_->sourceDepth == sources_.depth()) {
                     unclosedBodies_.insert(recording_->lineIndex);
@@ -456,11 +465,9 @@ bool ExtendedRun::pass(int number, Writer* writer, const LineObserver& observer)
                 conditionalsAtStart_.pop_back();
                 continue;
             }
-            const char mark = expansion ? kExpandedMark : sources_.depth() > 1 ? kIncludedMark : ' ';
             ++run.lineNumber;
             ++run.physicalLine;
             ++lineIndex;
-            run.sourceFile = source.path();
             run.sourceLine = source.physicalLine();
             const bool tooMany = expansion && ++expandedLines_ > state_.options.expansionLimit;
             // A body line is text, not code: only the lines assembled are counted.

@@ -69,12 +69,14 @@ void LineSources::start(SourceFile& source, const std::string& path) {
     stack_.clear();
     source.rewind();
     stack_.push_back(std::make_unique<FileLines>(source, nullptr, path, files_.resolvedName(path)));
+    ++changes_;
 }
 
 void LineSources::pop() {
     if (stack_.back()->changed())
         throw EnvironmentError(stack_.back()->path(), "cannot assemble", "it changed during the assembly");
     stack_.pop_back();
+    ++changes_;
 }
 
 std::optional<std::string> LineSources::include(const std::string& name, std::vector<std::string>& inputs) {
@@ -109,6 +111,7 @@ std::optional<std::string> LineSources::include(const std::string& name, std::ve
             auto file = std::make_unique<SourceFile>(std::move(opened.source), path);
             SourceFile& reader = *file;
             stack_.push_back(std::make_unique<FileLines>(reader, std::move(file), path, std::move(identity)));
+            ++changes_;
             return std::nullopt;
         }
     }

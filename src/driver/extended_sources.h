@@ -45,6 +45,8 @@ public:
     void start(SourceFile& source, const std::string& path);
     LineSource& top() { return *stack_.back(); }
     std::size_t depth() const { return stack_.size(); }
+    // Counts every change of the stack: the top is the same source while it stays.
+    std::uint64_t changes() const { return changes_; }
     // Leaves the source on top, which has ended; an included file written
     // to while it was read is an EnvironmentError (the passes must read
     // the same text).
@@ -53,12 +55,16 @@ public:
     // A file read for the first time goes to inputs.
     std::optional<std::string> include(const std::string& name, std::vector<std::string>& inputs);
     // Puts a source that is no file (a macro expansion) on top.
-    void push(std::unique_ptr<LineSource> source) { stack_.push_back(std::move(source)); }
+    void push(std::unique_ptr<LineSource> source) {
+        stack_.push_back(std::move(source));
+        ++changes_;
+    }
 
 private:
     FileSystem& files_;
     std::vector<std::string> includeFolders_;
     std::vector<std::unique_ptr<LineSource>> stack_;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace pellux

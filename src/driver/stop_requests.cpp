@@ -23,9 +23,13 @@ bool keysDue(AssemblyState& state) {
 
 }  // namespace
 
-void checkAbortRequests(AssemblyState& state, bool keys) {
-    checkStopSignal(state);
-    if (keys && keysDue(state) && state.console().pollKey() == kEscKey) abortFromKeyboard(state);
+void checkKeys(AssemblyState& state) {
+    if (keysDue(state) && state.console().pollKey() == kEscKey) abortFromKeyboard(state);
+}
+
+void stopForSignal(AssemblyState& state, int signal) {
+    closeAllFiles(state.files);
+    throw stopBySignal(signal);
 }
 
 void checkSourceSaved(AssemblyState& state) {
@@ -39,10 +43,7 @@ void checkAbortRequestsWhileReading(AssemblyState& state, bool keys) {
 }
 
 void checkStopSignal(AssemblyState& state) {
-    if (int signal = state.platform.pendingStopSignal()) {
-        closeAllFiles(state.files);
-        throw stopBySignal(signal);
-    }
+    if (int signal = state.platform.pendingStopSignal()) stopForSignal(state, signal);
 }
 
 void abortFromKeyboard(AssemblyState& state) {

@@ -6,8 +6,9 @@
 namespace pellux {
 
 // Before every line: ends the run on a pending stop signal, then (with a
-// keyboard, at most every kKeyIntervalMs) on a pending Esc key.
-void checkAbortRequests(AssemblyState& state, bool keys);
+// keyboard, at most every kKeyIntervalMs) on a pending Esc key. Inline, with
+// the rare steps calls, as it runs on every line.
+inline void checkAbortRequests(AssemblyState& state, bool keys);
 // Before every line in watch mode (platform.watchedFiles set): ends the run
 // on a save of an input (SourceSaved). Apart from checkAbortRequests, which
 // stays small enough to be taken into the line loops.
@@ -23,5 +24,15 @@ struct SourceSaved {};
 void checkAbortRequestsWhileReading(AssemblyState& state, bool keys);
 // Tells the user, closes all files, waits for a key; throws RunStopped.
 [[noreturn]] void abortFromKeyboard(AssemblyState& state);
+
+// Closes all files and throws RunStopped for the signal.
+[[noreturn]] void stopForSignal(AssemblyState& state, int signal);
+// Ends the run on Esc, when the keyboard is due for a look.
+void checkKeys(AssemblyState& state);
+
+inline void checkAbortRequests(AssemblyState& state, bool keys) {
+    if (const int signal = state.platform.pendingStopSignal()) stopForSignal(state, signal);
+    if (keys) checkKeys(state);
+}
 
 }  // namespace pellux

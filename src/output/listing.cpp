@@ -64,22 +64,18 @@ void Listing::writePageHeader() {
     listing.writeText(twoDigits(now.tm_hour, now.tm_min, now.tm_sec, ':'));
     listing.writeLineEnd();
 
-    listing.writeText("LOC  OBJECT");
-    listing.tabTo(15);
-    listing.writeText("LINE");
-    listing.tabTo(30);
-    listing.writeText("SOURCE STATEMENTS");
-    listing.writeLineEnd();
+    // The column heads at columns 1, 15 and 30, the line begun at column 1.
+    listing.writeLine("LOC  OBJECT   LINE           SOURCE STATEMENTS", {});
     listing.writeLineEnd();
 
     page_.lineOnPage = 4;
     ++page_.pageNumber;
 }
 
-void Listing::countListingLine() {
+void Listing::countListingLine() { countLine(); }
+
+void Listing::startPage() {
     ListingPage& page = page_;
-    ++page.lineOnPage;
-    if (page.lineOnPage < settings_.pageLength) return;
     if (page.firstPage) {
         page.firstPage = false;
     } else {
@@ -95,13 +91,14 @@ void Listing::listStatement(const FinishedLine& line) {
     if (line.unlisted) {
         if (line.ejectsPage) {
             page_.lineOnPage = settings_.pageLength;
-            countListingLine();
+            countLine();
         }
         return;
     }
     const std::size_t byteCount = line.mode == ListingMode::AddressAndBytes ? line.bytes.size() : 0;
     const std::size_t firstBytes = std::min<std::size_t>(3, byteCount);
-    const std::string_view shown = line.text.substr(0, static_cast<std::size_t>(settings_.lineWidth - 20));
+    const std::string_view shown(line.text.data(),
+                                 std::min(line.text.size(), static_cast<std::size_t>(settings_.lineWidth - 20)));
     page_.lineNumber.form(line.lineNumber);
     listing.writeLineFormed(14 + kLineNumberFieldSize + 2 + shown.size(), [&](char* p) {
         p = putListingColumns(p, line, page_.lineNumber);
@@ -109,26 +106,26 @@ void Listing::listStatement(const FinishedLine& line) {
         return p + shown.size();
     });
     std::size_t next = firstBytes;
-    countListingLine();
+    countLine();
 
     if (byteCount > 3) {
         const std::size_t groupSize = byteCount <= 6 ? 3 : 20;
         if (byteCount > 6) {
             listing.writeLineEnd();
-            countListingLine();
+            countLine();
         }
         // Continuation lines of groupSize bytes from byte 4 on; each starts
         // with countListingLine, which may put a page header before it.
         for (; next < byteCount; next += groupSize) {
-            countListingLine();
+            countLine();
             listing.tabTo(6);
             writeBytes(listing, line.bytes.data() + next, std::min(groupSize, byteCount - next));
         }
         listing.writeLineEnd();
-        countListingLine();
+        countLine();
         if (byteCount > 6) {
             listing.writeLineEnd();
-            countListingLine();
+            countLine();
         }
     }
 }

@@ -39,6 +39,13 @@ public:
     [[gnu::noinline]] void writePageHeader();
 
 private:
+    // countListingLine as listStatement takes it in, the page's start a call.
+    void countLine() {
+        if (++page_.lineOnPage < settings_.pageLength) return;
+        startPage();
+    }
+    // The form feed that ends the page before (none before the first), then the header.
+    [[gnu::noinline]] void startPage();
     TextFile& file_;
     ListingPage& page_;
     const Settings& settings_;

@@ -1,6 +1,7 @@
 #pragma once
 // Text forms shared by the listing, the cross-reference file and the console.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace pellux {
@@ -27,11 +28,22 @@ std::string hex4(std::uint16_t value);
 std::string hexConstant(std::uint16_t value);
 // Two upper-case hex digits of a byte.
 std::string hex2(unsigned value);
+// The two upper-case hex digits of each byte, copied as one pair: a table
+// local to putHex2 would be built on the stack at every call.
+struct HexPairs {
+    char pairs[256][2] = {};
+    constexpr HexPairs() {
+        constexpr char kDigits[] = "0123456789ABCDEF";
+        for (unsigned i = 0; i < 256; ++i) {
+            pairs[i][0] = kDigits[i >> 4];
+            pairs[i][1] = kDigits[i & 0xF];
+        }
+    }
+};
+inline constexpr HexPairs kHexPairs;
 // Two or four upper-case hex digits into out; returns the end.
 inline char* putHex2(char* out, unsigned value) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    out[0] = kDigits[(value >> 4) & 0xF];
-    out[1] = kDigits[value & 0xF];
+    std::memcpy(out, kHexPairs.pairs[value & 0xFF], 2);
     return out + 2;
 }
 inline char* putHex4(char* out, std::uint16_t value) { return putHex2(putHex2(out, value >> 8), value & 0xFF); }
