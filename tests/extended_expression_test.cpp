@@ -263,6 +263,52 @@ TEST(ExtendedExpression, OperandsOfASplitLine) {
     }
 }
 
+// A lone term takes a shorter way than a term inside an expression: both
+// must give the same result. In "( X )" the term stands in the same
+// columns as in "  X  ".
+TEST(ExtendedExpression, ALoneTermAsTheSameTermInParentheses) {
+    const std::string terms[] = {"TABLE", "table", "Max$Len", "FWD", "NEW",  "S",   "GONE",  "B",      "psw",
+                                 "m",     "DB",    "255",     "0FFH", "1$0", "12G", "65536", "10000H", "$"};
+    for (const std::string& term : terms) {
+        for (const bool demandDefined : {false, true}) {
+            const std::string lone = "  " + term + "  ";
+            const std::string inside = "( " + term + " )";
+            const ExpressionResult a = pellux::extended::evaluateExpression(lone, context(demandDefined));
+            const ExpressionResult b = pellux::extended::evaluateExpression(inside, context(demandDefined));
+            EXPECT_EQ(a.value, b.value) << term;
+            EXPECT_EQ(a.usesForwardName, b.usesForwardName) << term;
+            EXPECT_EQ(a.provisional, b.provisional) << term;
+            EXPECT_EQ(a.registerName, b.registerName) << term;
+            ASSERT_EQ(a.error.has_value(), b.error.has_value()) << term;
+            if (!a.error) continue;
+            EXPECT_EQ(a.error->fault, b.error->fault) << term;
+            EXPECT_EQ(a.error->columns, b.error->columns) << term;
+        }
+    }
+}
+
+// Words that look like a lone term but are operators or instructions.
+TEST(ExtendedExpression, LoneWordsThatAreNoTerms) {
+    struct Case {
+        std::string text;
+        std::uint16_t value;
+        std::optional<ExpressionFault> fault;
+    };
+    const Case cases[] = {
+        {" NUL ", 0xFFFF, std::nullopt},
+        {"HIGH", 0, ExpressionFault::Syntax},
+        {"not", 0, ExpressionFault::Syntax},
+        {"NOP", 0, ExpressionFault::Syntax},
+        {"$$", 0, ExpressionFault::Syntax},
+        {"  ", 0, ExpressionFault::Syntax},
+    };
+    for (const Case& c : cases) {
+        const ExpressionResult result = pellux::extended::evaluateExpression(c.text, context());
+        EXPECT_EQ(result.value, c.value) << c.text;
+        EXPECT_EQ(result.error.has_value() ? std::optional(result.error->fault) : std::nullopt, c.fault) << c.text;
+    }
+}
+
 TEST(ExtendedExpression, ParenthesizedInstructionsNeedTheEncoder) {
     const ExpressionResult result = pellux::extended::evaluateExpression("(DI)", {kNames, 0, nullptr, false});
     ASSERT_TRUE(result.error.has_value());

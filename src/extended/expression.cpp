@@ -67,6 +67,72 @@ NumberReading readNumber(std::string_view text) {
     return reading;
 }
 
+// The value of a name that is no reserved word; a fault goes to result
+// unless it holds one already.
+Value symbolValue(std::string_view text, std::uint64_t key, ColumnRange columns, const ExpressionContext& context,
+                  ExpressionResult& result) {
+    const auto fail = [&](ExpressionFault fault) {
+        if (!result.error) result.error = ExpressionError{fault, columns};
+        return Value{};
+    };
+    const NameValue found = context.names.lookup(FoldedName(text, key).view());
+    switch (found.state) {
+    case NameState::Defined: return {found.value, false, columns};
+    case NameState::Forward:
+        result.usesForwardName = true;
+        if (context.demandDefined) return fail(ExpressionFault::MustBeDefinedBeforeUse);
+        return {found.provisional ? std::uint16_t{0} : found.value, found.provisional, columns};
+    case NameState::Undefined: return fail(ExpressionFault::UndefinedName);
+    case NameState::SetNotYetSet: return fail(ExpressionFault::SetUsedBeforeSet);
+    }
+    return {};
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A lone term (a number, a register, a name, $) with nothing but blanks
+// around it, the most common operand, into result without the token reader
+// and the levels; false for any other text.
+bool loneTerm(std::string_view line, ColumnRange range, const ExpressionContext& context, ExpressionResult& result) {
+    std::size_t begin = range.begin;
+    std::size_t end = range.end;
+    while (begin < end && isBlank(line[begin])) ++begin;
+    while (end > begin && isBlank(line[end - 1])) --end;
+    if (begin == end) return false;
+    const std::string_view text = line.substr(begin, end - begin);
+    const ColumnRange columns{begin, end};
+    if (text == "$") {
+        result.value = context.address;
+        return true;
+    }
+    const bool number = text[0] >= '0' && text[0] <= '9';
+    if ((!number && !isNameStart(text[0])) || nameEnd(text, 1) != text.size()) return false;
+    if (number) {
+        const NumberReading reading = readNumber(text);
+        if (reading.fault) result.error = ExpressionError{*reading.fault, columns};
+        result.value = reading.value;
+        return true;
+    }
+    const std::uint64_t key = wordKey(text);
+    const WordFacts word = wordFacts(key);
+    if (word.operatorWord) return false;
+    if (word.registerCode >= 0) {
+        result.registerName = columns;
+        result.value = static_cast<std::uint16_t>(word.registerCode);
+        return true;
+    }
+    if (word.reserved) {
+        result.error = ExpressionError{ExpressionFault::Syntax, columns};
+        return true;
+    }
+    const Value value = symbolValue(text, key, columns, context, result);
+    if (!result.error) {
+        result.value = value.v;
+        result.provisional = value.provisional;
+    }
+    return true;
+}
+
 class Evaluator {
 public:
     Evaluator(std::string_view line, ColumnRange range, const ExpressionContext& context)
@@ -75,11 +141,7 @@ public:
     }
 
     ExpressionResult run() {
-        // A lone term (a register, a number, a name) is its own value at every level.
-        const bool loneTerm =
-            (token_.kind == TokenKind::Name || token_.kind == TokenKind::Number || token_.kind == TokenKind::Dollar) &&
-            reader_.onlyBlanksLeft();
-        const Value value = loneTerm ? primary() : orLevel();
+        const Value value = orLevel();
         if (!failed() && token_.kind != TokenKind::End) fail(ExpressionFault::Syntax, token_.columns);
         if (failed()) {
             result_.value = 0;
@@ -270,17 +332,7 @@ private:
             return {static_cast<std::uint16_t>(word.registerCode), false, token.columns};
         }
         if (word.reserved) return fail(ExpressionFault::Syntax, token.columns);
-        const NameValue found = context_.names.lookup(FoldedName(token.text, token.key).view());
-        switch (found.state) {
-        case NameState::Defined: return {found.value, false, token.columns};
-        case NameState::Forward:
-            result_.usesForwardName = true;
-            if (context_.demandDefined) return fail(ExpressionFault::MustBeDefinedBeforeUse, token.columns);
-            return {found.provisional ? std::uint16_t{0} : found.value, found.provisional, token.columns};
-        case NameState::Undefined: return fail(ExpressionFault::UndefinedName, token.columns);
-        case NameState::SetNotYetSet: return fail(ExpressionFault::SetUsedBeforeSet, token.columns);
-        }
-        return {};
+        return symbolValue(token.text, token.key, token.columns, context_, result_);
     }
 
     Value parenthesized() {
@@ -352,7 +404,9 @@ std::string_view faultMessage(ExpressionFault fault) {
 }
 
 ExpressionResult evaluateExpression(std::string_view line, ColumnRange expression, const ExpressionContext& context) {
-    return Evaluator(line, withinLine(line, expression), context).run();
+    expression = withinLine(line, expression);
+    if (ExpressionResult result; loneTerm(line, expression, context, result)) return result;
+    return Evaluator(line, expression, context).run();
 }
 
 ExpressionResult evaluateByte(std::string_view line, ColumnRange expression, const ExpressionContext& context) {
