@@ -24,12 +24,9 @@ inline std::uint64_t nonBlankBytes(std::uint64_t word) {
     return nonzero(word ^ kSpaces) & nonzero(word ^ kTabs) & kBlankScanHighBits;
 }
 
-// Indentation, the padding before a comment and around an operand: eight
-// bytes a step, read up to the end of the line though the blanks end at end.
-inline std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
-    // Most runs are none or one tab.
-    if (at >= end || !isBlank(line[at])) return at;
-    if (++at == end || !isBlank(line[at])) return at;
+// The run of blanks from at, which has two or more: eight bytes a step,
+// read up to the end of the line though the blanks end at end.
+[[gnu::noinline]] inline std::size_t skipLongBlanks(std::string_view line, std::size_t at, std::size_t end) {
     if constexpr (std::endian::native == std::endian::little) {
         for (; at < end && at + 8 <= line.size(); at += 8) {
             std::uint64_t word = 0;
@@ -41,6 +38,14 @@ inline std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t
     }
     while (at < end && isBlank(line[at])) ++at;
     return at;
+}
+
+// Indentation, the padding before a comment and around an operand. Most
+// runs are none or one tab, told where the call stands.
+[[gnu::always_inline]] inline std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
+    if (at >= end || !isBlank(line[at])) return at;
+    if (++at == end || !isBlank(line[at])) return at;
+    return skipLongBlanks(line, at, end);
 }
 
 // The same backwards: blanks before end, eight bytes a step, read from the
