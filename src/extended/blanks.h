@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pellux::extended {
 
@@ -27,6 +30,16 @@ inline std::uint64_t nonBlankBytes(std::uint64_t word) {
 // The run of blanks from at, which has two or more: eight bytes a step,
 // read up to the end of the line though the blanks end at end.
 [[gnu::noinline]] inline std::size_t skipLongBlanks(std::string_view line, std::size_t at, std::size_t end) {
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the line has them.
+    for (; at < end && at + 16 <= line.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+        const auto blank = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
+        if (blank != 0xFFFFu) return std::min(end, at + static_cast<std::size_t>(std::countr_zero(~blank)));
+    }
+    if (at >= end) return end;
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; at < end && at + 8 <= line.size(); at += 8) {
             std::uint64_t word = 0;

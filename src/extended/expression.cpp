@@ -273,6 +273,7 @@ private:
 
     // Level 2: HIGH, LOW and NUL before a primary.
     Value prefixLevel() {
+        if (!atOperator({Operator::High, Operator::Low})) return atOperator({Operator::Nul}) ? nul() : primary();
         std::vector<Operator> prefixes;
         const std::size_t begin = token_.columns.begin;
         for (; atOperator({Operator::High, Operator::Low}); advance()) prefixes.push_back(token_.op);

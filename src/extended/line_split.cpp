@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "extended/blanks.h"
 #include "extended/words.h"
@@ -62,9 +65,21 @@ struct StatementEnd {
 };
 
 // The first apostrophe, semicolon or (with stopAtBang) ! at or after
-// `from`, or the end of the line: eight bytes a step where they are whole.
+// `from`, or the end of the line: sixteen or eight bytes a step where they are whole.
 std::size_t nextStop(std::string_view line, std::size_t from, bool stopAtBang) {
     std::size_t i = from;
+#if defined(__SSE2__)
+    // Sixteen bytes a step before the eight-byte steps.
+    const __m128i bangs = _mm_set1_epi8(stopAtBang ? '!' : '\'');
+    for (; i + 16 <= line.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
+                                          _mm_cmpeq_epi8(bytes, bangs));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0101010101010101u;
         // The lowest byte flagged is always one equal to c (a false flag
