@@ -45,7 +45,8 @@ struct Token {
 
 class TokenReader {
 public:
-    TokenReader(std::string_view line, ColumnRange range) : line_(line), at_(range.begin), end_(range.end) {}
+    TokenReader(std::string_view line, ColumnRange range)
+        : line_(line), at_(range.begin), end_(range.end < line.size() ? range.end : line.size()) {}
     Token next();
     // The columns left behind the last token, blanks included.
     ColumnRange rest() const { return {at_, end_}; }

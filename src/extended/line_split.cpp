@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kNone = std::string_view::npos;
 
 Field fieldOf(std::string_view line, std::size_t begin, std::size_t end) {
-    return {line.substr(begin, end - begin), {begin, end}};
+    return {textAt(line, begin, end), {begin, end}};
 }
 
 std::size_t tokenEnd(std::string_view line, std::size_t at, std::size_t end) {
@@ -144,8 +144,8 @@ std::size_t reservedMacroName(std::string_view line, Statement& s, FirstWord& fi
     first.blanksEnd = next;
     // Most such lines are instructions: their operand is told apart by its first character.
     if (next == end || (line[next] != '$' && (line[next] | 0x20) != 'm')) return at;
-    const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
-    if (wordKey(line.substr(next, nextEnd - next)) != kMacroKey) return at;
+    const std::size_t nextEnd = nameEnd(textAt(line, 0, end), next);
+    if (wordKey(textAt(line, next, nextEnd)) != kMacroKey) return at;
     s.label = fieldOf(line, at, wordEnd);
     s.labelForm = LabelForm::BeforeDefiningWord;
     s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd}};
@@ -162,10 +162,10 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
         s.problem = SplitProblem{SplitFault::LabelNotAName, {at, stop}};
         return skipBlanks(line, stop, end);
     }
-    const std::size_t wordEnd = nameEnd(line.substr(0, end), at);
+    const std::size_t wordEnd = nameEnd(textAt(line, 0, end), at);
     first.begin = at;
     first.end = wordEnd;
-    first.key = wordKey(line.substr(at, wordEnd - at));
+    first.key = wordKey(textAt(line, at, wordEnd));
     first.facts = wordFacts(first.key);
     const bool reserved = first.facts.reserved;
     if (wordEnd < end && line[wordEnd] == ':') {
@@ -189,8 +189,8 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
     if (!endsAtBlank) return at;
     const std::size_t next = skipBlanks(line, wordEnd, end);
     if (next == end || !isNameStart(line[next])) return at;
-    const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
-    if (!isDefiningWord(line.substr(next, nextEnd - next))) return at;
+    const std::size_t nextEnd = nameEnd(textAt(line, 0, end), next);
+    if (!isDefiningWord(textAt(line, next, nextEnd))) return at;
     s.label = fieldOf(line, at, wordEnd);
     s.labelForm = LabelForm::BeforeDefiningWord;
     return next;
@@ -217,7 +217,7 @@ void splitFields(std::string_view line, Statement& s) {
     if (at == end) return;
     const bool known = first.begin == at;
     const std::size_t keywordEnd = known                   ? first.end
-                                   : isNameStart(line[at]) ? nameEnd(line.substr(0, end), at)
+                                   : isNameStart(line[at]) ? nameEnd(textAt(line, 0, end), at)
                                                            : tokenEnd(line, at, end);
     s.keyword = fieldOf(line, at, keywordEnd);
     const std::uint64_t keyword = known ? first.key : wordKey(s.keyword.text);
@@ -259,7 +259,7 @@ void splitControlLine(std::string_view line, Statement& s) {
     if (end > kMaxStatementLength) {
         s.problem = SplitProblem{SplitFault::StatementTooLong, {0, end}};
     } else {
-        const std::size_t wordEnd = end > 1 && isNameStart(line[1]) ? nameEnd(line.substr(0, end), 1) : 1;
+        const std::size_t wordEnd = end > 1 && isNameStart(line[1]) ? nameEnd(textAt(line, 0, end), 1) : 1;
         s.keyword = fieldOf(line, 1, wordEnd);
         s.keywordKey = wordKey(s.keyword.text);
         s.keywordFacts = wordFacts(s.keywordKey);
