@@ -70,14 +70,22 @@ std::size_t nextStop(std::string_view line, std::size_t from, bool stopAtBang) {
     std::size_t i = from;
 #if defined(__SSE2__)
     // Sixteen bytes a step before the eight-byte steps.
+    // The last step reads the line's last sixteen bytes, those before i left out.
     const __m128i bangs = _mm_set1_epi8(stopAtBang ? '!' : '\'');
-    for (; i + 16 <= line.size(); i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    const auto stopsAt = [&](std::size_t stepAt) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + stepAt));
         const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
                                           _mm_cmpeq_epi8(bytes, bangs));
-        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(mask));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    for (; i + 16 <= line.size(); i += 16)
+        if (const unsigned stops = stopsAt(i); stops != 0) return i + static_cast<std::size_t>(std::countr_zero(stops));
+    if (i >= line.size()) return line.size();
+    if (line.size() >= 16) {
+        const std::size_t last = line.size() - 16;  // below i
+        const unsigned stops = stopsAt(last) >> (i - last);
+        return stops == 0 ? line.size() : i + static_cast<std::size_t>(std::countr_zero(stops));
     }
 #endif
     if constexpr (std::endian::native == std::endian::little) {
