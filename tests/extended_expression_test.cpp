@@ -267,7 +267,7 @@ TEST(ExtendedExpression, OperandsOfASplitLine) {
 // must give the same result. In "( X )" the term stands in the same
 // columns as in "  X  ".
 TEST(ExtendedExpression, ALoneTermAsTheSameTermInParentheses) {
-    const std::string terms[] = {"TABLE", "table", "Max$Len", "FWD", "NEW",  "S",   "GONE",  "B",      "psw",
+    const std::string terms[] = {"TABLE", "table", "Max$Len", "FWD",  "NEW", "S",   "GONE",  "B",      "psw",
                                  "m",     "DB",    "255",     "0FFH", "1$0", "12G", "65536", "10000H", "$"};
     for (const std::string& term : terms) {
         for (const bool demandDefined : {false, true}) {
@@ -295,12 +295,8 @@ TEST(ExtendedExpression, LoneWordsThatAreNoTerms) {
         std::optional<ExpressionFault> fault;
     };
     const Case cases[] = {
-        {" NUL ", 0xFFFF, std::nullopt},
-        {"HIGH", 0, ExpressionFault::Syntax},
-        {"not", 0, ExpressionFault::Syntax},
-        {"NOP", 0, ExpressionFault::Syntax},
-        {"$$", 0, ExpressionFault::Syntax},
-        {"  ", 0, ExpressionFault::Syntax},
+        {" NUL ", 0xFFFF, std::nullopt},     {"HIGH", 0, ExpressionFault::Syntax}, {"not", 0, ExpressionFault::Syntax},
+        {"NOP", 0, ExpressionFault::Syntax}, {"$$", 0, ExpressionFault::Syntax},   {"  ", 0, ExpressionFault::Syntax},
     };
     for (const Case& c : cases) {
         const ExpressionResult result = pellux::extended::evaluateExpression(c.text, context());

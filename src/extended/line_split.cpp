@@ -74,9 +74,9 @@ std::size_t nextStop(std::string_view line, std::size_t from, bool stopAtBang) {
     const __m128i bangs = _mm_set1_epi8(stopAtBang ? '!' : '\'');
     const auto stopsAt = [&](std::size_t stepAt) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + stepAt));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
-                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
-                                          _mm_cmpeq_epi8(bytes, bangs));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
+            _mm_cmpeq_epi8(bytes, bangs));
         return static_cast<unsigned>(_mm_movemask_epi8(hits));
     };
     for (; i + 16 <= line.size(); i += 16)
