@@ -170,88 +170,90 @@ private:
         return {v, a.provisional || b.provisional, {a.columns.begin, b.columns.end}};
     }
 
-    // Level 8: OR XOR, then each level down to the primaries.
-    Value orLevel() {
-        Value value = andLevel();
-        while (!failed() && atOperator({Operator::Or, Operator::Xor})) {
+    // The binary operators by how tightly they bind: OR XOR 1, AND 2,
+    // the relations 4, + - 5, * / MOD SHL SHR 6; 0 for any other. NOT
+    // (3) takes a relation and what binds tighter; a sign (6) a product.
+    static int levelOf(Operator op) {
+        using enum Operator;
+        switch (op) {
+        case Or:
+        case Xor: return 1;
+        case And: return 2;
+        case Eq:
+        case Ne:
+        case Lt:
+        case Le:
+        case Gt:
+        case Ge: return 4;
+        case Plus:
+        case Minus: return 5;
+        case Times:
+        case Divide:
+        case Mod:
+        case Shl:
+        case Shr: return 6;
+        default: return 0;
+        }
+    }
+    static constexpr int kNotLevel = 3;
+    static constexpr int kSignLevel = 6;
+
+    // The operators OR XOR at the loosest, then each level down to the
+    // primaries, in one climb: the operand of a binary operator of level L
+    // holds only operators above L, so that every level is left-associative.
+    Value orLevel() { return climb(1); }
+
+    // The expression from here whose binary operators are of level min or above.
+    Value climb(int min) {
+        Value value = min <= kNotLevel && atOperator({Operator::Not})                      ? notLevel()
+                      : min <= kSignLevel && atOperator({Operator::Plus, Operator::Minus}) ? signedTerm()
+                                                                                           : prefixLevel();
+        while (!failed() && token_.kind == TokenKind::Operator) {
             const Operator op = token_.op;
+            const int level = levelOf(op);
+            if (level < min || level == 0) break;
             advance();
-            const Value right = andLevel();
-            value = joined(value, right, op == Operator::Or ? value.v | right.v : value.v ^ right.v);
+            const Value right = climb(level + 1);
+            if (failed()) break;
+            value = joined(value, right, level == 6 ? combine(op, value, right) : apply(op, value.v, right.v));
         }
         return value;
     }
 
-    Value andLevel() {
-        Value value = notLevel();
-        while (!failed() && atOperator({Operator::And})) {
-            advance();
-            const Value right = notLevel();
-            value = joined(value, right, value.v & right.v);
+    static std::uint16_t apply(Operator op, std::uint16_t a, std::uint16_t b) {
+        using enum Operator;
+        switch (op) {
+        case Or: return a | b;
+        case Xor: return a ^ b;
+        case And: return a & b;
+        case Eq: return a == b ? kTrue : 0;
+        case Ne: return a != b ? kTrue : 0;
+        case Lt: return a < b ? kTrue : 0;
+        case Le: return a <= b ? kTrue : 0;
+        case Gt: return a > b ? kTrue : 0;
+        case Ge: return a >= b ? kTrue : 0;
+        case Plus: return word(a + b);
+        default: return word(a + 0x10000u - b);  // Minus
         }
-        return value;
     }
 
     Value notLevel() {
         bool invert = false;
         const std::size_t begin = token_.columns.begin;
         for (; atOperator({Operator::Not}); advance()) invert = !invert;
-        Value value = relationLevel();
+        Value value = climb(kNotLevel + 1);
         if (invert) value = {word(~value.v & 0xFFFFu), value.provisional, {begin, value.columns.end}};
         return value;
     }
 
-    Value relationLevel() {
-        Value value = additiveLevel();
-        using enum Operator;
-        while (!failed() && atOperator({Eq, Ne, Lt, Le, Gt, Ge})) {
-            const Operator op = token_.op;
-            advance();
-            const Value right = additiveLevel();
-            const std::uint16_t a = value.v, b = right.v;
-            const bool holds = op == Eq   ? a == b
-                               : op == Ne ? a != b
-                               : op == Lt ? a < b
-                               : op == Le ? a <= b
-                               : op == Gt ? a > b
-                                          : a >= b;
-            value = joined(value, right, holds ? kTrue : 0);
-        }
-        return value;
-    }
-
-    // A term of level 4 with its unary signs, which bind like the binary ones.
+    // A product with its unary signs, which bind like the binary ones.
     Value signedTerm() {
         bool negate = false;
         const std::size_t begin = token_.columns.begin;
         for (; atOperator({Operator::Plus, Operator::Minus}); advance())
             if (token_.op == Operator::Minus) negate = !negate;
-        Value value = multiplicativeLevel();
+        Value value = climb(kSignLevel);
         if (negate) value = {word(0x10000u - value.v), value.provisional, {begin, value.columns.end}};
-        return value;
-    }
-
-    Value additiveLevel() {
-        Value value = signedTerm();
-        while (!failed() && atOperator({Operator::Plus, Operator::Minus})) {
-            const bool plus = token_.op == Operator::Plus;
-            advance();
-            const Value right = signedTerm();
-            value = joined(value, right, word(plus ? value.v + right.v : value.v + 0x10000u - right.v));
-        }
-        return value;
-    }
-
-    Value multiplicativeLevel() {
-        Value value = prefixLevel();
-        using enum Operator;
-        while (!failed() && atOperator({Times, Divide, Mod, Shl, Shr})) {
-            const Operator op = token_.op;
-            advance();
-            const Value right = prefixLevel();
-            if (failed()) break;
-            value = joined(value, right, combine(op, value, right));
-        }
         return value;
     }
 
