@@ -124,6 +124,15 @@ const ValueCase kValues[] = {
     {"1 OR 2 AND 3", 3},
     {"6 XOR 3", 5},
     {"1 OR 2 XOR 3", 0},
+    // Each level left-associative, its operands of the tighter levels only.
+    {"-2*3+7", 1},
+    {"2+3*4-1", 13},
+    {"100/10/5", 2},
+    {"1 SHL 2 * 3", 12},
+    {"1 EQ 1 EQ 0FFFFH", 0xFFFF},
+    {"8 AND NOT 0 OR 1", 9},
+    {"NOT -1", 0},
+    {"3 - -2 * 2", 7},
     {"0F0H AND 3CH OR 1", 0x31},
     // Relations, words and symbols.
     {"5 EQ 5", 0xFFFF},
@@ -180,6 +189,8 @@ const FaultCase kFaults[] = {
     {"#", ExpressionFault::Syntax, {0, 1}},
     {"DB+1", ExpressionFault::Syntax, {0, 2}},
     {"2 * -3", ExpressionFault::Syntax, {4, 5}},
+    {"2 EQ NOT 1", ExpressionFault::Syntax, {5, 8}},
+    {"-NOT 1", ExpressionFault::Syntax, {1, 4}},
     {"'AB", ExpressionFault::Syntax, {0, 3}},
     {"(DI", ExpressionFault::Syntax, {3, 3}},
     {"12G", ExpressionFault::BadNumber, {0, 3}},
@@ -260,6 +271,48 @@ TEST(ExtendedExpression, OperandsOfASplitLine) {
         EXPECT_FALSE(result.error.has_value()) << c.line;
         EXPECT_EQ(result.value, c.value) << c.line;
         EXPECT_EQ(result.registerName, c.registerName) << c.line;
+    }
+}
+
+// A lone term takes a shorter way than a term inside an expression: both
+// must give the same result. In "( X )" the term stands in the same
+// columns as in "  X  ".
+TEST(ExtendedExpression, ALoneTermAsTheSameTermInParentheses) {
+    const std::string terms[] = {"TABLE", "table", "Max$Len", "FWD",  "NEW", "S",   "GONE",  "B",      "psw",
+                                 "m",     "DB",    "255",     "0FFH", "1$0", "12G", "65536", "10000H", "$"};
+    for (const std::string& term : terms) {
+        for (const bool demandDefined : {false, true}) {
+            const std::string lone = "  " + term + "  ";
+            const std::string inside = "( " + term + " )";
+            const ExpressionResult a = pellux::extended::evaluateExpression(lone, context(demandDefined));
+            const ExpressionResult b = pellux::extended::evaluateExpression(inside, context(demandDefined));
+            EXPECT_EQ(a.value, b.value) << term;
+            EXPECT_EQ(a.usesForwardName, b.usesForwardName) << term;
+            EXPECT_EQ(a.provisional, b.provisional) << term;
+            EXPECT_EQ(a.registerName, b.registerName) << term;
+            ASSERT_EQ(a.error.has_value(), b.error.has_value()) << term;
+            if (!a.error) continue;
+            EXPECT_EQ(a.error->fault, b.error->fault) << term;
+            EXPECT_EQ(a.error->columns, b.error->columns) << term;
+        }
+    }
+}
+
+// Words that look like a lone term but are operators or instructions.
+TEST(ExtendedExpression, LoneWordsThatAreNoTerms) {
+    struct Case {
+        std::string text;
+        std::uint16_t value;
+        std::optional<ExpressionFault> fault;
+    };
+    const Case cases[] = {
+        {" NUL ", 0xFFFF, std::nullopt},     {"HIGH", 0, ExpressionFault::Syntax}, {"not", 0, ExpressionFault::Syntax},
+        {"NOP", 0, ExpressionFault::Syntax}, {"$$", 0, ExpressionFault::Syntax},   {"  ", 0, ExpressionFault::Syntax},
+    };
+    for (const Case& c : cases) {
+        const ExpressionResult result = pellux::extended::evaluateExpression(c.text, context());
+        EXPECT_EQ(result.value, c.value) << c.text;
+        EXPECT_EQ(result.error.has_value() ? std::optional(result.error->fault) : std::nullopt, c.fault) << c.text;
     }
 }
 

@@ -144,10 +144,10 @@ TEST(ExtendedLineSplit, TheKeywordCarriesItsKeyAndWhatTheWordTablesSayOfIt) {
 }
 
 TEST(ExtendedLineSplit, BlanksOfEveryMixAndLengthAroundTheFields) {
-    // Runs that cross the eight-byte steps of the blank scans, either way.
+    // Runs that cross the sixteen- and eight-byte steps of the blank scans, either way.
     const std::string mixes[] = {" ", "\t", " \t", "\t ", "  \t\t "};
     for (const std::string& mix : mixes) {
-        for (std::size_t length = 0; length <= 19; ++length) {
+        for (std::size_t length = 0; length <= 40; ++length) {
             std::string pad;
             while (pad.size() < length) pad += mix[pad.size() % mix.size()];
             const std::string operands = "A" + pad + "," + pad + "5";
@@ -193,9 +193,10 @@ TEST(ExtendedLineSplit, StatementsUpTo255Characters) {
 }
 
 TEST(ExtendedLineSplit, AStatementEndsAtTheFirstSemicolonOrBangWhereverItStands) {
-    // The end is looked for eight bytes a step: every place within and
-    // across those steps, before and after a quote that hides one.
-    for (std::size_t place = 0; place < 20; ++place) {
+    // The end is looked for sixteen or eight bytes a step: every place
+    // within and across those steps, before and after a quote that hides
+    // one; a control line is never cut at a !.
+    for (std::size_t place = 0; place < 40; ++place) {
         const std::string digits(place, '1');
         const std::size_t end = 4 + place;
         const std::vector<Statement> commented = pellux::extended::splitLine(" DB " + digits + ";c!d");
@@ -213,6 +214,11 @@ TEST(ExtendedLineSplit, AStatementEndsAtTheFirstSemicolonOrBangWhereverItStands)
         ASSERT_TRUE(open[0].problem.has_value()) << place;
         EXPECT_EQ(open[0].problem->fault, SplitFault::UnclosedQuote) << place;
         EXPECT_EQ(open[0].problem->columns.begin, end) << place;
+        const std::string title = "$TITLE(" + digits + "!x)";
+        const std::vector<Statement> control = pellux::extended::splitLine(title);
+        ASSERT_EQ(control.size(), 1u) << place;
+        EXPECT_EQ(control[0].columns.end, title.size()) << place;
+        EXPECT_EQ(pellux::extended::splitLine(title + " ;c").front().columns.end, title.size() + 1) << place;
     }
 }
 

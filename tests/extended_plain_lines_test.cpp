@@ -50,4 +50,23 @@ TEST(ExtendedPlainLines, CountedAsTheSplitAndTheAssemblerWouldMoveTheCounter) {
     }
 }
 
+TEST(ExtendedPlainLines, NoLineWithAQuoteOrABangWhereverItStands) {
+    // The line is looked through sixteen bytes a step: every place within
+    // and across those steps, in lines short and long.
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string plain = "\tNOP ;" + std::string(length, 'c');
+        pellux::extended::SymbolTable symbols;
+        pellux::extended::StatementAssembler counting(symbols);
+        counting.beginPass(true, false);
+        EXPECT_TRUE(counting.countPlainInstruction(plain)) << length;
+        for (std::size_t place = 5; place < plain.size(); ++place) {
+            for (const char mark : {'\'', '!'}) {
+                std::string line = plain;
+                line[place] = mark;
+                EXPECT_FALSE(counting.countPlainInstruction(line)) << line;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pellux::extended {
 
@@ -24,12 +27,28 @@ inline std::uint64_t nonBlankBytes(std::uint64_t word) {
     return nonzero(word ^ kSpaces) & nonzero(word ^ kTabs) & kBlankScanHighBits;
 }
 
-// Indentation, the padding before a comment and around an operand: eight
-// bytes a step, read up to the end of the line though the blanks end at end.
-inline std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
-    // Most runs are none or one tab.
-    if (at >= end || !isBlank(line[at])) return at;
-    if (++at == end || !isBlank(line[at])) return at;
+// The run of blanks from at, which has two or more: eight bytes a step,
+// read up to the end of the line though the blanks end at end.
+[[gnu::noinline]] inline std::size_t skipLongBlanks(std::string_view line, std::size_t at, std::size_t end) {
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the line has them; the last step reads
+    // the line's last sixteen bytes, those before at left out.
+    const auto nonBlanksAt = [&](std::size_t from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
+        const auto blank = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
+        return ~blank & 0xFFFFu;
+    };
+    for (; at < end && at + 16 <= line.size(); at += 16)
+        if (const unsigned nonBlank = nonBlanksAt(at); nonBlank != 0)
+            return std::min(end, at + static_cast<std::size_t>(std::countr_zero(nonBlank)));
+    if (at >= end) return end;
+    if (line.size() >= 16) {
+        const std::size_t last = line.size() - 16;  // below at
+        const unsigned nonBlank = nonBlanksAt(last) >> (at - last);
+        return nonBlank == 0 ? end : std::min(end, at + static_cast<std::size_t>(std::countr_zero(nonBlank)));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; at < end && at + 8 <= line.size(); at += 8) {
             std::uint64_t word = 0;
@@ -41,6 +60,14 @@ inline std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t
     }
     while (at < end && isBlank(line[at])) ++at;
     return at;
+}
+
+// Indentation, the padding before a comment and around an operand. Most
+// runs are none or one tab, told where the call stands.
+[[gnu::always_inline]] inline std::size_t skipBlanks(std::string_view line, std::size_t at, std::size_t end) {
+    if (at >= end || !isBlank(line[at])) return at;
+    if (++at == end || !isBlank(line[at])) return at;
+    return skipLongBlanks(line, at, end);
 }
 
 // The same backwards: blanks before end, eight bytes a step, read from the

@@ -67,6 +67,72 @@ NumberReading readNumber(std::string_view text) {
     return reading;
 }
 
+// The value of a name that is no reserved word; a fault goes to result
+// unless it holds one already.
+Value symbolValue(std::string_view text, std::uint64_t key, ColumnRange columns, const ExpressionContext& context,
+                  ExpressionResult& result) {
+    const auto fail = [&](ExpressionFault fault) {
+        if (!result.error) result.error = ExpressionError{fault, columns};
+        return Value{};
+    };
+    const NameValue found = context.names.lookup(FoldedName(text, key).view());
+    switch (found.state) {
+    case NameState::Defined: return {found.value, false, columns};
+    case NameState::Forward:
+        result.usesForwardName = true;
+        if (context.demandDefined) return fail(ExpressionFault::MustBeDefinedBeforeUse);
+        return {found.provisional ? std::uint16_t{0} : found.value, found.provisional, columns};
+    case NameState::Undefined: return fail(ExpressionFault::UndefinedName);
+    case NameState::SetNotYetSet: return fail(ExpressionFault::SetUsedBeforeSet);
+    }
+    return {};
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A lone term (a number, a register, a name, $) with nothing but blanks
+// around it, the most common operand, into result without the token reader
+// and the levels; false for any other text.
+bool loneTerm(std::string_view line, ColumnRange range, const ExpressionContext& context, ExpressionResult& result) {
+    std::size_t begin = range.begin;
+    std::size_t end = range.end;
+    while (begin < end && isBlank(line[begin])) ++begin;
+    while (end > begin && isBlank(line[end - 1])) --end;
+    if (begin == end) return false;
+    const std::string_view text = line.substr(begin, end - begin);
+    const ColumnRange columns{begin, end};
+    if (text == "$") {
+        result.value = context.address;
+        return true;
+    }
+    const bool number = text[0] >= '0' && text[0] <= '9';
+    if ((!number && !isNameStart(text[0])) || nameEnd(text, 1) != text.size()) return false;
+    if (number) {
+        const NumberReading reading = readNumber(text);
+        if (reading.fault) result.error = ExpressionError{*reading.fault, columns};
+        result.value = reading.value;
+        return true;
+    }
+    const std::uint64_t key = wordKey(text);
+    const WordFacts word = wordFacts(key);
+    if (word.operatorWord) return false;
+    if (word.registerCode >= 0) {
+        result.registerName = columns;
+        result.value = static_cast<std::uint16_t>(word.registerCode);
+        return true;
+    }
+    if (word.reserved) {
+        result.error = ExpressionError{ExpressionFault::Syntax, columns};
+        return true;
+    }
+    const Value value = symbolValue(text, key, columns, context, result);
+    if (!result.error) {
+        result.value = value.v;
+        result.provisional = value.provisional;
+    }
+    return true;
+}
+
 class Evaluator {
 public:
     Evaluator(std::string_view line, ColumnRange range, const ExpressionContext& context)
@@ -75,11 +141,7 @@ public:
     }
 
     ExpressionResult run() {
-        // A lone term (a register, a number, a name) is its own value at every level.
-        const bool loneTerm =
-            (token_.kind == TokenKind::Name || token_.kind == TokenKind::Number || token_.kind == TokenKind::Dollar) &&
-            reader_.onlyBlanksLeft();
-        const Value value = loneTerm ? primary() : orLevel();
+        const Value value = orLevel();
         if (!failed() && token_.kind != TokenKind::End) fail(ExpressionFault::Syntax, token_.columns);
         if (failed()) {
             result_.value = 0;
@@ -108,88 +170,90 @@ private:
         return {v, a.provisional || b.provisional, {a.columns.begin, b.columns.end}};
     }
 
-    // Level 8: OR XOR, then each level down to the primaries.
-    Value orLevel() {
-        Value value = andLevel();
-        while (!failed() && atOperator({Operator::Or, Operator::Xor})) {
+    // The binary operators by how tightly they bind: OR XOR 1, AND 2,
+    // the relations 4, + - 5, * / MOD SHL SHR 6; 0 for any other. NOT
+    // (3) takes a relation and what binds tighter; a sign (6) a product.
+    static int levelOf(Operator op) {
+        using enum Operator;
+        switch (op) {
+        case Or:
+        case Xor: return 1;
+        case And: return 2;
+        case Eq:
+        case Ne:
+        case Lt:
+        case Le:
+        case Gt:
+        case Ge: return 4;
+        case Plus:
+        case Minus: return 5;
+        case Times:
+        case Divide:
+        case Mod:
+        case Shl:
+        case Shr: return 6;
+        default: return 0;
+        }
+    }
+    static constexpr int kNotLevel = 3;
+    static constexpr int kSignLevel = 6;
+
+    // The operators OR XOR at the loosest, then each level down to the
+    // primaries, in one climb: the operand of a binary operator of level L
+    // holds only operators above L, so that every level is left-associative.
+    Value orLevel() { return climb(1); }
+
+    // The expression from here whose binary operators are of level min or above.
+    Value climb(int min) {
+        Value value = min <= kNotLevel && atOperator({Operator::Not})                      ? notLevel()
+                      : min <= kSignLevel && atOperator({Operator::Plus, Operator::Minus}) ? signedTerm()
+                                                                                           : prefixLevel();
+        while (!failed() && token_.kind == TokenKind::Operator) {
             const Operator op = token_.op;
+            const int level = levelOf(op);
+            if (level < min || level == 0) break;
             advance();
-            const Value right = andLevel();
-            value = joined(value, right, op == Operator::Or ? value.v | right.v : value.v ^ right.v);
+            const Value right = climb(level + 1);
+            if (failed()) break;
+            value = joined(value, right, level == 6 ? combine(op, value, right) : apply(op, value.v, right.v));
         }
         return value;
     }
 
-    Value andLevel() {
-        Value value = notLevel();
-        while (!failed() && atOperator({Operator::And})) {
-            advance();
-            const Value right = notLevel();
-            value = joined(value, right, value.v & right.v);
+    static std::uint16_t apply(Operator op, std::uint16_t a, std::uint16_t b) {
+        using enum Operator;
+        switch (op) {
+        case Or: return a | b;
+        case Xor: return a ^ b;
+        case And: return a & b;
+        case Eq: return a == b ? kTrue : 0;
+        case Ne: return a != b ? kTrue : 0;
+        case Lt: return a < b ? kTrue : 0;
+        case Le: return a <= b ? kTrue : 0;
+        case Gt: return a > b ? kTrue : 0;
+        case Ge: return a >= b ? kTrue : 0;
+        case Plus: return word(a + b);
+        default: return word(a + 0x10000u - b);  // Minus
         }
-        return value;
     }
 
     Value notLevel() {
         bool invert = false;
         const std::size_t begin = token_.columns.begin;
         for (; atOperator({Operator::Not}); advance()) invert = !invert;
-        Value value = relationLevel();
+        Value value = climb(kNotLevel + 1);
         if (invert) value = {word(~value.v & 0xFFFFu), value.provisional, {begin, value.columns.end}};
         return value;
     }
 
-    Value relationLevel() {
-        Value value = additiveLevel();
-        using enum Operator;
-        while (!failed() && atOperator({Eq, Ne, Lt, Le, Gt, Ge})) {
-            const Operator op = token_.op;
-            advance();
-            const Value right = additiveLevel();
-            const std::uint16_t a = value.v, b = right.v;
-            const bool holds = op == Eq   ? a == b
-                               : op == Ne ? a != b
-                               : op == Lt ? a < b
-                               : op == Le ? a <= b
-                               : op == Gt ? a > b
-                                          : a >= b;
-            value = joined(value, right, holds ? kTrue : 0);
-        }
-        return value;
-    }
-
-    // A term of level 4 with its unary signs, which bind like the binary ones.
+    // A product with its unary signs, which bind like the binary ones.
     Value signedTerm() {
         bool negate = false;
         const std::size_t begin = token_.columns.begin;
         for (; atOperator({Operator::Plus, Operator::Minus}); advance())
             if (token_.op == Operator::Minus) negate = !negate;
-        Value value = multiplicativeLevel();
+        Value value = climb(kSignLevel);
         if (negate) value = {word(0x10000u - value.v), value.provisional, {begin, value.columns.end}};
-        return value;
-    }
-
-    Value additiveLevel() {
-        Value value = signedTerm();
-        while (!failed() && atOperator({Operator::Plus, Operator::Minus})) {
-            const bool plus = token_.op == Operator::Plus;
-            advance();
-            const Value right = signedTerm();
-            value = joined(value, right, word(plus ? value.v + right.v : value.v + 0x10000u - right.v));
-        }
-        return value;
-    }
-
-    Value multiplicativeLevel() {
-        Value value = prefixLevel();
-        using enum Operator;
-        while (!failed() && atOperator({Times, Divide, Mod, Shl, Shr})) {
-            const Operator op = token_.op;
-            advance();
-            const Value right = prefixLevel();
-            if (failed()) break;
-            value = joined(value, right, combine(op, value, right));
-        }
         return value;
     }
 
@@ -211,6 +275,7 @@ private:
 
     // Level 2: HIGH, LOW and NUL before a primary.
     Value prefixLevel() {
+        if (!atOperator({Operator::High, Operator::Low})) return atOperator({Operator::Nul}) ? nul() : primary();
         std::vector<Operator> prefixes;
         const std::size_t begin = token_.columns.begin;
         for (; atOperator({Operator::High, Operator::Low}); advance()) prefixes.push_back(token_.op);
@@ -270,17 +335,7 @@ private:
             return {static_cast<std::uint16_t>(word.registerCode), false, token.columns};
         }
         if (word.reserved) return fail(ExpressionFault::Syntax, token.columns);
-        const NameValue found = context_.names.lookup(FoldedName(token.text, token.key).view());
-        switch (found.state) {
-        case NameState::Defined: return {found.value, false, token.columns};
-        case NameState::Forward:
-            result_.usesForwardName = true;
-            if (context_.demandDefined) return fail(ExpressionFault::MustBeDefinedBeforeUse, token.columns);
-            return {found.provisional ? std::uint16_t{0} : found.value, found.provisional, token.columns};
-        case NameState::Undefined: return fail(ExpressionFault::UndefinedName, token.columns);
-        case NameState::SetNotYetSet: return fail(ExpressionFault::SetUsedBeforeSet, token.columns);
-        }
-        return {};
+        return symbolValue(token.text, token.key, token.columns, context_, result_);
     }
 
     Value parenthesized() {
@@ -352,7 +407,9 @@ std::string_view faultMessage(ExpressionFault fault) {
 }
 
 ExpressionResult evaluateExpression(std::string_view line, ColumnRange expression, const ExpressionContext& context) {
-    return Evaluator(line, withinLine(line, expression), context).run();
+    expression = withinLine(line, expression);
+    if (ExpressionResult result; loneTerm(line, expression, context, result)) return result;
+    return Evaluator(line, expression, context).run();
 }
 
 ExpressionResult evaluateByte(std::string_view line, ColumnRange expression, const ExpressionContext& context) {

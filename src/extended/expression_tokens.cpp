@@ -39,7 +39,7 @@ Token TokenReader::make(TokenKind kind, std::size_t begin) {
     Token token;
     token.kind = kind;
     token.columns = {begin, at_};
-    token.text = line_.substr(begin, at_ - begin);
+    token.text = textAt(line_, begin, at_);
     return token;
 }
 
@@ -54,7 +54,7 @@ Token TokenReader::next() {
         return make(TokenKind::Number, begin);
     }
     if (isNameStart(c)) {
-        at_ = nameEnd(line_.substr(0, end_), at_);
+        at_ = nameEnd(textAt(line_, 0, end_), at_);
         Token token = make(TokenKind::Name, begin);
         const std::uint64_t key = wordKey(token.text);
         token.key = key;

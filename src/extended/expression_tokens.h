@@ -45,17 +45,12 @@ struct Token {
 
 class TokenReader {
 public:
-    TokenReader(std::string_view line, ColumnRange range) : line_(line), at_(range.begin), end_(range.end) {}
+    TokenReader(std::string_view line, ColumnRange range)
+        : line_(line), at_(range.begin), end_(range.end < line.size() ? range.end : line.size()) {}
     Token next();
     // The columns left behind the last token, blanks included.
     ColumnRange rest() const { return {at_, end_}; }
     void skipToEnd() { at_ = end_; }
-    // Nothing but blanks is left: the next token is End.
-    bool onlyBlanksLeft() const {
-        for (std::size_t i = at_; i < end_; ++i)
-            if (line_[i] != ' ' && line_[i] != '\t') return false;
-        return true;
-    }
     std::string_view line() const { return line_; }
 
 private:

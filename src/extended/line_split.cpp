@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "extended/blanks.h"
 #include "extended/words.h"
@@ -16,7 +19,7 @@ namespace {
 constexpr std::size_t kNone = std::string_view::npos;
 
 Field fieldOf(std::string_view line, std::size_t begin, std::size_t end) {
-    return {line.substr(begin, end - begin), {begin, end}};
+    return {textAt(line, begin, end), {begin, end}};
 }
 
 std::size_t tokenEnd(std::string_view line, std::size_t at, std::size_t end) {
@@ -62,9 +65,29 @@ struct StatementEnd {
 };
 
 // The first apostrophe, semicolon or (with stopAtBang) ! at or after
-// `from`, or the end of the line: eight bytes a step where they are whole.
+// `from`, or the end of the line: sixteen or eight bytes a step where they are whole.
 std::size_t nextStop(std::string_view line, std::size_t from, bool stopAtBang) {
     std::size_t i = from;
+#if defined(__SSE2__)
+    // Sixteen bytes a step before the eight-byte steps.
+    // The last step reads the line's last sixteen bytes, those before i left out.
+    const __m128i bangs = _mm_set1_epi8(stopAtBang ? '!' : '\'');
+    const auto stopsAt = [&](std::size_t stepAt) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + stepAt));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
+            _mm_cmpeq_epi8(bytes, bangs));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    for (; i + 16 <= line.size(); i += 16)
+        if (const unsigned stops = stopsAt(i); stops != 0) return i + static_cast<std::size_t>(std::countr_zero(stops));
+    if (i >= line.size()) return line.size();
+    if (line.size() >= 16) {
+        const std::size_t last = line.size() - 16;  // below i
+        const unsigned stops = stopsAt(last) >> (i - last);
+        return stops == 0 ? line.size() : i + static_cast<std::size_t>(std::countr_zero(stops));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0101010101010101u;
         // The lowest byte flagged is always one equal to c (a false flag
@@ -129,8 +152,8 @@ std::size_t reservedMacroName(std::string_view line, Statement& s, FirstWord& fi
     first.blanksEnd = next;
     // Most such lines are instructions: their operand is told apart by its first character.
     if (next == end || (line[next] != '$' && (line[next] | 0x20) != 'm')) return at;
-    const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
-    if (wordKey(line.substr(next, nextEnd - next)) != kMacroKey) return at;
+    const std::size_t nextEnd = nameEnd(textAt(line, 0, end), next);
+    if (wordKey(textAt(line, next, nextEnd)) != kMacroKey) return at;
     s.label = fieldOf(line, at, wordEnd);
     s.labelForm = LabelForm::BeforeDefiningWord;
     s.problem = SplitProblem{SplitFault::ReservedWordAsLabel, {at, wordEnd}};
@@ -147,10 +170,10 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
         s.problem = SplitProblem{SplitFault::LabelNotAName, {at, stop}};
         return skipBlanks(line, stop, end);
     }
-    const std::size_t wordEnd = nameEnd(line.substr(0, end), at);
+    const std::size_t wordEnd = nameEnd(textAt(line, 0, end), at);
     first.begin = at;
     first.end = wordEnd;
-    first.key = wordKey(line.substr(at, wordEnd - at));
+    first.key = wordKey(textAt(line, at, wordEnd));
     first.facts = wordFacts(first.key);
     const bool reserved = first.facts.reserved;
     if (wordEnd < end && line[wordEnd] == ':') {
@@ -174,8 +197,8 @@ std::size_t cutLabel(std::string_view line, Statement& s, std::size_t at, std::s
     if (!endsAtBlank) return at;
     const std::size_t next = skipBlanks(line, wordEnd, end);
     if (next == end || !isNameStart(line[next])) return at;
-    const std::size_t nextEnd = nameEnd(line.substr(0, end), next);
-    if (!isDefiningWord(line.substr(next, nextEnd - next))) return at;
+    const std::size_t nextEnd = nameEnd(textAt(line, 0, end), next);
+    if (!isDefiningWord(textAt(line, next, nextEnd))) return at;
     s.label = fieldOf(line, at, wordEnd);
     s.labelForm = LabelForm::BeforeDefiningWord;
     return next;
@@ -202,7 +225,7 @@ void splitFields(std::string_view line, Statement& s) {
     if (at == end) return;
     const bool known = first.begin == at;
     const std::size_t keywordEnd = known                   ? first.end
-                                   : isNameStart(line[at]) ? nameEnd(line.substr(0, end), at)
+                                   : isNameStart(line[at]) ? nameEnd(textAt(line, 0, end), at)
                                                            : tokenEnd(line, at, end);
     s.keyword = fieldOf(line, at, keywordEnd);
     const std::uint64_t keyword = known ? first.key : wordKey(s.keyword.text);
@@ -244,7 +267,7 @@ void splitControlLine(std::string_view line, Statement& s) {
     if (end > kMaxStatementLength) {
         s.problem = SplitProblem{SplitFault::StatementTooLong, {0, end}};
     } else {
-        const std::size_t wordEnd = end > 1 && isNameStart(line[1]) ? nameEnd(line.substr(0, end), 1) : 1;
+        const std::size_t wordEnd = end > 1 && isNameStart(line[1]) ? nameEnd(textAt(line, 0, end), 1) : 1;
         s.keyword = fieldOf(line, 1, wordEnd);
         s.keywordKey = wordKey(s.keyword.text);
         s.keywordFacts = wordFacts(s.keywordKey);

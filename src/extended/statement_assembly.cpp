@@ -1,5 +1,9 @@
 #include "extended/statement_assembly.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "encoding/opcode_table.h"
 #include "extended/blanks.h"
 #include "extended/expression_tokens.h"
@@ -35,6 +39,25 @@ bool isMacroWord(std::string_view word) {
 }
 
 constexpr std::uint64_t kMacroKey = wordKey("MACRO");
+
+// Whether the line has an apostrophe or a !: sixteen bytes a step, the
+// last step reading the line's last sixteen bytes again.
+bool hasQuoteOrBang(std::string_view line) {
+#if defined(__SSE2__)
+    if (line.size() >= 16) {
+        const auto hitsAt = [&](std::size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+            return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('!')))) != 0;
+        };
+        for (std::size_t at = 0; at + 16 <= line.size(); at += 16)
+            if (hitsAt(at)) return true;
+        return hitsAt(line.size() - 16);
+    }
+#endif
+    return line.find_first_of("'!") != std::string_view::npos;
+}
+
 // The words every statement is first looked at for, compared as keys.
 constexpr std::uint64_t kIfKey = wordKey("IF");
 constexpr std::uint64_t kElseKey = wordKey("ELSE");
@@ -414,7 +437,7 @@ void StatementAssembler::directive(std::string_view word, std::string_view line,
 
 bool StatementAssembler::countPlainInstruction(std::string_view line) {
     if (writing_ || !taking() || line.size() > kMaxStatementLength) return false;
-    if (line.find('\'') != std::string_view::npos || line.find('!') != std::string_view::npos) return false;
+    if (hasQuoteOrBang(line)) return false;
     const std::size_t at = skipBlanks(line, 0, line.size());
     // A line of blanks or a comment alone does nothing.
     if (at == line.size() || line[at] == ';') return true;
@@ -422,14 +445,13 @@ bool StatementAssembler::countPlainInstruction(std::string_view line) {
     const std::size_t end = nameEnd(line, at);
     // Behind the mnemonic a blank, the comment or nothing (a colon would make it a label).
     if (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != ';') return false;
-    const std::string_view word = line.substr(at, end - at);
-    const WordFacts facts = wordFacts(word);
+    const WordFacts facts = wordFacts(textAt(line, at, end));
     if (!facts.mnemonic) return false;
     // `MOV MACRO` opens a body (and says the name is reserved).
     // Most operands are told apart from it by their first character.
     const std::size_t next = skipBlanks(line, end, line.size());
     if (next < line.size() && (line[next] | 0x20) == 'm' &&
-        wordKey(line.substr(next, nameEnd(line, next) - next)) == kMacroKey)
+        wordKey(textAt(line, next, nameEnd(line, next))) == kMacroKey)
         return false;
     const Opcode* opcode = instructionOf(facts);
     const auto advance = static_cast<std::uint32_t>(opcode->length);

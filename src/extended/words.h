@@ -43,7 +43,7 @@ std::string canonicalName(std::string_view name);
 // The canonical form of a name of at most 7 canonical characters packed
 // with its length, the form the word tables are searched by; 0 for a
 // longer one (no word is).
-constexpr std::uint64_t wordKey(std::string_view name) {
+[[gnu::always_inline]] constexpr std::uint64_t wordKey(std::string_view name) {
     std::uint64_t key = 0;
     unsigned length = 0;
     for (char c : name) {
