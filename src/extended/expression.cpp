@@ -118,7 +118,7 @@ bool loneTerm(std::string_view line, ColumnRange range, const ExpressionContext&
     if (word.operatorWord) return false;
     if (word.registerCode >= 0) {
         result.registerName = columns;
-        result.value = static_cast<std::uint16_t>(word.registerCode);
+        result.value = static_cast<std::uint16_t>(static_cast<unsigned char>(word.registerCode));
         return true;
     }
     if (word.reserved) {
