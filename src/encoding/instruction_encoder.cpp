@@ -10,25 +10,21 @@ namespace pellux {
 
 namespace {
 
-// With the warnings on: the evaluation, telling how it took the terms.
-[[gnu::noinline]] void evaluateRecording(Operand& operand, const EvaluationContext& evaluation,
-                                         RecordedEvaluation& record) {
-    record.seen.field = operand.operandText;
-    evaluateOperandWithFacts(operand, evaluation, record.seen.facts);
-    record.textAfter = operand.operandText;
-    record.seen.kind = operand.operandKind;
-    record.seen.value = operand.operandValue;
-}
-
 // The evaluation of an instruction's field; with the warnings on, kept for
-// them as the index-th of the line.
+// them as the index-th of the line, its facts told straight into the record
+// (a function of its own around the call cost 19 instructions a field).
 inline void evaluateField(Operand& operand, const EvaluationContext& evaluation, RecordedEvaluations* recorded,
                           int index) {
     if (recorded == nullptr) {
         evaluateOperand(operand, evaluation);
         return;
     }
-    evaluateRecording(operand, evaluation, recorded->at[index]);
+    RecordedEvaluation& record = recorded->at[index];
+    record.seen.field = operand.operandText;
+    evaluateOperandWithFacts(operand, evaluation, record.seen.facts);
+    record.textAfter = operand.operandText;
+    record.seen.kind = operand.operandKind;
+    record.seen.value = operand.operandValue;
     recorded->count = index + 1;
 }
 

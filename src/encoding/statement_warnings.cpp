@@ -105,14 +105,15 @@ const Pass1Value* pass1ValueOfLine(StatementWarnings& warnings, std::uint64_t ph
 class Replay {
 public:
     // "$" is the address of the statement: the location counter before it.
-    Replay(StatementWarnings& warnings, StatementContext& context, float statementAddress)
+    // recorded: the encoder's evaluations of this statement, if it made any.
+    Replay(StatementWarnings& warnings, StatementContext& context, float statementAddress,
+           const RecordedEvaluations* recorded)
         : reporter(*warnings.reporter),
           line(context.line),
           kept_(warnings.keptOperandMessage),
-          evaluation_{context.symbols, statementAddress, faults_, nullptr},
-          recorded_(warnings.recorded.count != 0 && warnings.recorded.statementAddress == statementAddress
-                        ? &warnings.recorded
-                        : nullptr),
+          symbols_(context.symbols),
+          statementAddress_(statementAddress),
+          recorded_(recorded),
           own_(warnings.replayed) {
         operand_.operandValue = warnings.valueBefore;
     }
@@ -134,7 +135,9 @@ public:
             recorded_ = nullptr;  // the evaluations after it start elsewhere
             EvaluatedField& own = own_[evaluations_ & 1];
             operand_.operandText = text;
-            evaluateOperandWithFacts(operand_, evaluation_, own.facts);
+            // Set up here, not with the replay: most fields take the record.
+            SilentFaults faults;
+            evaluateOperandWithFacts(operand_, {symbols_, statementAddress_, faults, nullptr}, own.facts);
             own.field = text;
             own.kind = operand_.operandKind;
             own.value = operand_.operandValue;
@@ -151,9 +154,9 @@ public:
 
 private:
     KeptOperandMessage& kept_;
-    SilentFaults faults_;
     Operand operand_;
-    EvaluationContext evaluation_;
+    const SymbolTable& symbols_;
+    float statementAddress_;
     const RecordedEvaluations* recorded_;
     int next_ = 0;
     // The fields evaluated here, the last two (the room is the warnings',
@@ -374,12 +377,17 @@ void notePass1Line(StatementWarnings& warnings, const CurrentLine& line, const P
 
 namespace {
 
+// The encoder's evaluations, where they are this statement's.
+const RecordedEvaluations* recordedFor(const RecordedEvaluations& recorded, float statementAddress) {
+    return recorded.count != 0 && recorded.statementAddress == statementAddress ? &recorded : nullptr;
+}
+
 // The statement's entry: an instruction's as its encoder found it, else
 // looked up again.
-const Opcode* opcodeOf(const RecordedEvaluations& recorded, const CurrentLine& line, float statementAddress) {
-    if (recorded.count != 0 && recorded.statementAddress == statementAddress &&
-        recorded.mnemonic.data() == line.mnemonicField.data() && recorded.mnemonic.size() == line.mnemonicField.size())
-        return recorded.opcode;
+const Opcode* opcodeOf(const RecordedEvaluations* recorded, const CurrentLine& line) {
+    if (recorded && recorded->mnemonic.data() == line.mnemonicField.data() &&
+        recorded->mnemonic.size() == line.mnemonicField.size())
+        return recorded->opcode;
     return findOpcode(line.mnemonicField);
 }
 
@@ -387,8 +395,9 @@ const Opcode* opcodeOf(const RecordedEvaluations& recorded, const CurrentLine& l
 
 void warnAboutStatement(StatementWarnings& warnings, StatementContext& context, float counterBefore) {
     const CurrentLine& line = context.line;
-    if (const Opcode* opcode = opcodeOf(warnings.recorded, line, counterBefore); opcode != nullptr) {
-        Replay replay(warnings, context, counterBefore);
+    const RecordedEvaluations* const recorded = recordedFor(warnings.recorded, counterBefore);
+    if (const Opcode* opcode = opcodeOf(recorded, line); opcode != nullptr) {
+        Replay replay(warnings, context, counterBefore, recorded);
         if (opcode->length == 0) {
             warnAboutDirective(replay, warnings, context, static_cast<DirectiveCode>(opcode->base), counterBefore);
         } else {

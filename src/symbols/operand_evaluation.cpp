@@ -232,11 +232,7 @@ bool evaluate(Operand& operand, const EvaluationContext& context, [[maybe_unused
 
     const std::string_view leftTerm(whole.data(), operatorAt);
     const std::string_view rightTerm(whole.data() + operatorAt + 1, whole.size() - operatorAt - 1);
-    if constexpr (kFacts) {
-        facts->op = whole[operatorAt];
-        facts->leftText = leftTerm;
-        facts->rightText = rightTerm;
-    }
+    if constexpr (kFacts) *facts = {whole[operatorAt], leftTerm, rightTerm};
     if (evaluateTerm(operand, context, leftTerm) == TermResult::Unknown) {
         keepOnlyTerm(operand.operandText, 0, operatorAt);
         return false;
@@ -297,7 +293,7 @@ bool evaluateOperand(Operand& operand, const EvaluationContext& context) {
 // how the evaluation of the passes is inlined.
 [[gnu::noinline]] bool evaluateOperandWithFacts(Operand& operand, const EvaluationContext& context,
                                                 OperandFacts& facts) {
-    facts = {};
+    facts.op = 0;  // the rest is told only with an operator
     return evaluate<true>(operand, context, &facts);
 }
 

@@ -10,7 +10,8 @@ namespace pellux {
 
 // How an operand with an operator was taken, for the warnings: its two
 // terms with the kind and value each gave. op is 0 for an operand without
-// operator; a term that was not evaluated keeps kind None.
+// operator, and then the rest is not told (not even cleared); a term that
+// was not evaluated keeps kind None.
 struct OperandFacts {
     char op = 0;
     std::string_view leftText;
