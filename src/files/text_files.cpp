@@ -404,6 +404,7 @@ void TextFile::flushBuffer() {
 }
 
 void TextFile::append(const char* data, std::size_t n) {
+    if (n == 0) return;  // data may be null then
     if (n > kWriteChunk - used_) {
         flushBuffer();
         if (n > kWriteChunk) {
@@ -433,9 +434,10 @@ void TextFile::writeLineEnd() {
 void TextFile::writeLine(std::string_view first, std::string_view second) {
     if (first.size() + second.size() + 2 <= kWriteChunk - used_) {
         // The common case: one room check for the whole line.
+        // An empty view may have no data at all, which memcpy must not see.
         char* out = buffer_.get() + used_;
-        std::memcpy(out, first.data(), first.size());
-        std::memcpy(out + first.size(), second.data(), second.size());
+        if (!first.empty()) std::memcpy(out, first.data(), first.size());
+        if (!second.empty()) std::memcpy(out + first.size(), second.data(), second.size());
         std::memcpy(out + first.size() + second.size(), "\r\n", 2);
         used_ += first.size() + second.size() + 2;
     } else {

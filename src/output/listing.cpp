@@ -65,7 +65,7 @@ void Listing::writePageHeader() {
     listing.writeLineEnd();
 
     // The column heads at columns 1, 15 and 30, the line begun at column 1.
-    listing.writeLine("LOC  OBJECT   LINE           SOURCE STATEMENTS", {});
+    listing.writeLine("LOC  OBJECT   LINE           SOURCE STATEMENTS", "");
     listing.writeLineEnd();
 
     page_.lineOnPage = 4;
