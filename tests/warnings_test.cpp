@@ -440,6 +440,17 @@ TEST(Warnings, SourcePiecesOfAFormedMessageAreShownAsGlyphs) {
 // The message about a second operator, which a line may repeat from the
 // line before, follows every change of the operand's text, of its right
 // term and of its value, whether the texts are short or long.
+// Standard error as the only sink of the warnings, formed in its held
+// buffer, gives the lines a run that also collects the values gives.
+void expectHeldAloneAsCollected(const std::string& source, const MemoryRun& collected) {
+    MemoryRun alone;
+    alone.options.warnings = true;
+    alone.standardErrorAs = MemoryRun::StandardError::AloneHeld;
+    alone.files.files["prog.asm"] = source;
+    alone.run({"prog"});
+    EXPECT_EQ(alone.standardError, collected.standardError);
+}
+
 TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
     struct Step {
         std::string operand;
@@ -486,12 +497,7 @@ TEST(Warnings, ASecondOperatorIsToldAsEachLineHasIt) {
     source += " END\n";
     const MemoryRun collected = MemoryRun::assemble(source, true);
     EXPECT_EQ(warningsOf(collected), expected);
-    MemoryRun alone;
-    alone.options.warnings = true;
-    alone.standardErrorAs = MemoryRun::StandardError::AloneHeld;
-    alone.files.files["prog.asm"] = source;
-    alone.run({"prog"});
-    EXPECT_EQ(alone.standardError, collected.standardError);
+    expectHeldAloneAsCollected(source, collected);
 }
 
 // Lines past 0FFFFH over the bytes of the first lines, their numbers
@@ -561,12 +567,7 @@ TEST(Warnings, TheByteWarningsAreToldAsEachLineHasThem) {
             if (warning.find("the location counter becomes") == std::string::npos) told.push_back(warning);
         }
         EXPECT_EQ(told, expected);
-        MemoryRun alone;
-        alone.options.warnings = true;
-        alone.standardErrorAs = MemoryRun::StandardError::AloneHeld;
-        alone.files.files["prog.asm"] = source;
-        alone.run({"prog"});
-        EXPECT_EQ(alone.standardError, collected.standardError);
+        expectHeldAloneAsCollected(source, collected);
     }
 }
 

@@ -200,7 +200,8 @@ bool SourceFile::takeLine(std::string_view& line) {
 }
 
 bool SourceFile::takeFormedLine(std::string_view& line) {
-    // As readLine, without the copy.
+    // As readLine, without the copy (readLine keeps a loop of its own: one
+    // shared with it cost the classic pass, which flattens readLine).
     if (peekByte() == kEndOfText) {
         line = {};
         return false;
